@@ -1,0 +1,258 @@
+#include "controls.h"
+
+#include "convert.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <limits>
+
+// --- label -----------------------------------------------------------------
+
+TLabel::TLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText); // a pupil's "<b>" stays text
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAutoFillBackground(true);  // opaque: covers what lies under it
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TLabel::SetCaption(const QString &caption)
+{
+    setText(caption);
+    AdjustSize();
+}
+
+void TLabel::SetWordWrap(bool wrap)
+{
+    setWordWrap(wrap);
+    AdjustSize();
+}
+
+void TLabel::AdjustSize()
+{
+    if (wordWrap()) {
+        resize(width(), heightForWidth(width()));
+        return;
+    }
+    const QFontMetrics metrics(font());
+    const QSize size = metrics.size(0, text());
+    resize(size.width(), std::max(size.height(), metrics.height()));
+}
+
+// --- edit box --------------------------------------------------------------
+
+TEdit::TEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setMaxLength(std::numeric_limits<int>::max()); // no length limit
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (OnChange)
+            OnChange();
+    });
+}
+
+// --- option ----------------------------------------------------------------
+
+TRadioButton::TRadioButton(QWidget *parent)
+    : QRadioButton(parent)
+{
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked && OnClick)
+            OnClick();
+    });
+}
+
+void TRadioButton::SetEnabled(bool enabled)
+{
+    if (!enabled && hasFocus())
+        window()->setFocus(Qt::OtherFocusReason);
+    setEnabled(enabled);
+}
+
+// --- bitmap button ---------------------------------------------------------
+
+namespace {
+
+QPixmap drawGlyph(TBitBtnKind kind, int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 16.0, side / 16.0);
+    QPainterPath path;
+    if (kind == TBitBtnKind::bkOK) {
+        path.moveTo(2.5, 8.5);
+        path.lineTo(6.0, 12.0);
+        path.lineTo(13.5, 3.5);
+        p.setPen(QPen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else {
+        path.moveTo(3.5, 3.5);
+        path.lineTo(12.5, 12.5);
+        path.moveTo(12.5, 3.5);
+        path.lineTo(3.5, 12.5);
+        p.setPen(QPen(QColor(128, 0, 0), 2.6, Qt::SolidLine, Qt::RoundCap));
+    }
+    p.drawPath(path);
+    return pixmap;
+}
+
+QPixmap greyed(const QPixmap &pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba(150, 150, 150, qAlpha(line[x]));
+    }
+    return QPixmap::fromImage(image);
+}
+
+QIcon glyphIcon(TBitBtnKind kind)
+{
+    QIcon icon;
+    for (int side : {16, 32}) {
+        const QPixmap pixmap = drawGlyph(kind, side);
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(greyed(pixmap), QIcon::Disabled);
+    }
+    return icon;
+}
+
+} // namespace
+
+TBitBtn::TBitBtn(QWidget *parent)
+    : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (OnClick)
+            OnClick();
+    });
+}
+
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
+    m_kind = kind;
+    if (kind == TBitBtnKind::bkCustom) {
+        setIcon(QIcon());
+        return;
+    }
+    static const QIcon ok = glyphIcon(TBitBtnKind::bkOK);
+    static const QIcon abort = glyphIcon(TBitBtnKind::bkAbort);
+    setIcon(kind == TBitBtnKind::bkOK ? ok : abort);
+    setIconSize(QSize(16, 16));
+}
+
+// Enter on a focused button presses that button.
+void TBitBtn::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+// --- picture ---------------------------------------------------------------
+
+TImage::TImage(QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TImage::SetPicture(TJPEGImage picture)
+{
+    m_picture = std::move(picture);
+    Prepare();
+}
+
+void TImage::SetStretch(bool stretch)
+{
+    m_stretch = stretch;
+    Prepare();
+}
+
+void TImage::Prepare()
+{
+    const QImage &image = m_picture.Image();
+    m_shown = (m_stretch && !image.isNull() && !size().isEmpty())
+                  ? image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  : image;
+    update();
+}
+
+void TImage::resizeEvent(QResizeEvent *)
+{
+    if (m_stretch)
+        Prepare();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (m_shown.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_shown);
+}
+
+// --- progress bar ----------------------------------------------------------
+
+TProgressBar::TProgressBar(QWidget *parent)
+    : QProgressBar(parent)
+{
+    setTextVisible(false);
+    setMinimum(0);
+}
+
+void TProgressBar::SetPosition(int position)
+{
+    setValue(std::clamp(position, minimum(), maximum()));
+}
+
+// --- timer -----------------------------------------------------------------
+
+TTimer::TTimer(QObject *parent)
+    : QTimer(parent)
+{
+    setTimerType(Qt::PreciseTimer);
+    connect(this, &QTimer::timeout, this, [this] {
+        if (OnTimer)
+            OnTimer();
+    });
+}
+
+void TTimer::SetInterval(int interval)
+{
+    if (interval == m_interval)
+        return;
+    m_interval = interval;
+    if (interval <= 0)
+        stop();
+    else
+        start(interval);
+}
+
+// --- group box -------------------------------------------------------------
+
+TGroupBox::TGroupBox(QWidget *parent)
+    : QGroupBox(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+// --- text counters ---------------------------------------------------------
+
+void Increment(TLabel *counter)
+{
+    counter->SetCaption(IntToStr(StrToInt(counter->Caption()) + 1));
+}
+
+void Decrement(TLabel *counter)
+{
+    counter->SetCaption(IntToStr(StrToInt(counter->Caption()) - 1));
+}

@@ -1,0 +1,156 @@
+// The control kinds the quiz's handlers work on. Each is a thin class over
+// one Qt widget that offers the operations and events the handlers use under
+// the form library's names (Caption, Checked, Enabled, Interval, Position,
+// OnClick, OnChange, OnTimer) and keeps the behaviours the quiz relies on:
+// self-sizing opaque labels, options that fire OnClick exactly when they
+// become the chosen one, bitmap buttons with stock glyphs, a timer that is
+// stopped by Interval 0 and a progress bar that clamps its position.
+#pragma once
+
+#include "design.h"
+#include "jpeg.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+using TNotifyEvent = std::function<void()>;
+
+class TLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TLabel(QWidget *parent);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &caption);
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool visible) { setVisible(visible); }
+    bool WordWrap() const { return wordWrap(); }
+    void SetWordWrap(bool wrap);
+
+    // Takes the size of the text; a word-wrapping label keeps its width.
+    void AdjustSize();
+};
+
+class TEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TEdit(QWidget *parent);
+
+    QString Text() const { return text(); }
+    void SetText(const QString &text) { setText(text); }
+
+    TNotifyEvent OnChange; // after every change of the text
+};
+
+class TRadioButton : public QRadioButton {
+    Q_OBJECT
+
+public:
+    explicit TRadioButton(QWidget *parent);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &caption) { setText(caption); }
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool checked) { setChecked(checked); }
+    bool Enabled() const { return isEnabled(); }
+    // A disabled option keeps its mark; the focus it had goes to the window.
+    void SetEnabled(bool enabled);
+
+    TNotifyEvent OnClick; // exactly when the option becomes the chosen one
+};
+
+class TBitBtn : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit TBitBtn(QWidget *parent);
+
+    QString Caption() const { return text(); }
+    TBitBtnKind Kind() const { return m_kind; }
+    void SetKind(TBitBtnKind kind);
+    bool Enabled() const { return isEnabled(); }
+    void SetEnabled(bool enabled) { setEnabled(enabled); }
+
+    TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    TBitBtnKind m_kind = TBitBtnKind::bkCustom;
+};
+
+class TImage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TImage(QWidget *parent);
+
+    const TJPEGImage &Picture() const { return m_picture; }
+    void SetPicture(TJPEGImage picture);
+    bool Stretch() const { return m_stretch; }
+    void SetStretch(bool stretch);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Prepare();
+
+    TJPEGImage m_picture;
+    bool m_stretch = false;
+    QImage m_shown; // the picture as drawn: scaled once when stretched
+};
+
+class TProgressBar : public QProgressBar {
+    Q_OBJECT
+
+public:
+    explicit TProgressBar(QWidget *parent);
+
+    int Max() const { return maximum(); }
+    void SetMax(int max) { setMaximum(max); }
+    int Position() const { return value(); }
+    // Kept within 0 to Max: a position set below 0 reads back as 0.
+    void SetPosition(int position);
+};
+
+class TTimer : public QTimer {
+    Q_OBJECT
+
+public:
+    explicit TTimer(QObject *parent);
+
+    int Interval() const { return m_interval; }
+    // 0 stops the ticks; setting the value the timer already has changes nothing.
+    void SetInterval(int interval);
+
+    TNotifyEvent OnTimer;
+
+private:
+    int m_interval = 0;
+};
+
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit TGroupBox(QWidget *parent);
+
+    QString Caption() const { return title(); }
+};
+
+// Increment and decrement of a label holding a decimal integer.
+void Increment(TLabel *counter);
+void Decrement(TLabel *counter);

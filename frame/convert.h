@@ -1,0 +1,13 @@
+// The text and date conversions the handlers use.
+#pragma once
+
+#include <QString>
+
+// Decimal text of an integer: no leading zeros, a minus sign when negative.
+QString IntToStr(int value);
+
+// Reads decimal text as an integer; text that is not one reads as 0.
+int StrToInt(const QString &text);
+
+// Today's local date in the system's short date format.
+QString DateToStr();

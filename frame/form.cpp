@@ -1,0 +1,262 @@
+#include "form.h"
+
+#include "font.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The window manager's frame around a window's client area, learnt from the
+// first window it decorates; every window of the program gets the same frame.
+QMargins g_frame;
+
+constexpr TColor kBackground = TColor::clBtnFace;
+
+} // namespace
+
+TForm::TForm(TApplication &application, const TFormDesign &design)
+    : m_application(application)
+    , m_outer(design.Width, design.Height)
+    , m_place(design.Left, design.Top)
+{
+    setObjectName(QString::fromLatin1(design.Name));
+    setWindowTitle(QString::fromUtf8(design.Caption));
+    setWindowFlag(Qt::Window);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, DesignColor(kBackground));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(DesignFont(-11));
+    setFocusPolicy(Qt::NoFocus);
+
+    for (const TControlDesign &control : design.Controls)
+        Build(control);
+
+    std::stable_sort(m_tabOrder.begin(), m_tabOrder.end(), [](QWidget *a, QWidget *b) {
+        return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
+    });
+    for (std::size_t i = 1; i < m_tabOrder.size(); ++i)
+        QWidget::setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+
+    setFixedSize(m_outer.shrunkBy(g_frame));
+    move(m_place); // the frame's top-left corner
+}
+
+void TForm::Build(const TControlDesign &d)
+{
+    QWidget *parent = d.Parent ? static_cast<QWidget *>(Control<TGroupBox>(d.Parent)) : this;
+    QWidget *widget = nullptr;
+    const QString caption = QString::fromUtf8(d.Caption);
+
+    switch (d.Kind) {
+    case TControlKind::Timer: {
+        auto *timer = new TTimer(this);
+        timer->setObjectName(QString::fromLatin1(d.Name));
+        return;
+    }
+    case TControlKind::Label: {
+        auto *label = new TLabel(parent);
+        widget = label;
+        label->setText(caption);
+        label->setWordWrap(d.WordWrap);
+        break;
+    }
+    case TControlKind::Edit:
+        widget = new TEdit(parent);
+        static_cast<TEdit *>(widget)->setText(caption);
+        break;
+    case TControlKind::RadioButton:
+        widget = new TRadioButton(parent);
+        static_cast<TRadioButton *>(widget)->setText(caption);
+        break;
+    case TControlKind::BitBtn: {
+        auto *button = new TBitBtn(parent);
+        widget = button;
+        button->setText(caption);
+        button->SetKind(d.BitKind);
+        if (d.BitKind == TBitBtnKind::bkOK) {
+            m_default = button;
+            button->setDefault(true);
+        }
+        break;
+    }
+    case TControlKind::Image: {
+        auto *image = new TImage(parent);
+        widget = image;
+        image->setGeometry(d.Left, d.Top, d.Width, d.Height);
+        image->SetStretch(d.Stretch);
+        if (d.Picture) {
+            TJPEGImage picture;
+            picture.LoadFromResource(QString::fromLatin1(d.Picture));
+            image->SetPicture(std::move(picture));
+        }
+        break;
+    }
+    case TControlKind::ProgressBar: {
+        auto *bar = new TProgressBar(parent);
+        widget = bar;
+        bar->SetMax(d.Max);
+        bar->SetPosition(d.Position);
+        break;
+    }
+    case TControlKind::GroupBox:
+        widget = new TGroupBox(parent);
+        static_cast<TGroupBox *>(widget)->setTitle(caption);
+        break;
+    }
+
+    widget->setObjectName(QString::fromLatin1(d.Name));
+    widget->setGeometry(d.Left, d.Top, d.Width, d.Height);
+    if (d.FontHeight != 0 || d.FontColor != TColor::clWindowText) {
+        if (d.FontHeight != 0)
+            widget->setFont(DesignFont(d.FontHeight));
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, DesignColor(d.FontColor));
+        palette.setColor(QPalette::ButtonText, DesignColor(d.FontColor));
+        widget->setPalette(palette);
+    }
+    if (auto *label = qobject_cast<TLabel *>(widget))
+        label->AdjustSize(); // labels take the size of their text on loading
+    if (d.TabOrder >= 0) {
+        widget->setProperty("TabOrder", d.TabOrder + (d.Parent ? parent->property("TabOrder").toInt() : 0));
+        m_tabOrder.push_back(widget);
+    }
+    widget->setVisible(d.Visible);
+}
+
+void TForm::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Close()
+{
+    if (IsMainForm())
+        m_application.Terminate();
+    else
+        Hide();
+}
+
+bool TForm::IsMainForm() const
+{
+    return m_application.MainForm() == this;
+}
+
+QWidget *TForm::FirstFocus() const
+{
+    for (QWidget *widget : m_tabOrder) {
+        if (widget->isHidden() || !widget->isEnabled() || qobject_cast<TGroupBox *>(widget))
+            continue;
+        if (auto *option = qobject_cast<TRadioButton *>(widget); option && !option->isChecked())
+            continue;
+        return widget;
+    }
+    return nullptr;
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    event->accept(); // a window is hidden by closing
+    if (IsMainForm())
+        m_application.Terminate();
+}
+
+// Enter presses the default button unless the focus is on another button
+// (a focused button takes Enter itself). Esc presses nothing.
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_default && m_default->isVisible() && m_default->isEnabled()) {
+        m_default->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    if (!m_hadFocus) {
+        m_hadFocus = true;
+        if (QWidget *first = FirstFocus())
+            first->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
+    QWidget::showEvent(event);
+}
+
+bool TForm::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::WindowActivate:
+        FitFrame();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+// Keeps the outer size, frame included, at the design's size once the window
+// manager has put its frame around the window.
+void TForm::FitFrame()
+{
+    QWindow *handle = windowHandle();
+    if (!handle || !isVisible())
+        return;
+    const QMargins frame = handle->frameMargins();
+    if (frame == g_frame && size() == m_outer.shrunkBy(frame))
+        return;
+    g_frame = frame;
+    setFixedSize(m_outer.shrunkBy(frame));
+}
+
+// --- application -----------------------------------------------------------
+
+TApplication::TApplication()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QIcon icon;
+    for (int side : {16, 24, 32, 48})
+        icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(side), QSize(side, side));
+    QApplication::setWindowIcon(icon);
+}
+
+TApplication::~TApplication()
+{
+    // Windows go in the reverse order of their creation.
+    while (!m_forms.empty())
+        m_forms.pop_back();
+}
+
+void TApplication::SetTitle(const QString &title)
+{
+    m_title = title;
+    QCoreApplication::setApplicationName(title); // the window class and the task list
+}
+
+int TApplication::Run()
+{
+    if (m_terminated)
+        return 0;
+    if (m_mainForm)
+        m_mainForm->Show();
+    return QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    m_terminated = true;
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,42 @@
+#include "startup.h"
+
+#include "form.h"
+#include "windowset.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// Without a display Qt gives up with a fatal message and aborts; the quiz
+// says why in one line and ends with a plain failure code instead.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\nThe quiz cannot start: no display could be opened.\n",
+                     qPrintable(message));
+        std::_Exit(EXIT_FAILURE);
+    }
+    g_qtHandler(type, context, message);
+}
+
+} // namespace
+
+int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
+{
+    g_qtHandler = qInstallMessageHandler(messageHandler);
+    QApplication qt(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
+
+    TApplication Application;
+    Application.SetTitle(QStringLiteral("Тест"));
+    TWindowSet Forms(Application);
+    const int code = Application.Run();
+    if (atEnd)
+        atEnd(Forms);
+    return code;
+}

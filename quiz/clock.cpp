@@ -1,0 +1,82 @@
+#include "clock.h"
+
+#include "timeup.h"
+
+namespace {
+
+using enum TControlKind;
+
+// Shown in place of the remaining seconds on the last tick of a minute: the
+// next tick lowers the remaining minutes and shows "60" again.
+const QString kMinuteWrap = QStringLiteral("61");
+
+constexpr TControlDesign kControls[] = {
+    {.Kind = Label, .Name = "Label1", .Left = 8, .Top = 48, .Width = 51, .Height = 16, .Caption = "Прошло", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label2", .Left = 72, .Top = 48, .Width = 7, .Height = 16, .Caption = "0", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label3", .Left = 88, .Top = 48, .Width = 28, .Height = 16, .Caption = "мин.", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label4", .Left = 128, .Top = 48, .Width = 7, .Height = 16, .Caption = "0", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label5", .Left = 144, .Top = 48, .Width = 25, .Height = 16, .Caption = "сек.", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label6", .Left = 379, .Top = 56, .Width = 6, .Height = 13, .Caption = "0", .Visible = false},
+    {.Kind = Label, .Name = "Label7", .Left = 8, .Top = 72, .Width = 62, .Height = 16, .Caption = "Осталось", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label8", .Left = 72, .Top = 72, .Width = 7, .Height = 16, .Caption = "9", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label9", .Left = 120, .Top = 72, .Width = 14, .Height = 16, .Caption = "60", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label10", .Left = 88, .Top = 72, .Width = 28, .Height = 16, .Caption = "мин.", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label11", .Left = 144, .Top = 72, .Width = 25, .Height = 16, .Caption = "сек.", .FontHeight = -13},
+    {.Kind = ProgressBar, .Name = "ProgressBar1", .Left = 8, .Top = 8, .Width = 377, .Height = 25, .Max = 600000, .Position = 600000},
+    {.Kind = Timer, .Name = "Timer1"},
+};
+
+constexpr TFormDesign kDesign = {"Form7", "Время", 35, 23, 400, 150, kControls};
+
+} // namespace
+
+TForm7::TForm7(TApplication &application, TWindowSet &forms)
+    : TForm(application, kDesign)
+    , ProgressBar1(Control<TProgressBar>("ProgressBar1"))
+    , Timer1(Control<TTimer>("Timer1"))
+    , Label1(Control<TLabel>("Label1"))
+    , Label2(Control<TLabel>("Label2"))
+    , Label3(Control<TLabel>("Label3"))
+    , Label4(Control<TLabel>("Label4"))
+    , Label5(Control<TLabel>("Label5"))
+    , Label6(Control<TLabel>("Label6"))
+    , Label7(Control<TLabel>("Label7"))
+    , Label8(Control<TLabel>("Label8"))
+    , Label9(Control<TLabel>("Label9"))
+    , Label10(Control<TLabel>("Label10"))
+    , Label11(Control<TLabel>("Label11"))
+    , Forms(forms)
+{
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+}
+
+void TForm7::Timer1Timer()
+{
+    ++m_ticks;
+    if (m_ticks == 60) {
+        Label4->SetCaption(QStringLiteral("0"));
+        Increment(Label2);
+        m_ticks = 0;
+    } else {
+        Increment(Label4);
+    }
+    if (Label9->Caption() == kMinuteWrap)
+        Decrement(Label8);
+    if (Label4->Caption().toInt() >= 59)
+        Label9->SetCaption(kMinuteWrap);
+    else
+        Decrement(Label9);
+    Label9->SetVisible(Label9->Caption() != kMinuteWrap);
+    ProgressBar1->SetPosition(ProgressBar1->Position() - 1000);
+    // Time is up when the bar is empty, ten minutes after Start; the steps
+    // repeat on every later tick until the time-up window's Exit stops the clock.
+    if (ProgressBar1->Position() == 0)
+        TimeOut();
+}
+
+void TForm7::TimeOut()
+{
+    Hide();
+    Forms.Form8->Show();
+    Forms.HideQuizWindows(Forms.Form8);
+}

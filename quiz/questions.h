@@ -1,0 +1,128 @@
+// The ten question windows, one family built from one table of questions.
+// Each window answers once: the first choice of an option locks all four, and
+// only a correct first choice raises the score on the clock window. Next walks
+// the chain of questions; Next on the last one finishes the quiz.
+#pragma once
+
+#include "../frame/form.h"
+#include "../frame/windowset.h"
+
+#include <array>
+
+// One question as the pupil sees it.
+struct TQuestion {
+    const char *Name;    // window
+    const char *Caption; // window caption
+    int Left, Top;       // window place
+    const char *Text;    // question text
+    int TextLeft, TextTop, TextWidth, TextHeight;
+    struct Index {
+        const char *Text;
+        int Left, Top;
+    };
+    std::array<Index, 3> Indices; // subscripts written under letters of the text
+    int IndexCount;
+    const char *Hint;    // a line under the text, or nullptr
+    const char *Picture; // resource path of a picture the options point at, or nullptr
+    std::array<const char *, 4> Options; // nullptr: an option without caption
+    int Correct;                         // 1 to 4
+    int OptionLeft;
+    std::array<int, 4> OptionTops;
+    std::array<int, 4> OptionWidths;
+};
+
+// The quiz's questions in the order a pupil meets them.
+extern const std::array<TQuestion, 10> kQuestions;
+
+class TQuestionForm : public TForm {
+public:
+    // number: 1 to 10, the row of kQuestions.
+    TQuestionForm(TApplication &application, TWindowSet &forms, int number);
+
+    TLabel *Label1;
+    TRadioButton *RadioButton1;
+    TRadioButton *RadioButton2;
+    TRadioButton *RadioButton3;
+    TRadioButton *RadioButton4;
+    TBitBtn *BitBtn1;
+
+    void RadioButton1Click() { OptionClick(1); }
+    void RadioButton2Click() { OptionClick(2); }
+    void RadioButton3Click() { OptionClick(3); }
+    void RadioButton4Click() { OptionClick(4); }
+    void BitBtn1Click();
+
+    const TQuestion &Question() const { return m_question; }
+    std::array<TRadioButton *, 4> Options() const
+    {
+        return {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    }
+
+protected:
+    TWindowSet &Forms;
+
+private:
+    void OptionClick(int option);
+
+    const TQuestion &m_question;
+};
+
+class TForm2 : public TQuestionForm {
+public:
+    TForm2(TApplication &application, TWindowSet &forms);
+    TLabel *Label2; // "Выберите правильный ответ:"
+};
+
+class TForm3 : public TQuestionForm {
+public:
+    TForm3(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 2) {}
+};
+
+class TForm4 : public TQuestionForm {
+public:
+    TForm4(TApplication &application, TWindowSet &forms);
+    TImage *Image1; // the four formulas the options point at
+};
+
+class TForm5 : public TQuestionForm {
+public:
+    TForm5(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 4) {}
+};
+
+class TForm6 : public TQuestionForm {
+public:
+    TForm6(TApplication &application, TWindowSet &forms);
+    TLabel *Label2;
+    TLabel *Label3;
+};
+
+class TForm9 : public TQuestionForm {
+public:
+    TForm9(TApplication &application, TWindowSet &forms);
+    TLabel *Label2;
+    TLabel *Label3;
+};
+
+class TForm10 : public TQuestionForm {
+public:
+    TForm10(TApplication &application, TWindowSet &forms);
+    TLabel *Label2;
+};
+
+class TForm11 : public TQuestionForm {
+public:
+    TForm11(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 8) {}
+};
+
+class TForm12 : public TQuestionForm {
+public:
+    TForm12(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 9) {}
+};
+
+class TForm13 : public TQuestionForm {
+public:
+    TForm13(TApplication &application, TWindowSet &forms);
+    TLabel *Label2;
+    TLabel *Label3;
+    TLabel *Label4;
+};

@@ -1,0 +1,73 @@
+#include "result.h"
+
+#include "clock.h"
+#include "registration.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+using enum TControlKind;
+
+constexpr TControlDesign kControls[] = {
+    {.Kind = GroupBox, .Name = "GroupBox1", .Left = 8, .Top = 8, .Width = 673, .Height = 353,
+     .Caption = "Тестирование окончено", .FontHeight = -20, .TabOrder = 0},
+    {.Kind = Label, .Name = "Label1", .Left = 16, .Top = 24, .Width = 5, .Height = 24,
+     .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1"},
+    {.Kind = Label, .Name = "Label2", .Left = 16, .Top = 72, .Width = 180, .Height = 24,
+     .Caption = "Количество баллов:", .Parent = "GroupBox1"},
+    {.Kind = Label, .Name = "Label3", .Left = 203, .Top = 72, .Width = 5, .Height = 24,
+     .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1"},
+    {.Kind = Label, .Name = "Label4", .Left = 16, .Top = 48, .Width = 81, .Height = 24,
+     .Caption = "Класс:", .Parent = "GroupBox1"},
+    {.Kind = Label, .Name = "Label5", .Left = 80, .Top = 48, .Width = 5, .Height = 24,
+     .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1"},
+    {.Kind = Label, .Name = "Label6", .Left = 16, .Top = 96, .Width = 187, .Height = 24,
+     .Caption = "Пригласите учителя!", .FontHeight = -20, .FontColor = TColor::clBlue,
+     .Parent = "GroupBox1"},
+    {.Kind = Label, .Name = "Label7", .Left = 16, .Top = 120, .Width = 375, .Height = 24,
+     .Caption = "Результат запишите в итоговую таблицу.", .FontHeight = -20,
+     .FontColor = TColor::clBlue, .Parent = "GroupBox1"},
+    {.Kind = BitBtn, .Name = "BitBtn2", .Left = 584, .Top = 312, .Width = 75, .Height = 25,
+     .Caption = "Выход", .FontHeight = -13, .TabOrder = 0, .Parent = "GroupBox1",
+     .BitKind = TBitBtnKind::bkAbort},
+};
+
+constexpr TFormDesign kDesign = {"Form14", "Результат", 191, 265, 700, 400, kControls};
+
+} // namespace
+
+TForm14::TForm14(TApplication &application, TWindowSet &forms)
+    : TForm(application, kDesign)
+    , GroupBox1(Control<TGroupBox>("GroupBox1"))
+    , Label1(Control<TLabel>("Label1"))
+    , Label2(Control<TLabel>("Label2"))
+    , Label3(Control<TLabel>("Label3"))
+    , Label4(Control<TLabel>("Label4"))
+    , Label5(Control<TLabel>("Label5"))
+    , Label6(Control<TLabel>("Label6"))
+    , BitBtn2(Control<TBitBtn>("BitBtn2"))
+    , Label7(Control<TLabel>("Label7"))
+    , Forms(forms)
+{
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+}
+
+void TForm14::BitBtn2Click()
+{
+    Forms.Form1->Close();
+}
+
+void TForm14::closeEvent(QCloseEvent *event)
+{
+    TForm::closeEvent(event);
+    Forms.Form1->Close();
+}
+
+void HandOverResult(TWindowSet &forms)
+{
+    forms.Form14->Label1->SetCaption(forms.Form1->Edit1->Text());
+    forms.Form14->Label3->SetCaption(forms.Form7->Label6->Caption());
+    forms.Form14->Label5->SetCaption(forms.Form1->Edit2->Text());
+    forms.Form7->Timer1->SetInterval(0);
+}

@@ -1,0 +1,35 @@
+// The result window, and the hand-over that fills it and stops the clock.
+// Both ways of finishing the quiz (the last question's Next and the time-up
+// window's Exit) perform the hand-over.
+#pragma once
+
+#include "../frame/form.h"
+#include "../frame/windowset.h"
+
+class TForm14 : public TForm {
+public:
+    TForm14(TApplication &application, TWindowSet &forms);
+
+    TGroupBox *GroupBox1;
+    TLabel *Label1; // the surname
+    TLabel *Label2;
+    TLabel *Label3; // the score
+    TLabel *Label4;
+    TLabel *Label5; // the class
+    TLabel *Label6;
+    TBitBtn *BitBtn2;
+    TLabel *Label7;
+
+    void BitBtn2Click();
+
+protected:
+    // However the result window is closed, the program ends.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TWindowSet &Forms;
+};
+
+// Surname, score and class into the result window, then the clock stopped.
+// Shows and hides nothing.
+void HandOverResult(TWindowSet &forms);
