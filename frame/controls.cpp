@@ -48,7 +48,10 @@ TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setMaxLength(std::numeric_limits<int>::max()); // no length limit
-    connect(this, &QLineEdit::textChanged, this, [this] {
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == m_text)
+            return; // an edit that changed nothing, such as pasting nothing
+        m_text = text;
         if (OnChange)
             OnChange();
     });

@@ -50,6 +50,9 @@ public:
     void SetText(const QString &text) { setText(text); }
 
     TNotifyEvent OnChange; // after every change of the text
+
+private:
+    QString m_text; // the text OnChange last saw
 };
 
 class TRadioButton : public QRadioButton {

@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libjpeg62-turbo-dev
-    fonts-liberation2
+    fonts-liberation2 fonts-urw-base35
     xvfb openbox xdotool x11-utils wmctrl imagemagick faketime
 )
 

@@ -42,7 +42,6 @@ QPainterPath fittedTitle()
     const qreal scaleY = roomH / ink.height();
     const qreal scaleX = std::min(roomW / ink.width(), scaleY);
     const qreal sy = std::min(scaleY, scaleX / kMinWidthShare);
-    qWarning("banner scale x %.3f y %.3f", scaleX, sy);
 
     QTransform fit;
     fit.scale(scaleX, sy);

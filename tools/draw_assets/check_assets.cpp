@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QSvgRenderer>
@@ -179,8 +179,10 @@ void checkBanner(const QString& dir)
     checkJpegBasics("banner.jpg", *f, size);
     const QImage& im = f->pixels;
     const QColor silver(0xc0, 0xc0, 0xc0);
-    // Nothing of the lettering may be cut by the edge: the outermost pixels are ground.
-    const auto notGround = [&](QColor c) { return !near(c, silver, 24); };
+    // Nothing of the lettering may be cut by the edge: the outermost pixels are
+    // ground. The tolerance allows for JPEG ringing near the letters, not for
+    // navy or sky-blue paint.
+    const auto notGround = [&](QColor c) { return !near(c, silver, 48); };
     const int onEdge = countPixels(im, QRect(0, 0, 373, 1), notGround)
         + countPixels(im, QRect(0, 39, 373, 1), notGround)
         + countPixels(im, QRect(0, 0, 1, 40), notGround)
@@ -269,9 +271,7 @@ void checkIcons(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: check_assets <draw_assets> <scratch-folder>\n");
         return 2;

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QFontInfo>
-#include <QStringList>
 
 #include <stdexcept>
 

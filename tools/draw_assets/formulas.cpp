@@ -6,9 +6,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 
 #include <array>
-#include <initializer_list>
 #include <vector>
 
 namespace draw_assets {
@@ -21,6 +21,9 @@ constexpr int kMainPixels = 18;
 constexpr int kIndexPixels = 11;
 constexpr qreal kIndexDrop = 4.5;     // how far an index sits below the baseline
 constexpr qreal kLeftEdge = 4.0;
+// Regular serif stems come out about 1.3 px wide at this size and look grey on
+// the grey ground; a hairline stroke round every glyph makes them read black.
+constexpr qreal kInkSpread = 0.45;
 constexpr std::array<qreal, 4> kRowCentres{13.0, 50.0, 87.0, 124.0};
 
 // Spacing, in px, as a typesetter would put it: a medium space around binary
@@ -96,7 +99,7 @@ void typeset(QPainter& p, const Faces& faces, const Formula& formula, qreal cent
         ink.addPath(textPath(piece.text, font, QPointF(x, y)));
         x += QFontMetricsF(font).horizontalAdvance(piece.text);
     }
-    p.setPen(Qt::NoPen);
+    p.setPen(QPen(kFormulaInk, kInkSpread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(kFormulaInk);
     p.drawPath(ink);
 }

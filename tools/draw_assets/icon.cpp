@@ -29,37 +29,39 @@ constexpr char kIconSvg[] = R"svg(<?xml version="1.0" encoding="UTF-8"?>
       <stop offset="1" stop-color="#163d8c"/>
     </linearGradient>
     <linearGradient id="case" x1="0" y1="0" x2="1" y2="1">
-      <stop offset="0" stop-color="#e8e8e8"/>
-      <stop offset="0.5" stop-color="#9a9a9a"/>
-      <stop offset="1" stop-color="#4a4a4a"/>
+      <stop offset="0" stop-color="#c4c4c4"/>
+      <stop offset="0.5" stop-color="#6e6e6e"/>
+      <stop offset="1" stop-color="#2e2e2e"/>
     </linearGradient>
     <radialGradient id="dial" cx="0.4" cy="0.35" r="0.75">
-      <stop offset="0" stop-color="#ffffff"/>
-      <stop offset="1" stop-color="#e2e2e2"/>
+      <stop offset="0.6" stop-color="#ffffff"/>
+      <stop offset="1" stop-color="#e6e6e6"/>
     </radialGradient>
   </defs>
 
-  <!-- scroll: a sheet between two rolls -->
+  <!-- scroll: a sheet between two rolls, each roll showing its curled end -->
   <rect x="7" y="6" width="24" height="34" fill="url(#sheet)" stroke="#143a80" stroke-width="1.5"/>
-  <path d="M11 14h16M11 19h16M11 24h12M11 29h8" fill="none" stroke="#1f56aa" stroke-width="2"
+  <path d="M11 16.5h15M11 22.5h15M11 28.5h9" fill="none" stroke="#1f56aa" stroke-width="2.5"
         stroke-linecap="round"/>
   <rect x="3.75" y="2.75" width="30.5" height="7" rx="3.5" fill="url(#roll)" stroke="#0f2c66"
         stroke-width="1.5"/>
   <rect x="3.75" y="36.25" width="30.5" height="7" rx="3.5" fill="url(#roll)" stroke="#0f2c66"
         stroke-width="1.5"/>
+  <ellipse cx="7.25" cy="6.25" rx="2" ry="2.5" fill="#bcdcfb" stroke="#0f2c66" stroke-width="1"/>
+  <ellipse cx="7.25" cy="39.75" rx="2" ry="2.5" fill="#bcdcfb" stroke="#0f2c66" stroke-width="1"/>
 
   <!-- stopwatch: crown button and stem on top, a side button, the case, the dial -->
-  <rect x="31.5" y="13" width="3" height="5" fill="#6a6a6a" stroke="#222222" stroke-width="1"/>
-  <rect x="29" y="9.5" width="8" height="4.5" rx="1.5" fill="url(#case)" stroke="#222222"
-        stroke-width="1.25"/>
-  <rect x="41.5" y="16.5" width="3.5" height="5" rx="1" fill="#8a8a8a" stroke="#222222"
-        stroke-width="1" transform="rotate(45 43.25 19)"/>
-  <circle cx="33" cy="31" r="13.25" fill="url(#case)" stroke="#1e1e1e" stroke-width="1.5"/>
-  <circle cx="33" cy="31" r="10.25" fill="url(#dial)" stroke="#555555" stroke-width="1"/>
-  <path d="M33 22.5v2.5M41.5 31h-2.5M33 39.5v-2.5M24.5 31h2.5" fill="none" stroke="#333333"
-        stroke-width="1.75" stroke-linecap="round"/>
-  <path d="M33 31L38.5 23.5" fill="none" stroke="#e01818" stroke-width="2.5" stroke-linecap="round"/>
-  <circle cx="33" cy="31" r="2.25" fill="#b00000"/>
+  <rect x="31" y="12" width="4" height="6" fill="#5a5a5a" stroke="#1e1e1e" stroke-width="1"/>
+  <rect x="28.5" y="7.75" width="9" height="5" rx="1.5" fill="#7a7a7a" stroke="#1e1e1e"
+        stroke-width="1.5"/>
+  <rect x="41.75" y="15.5" width="4" height="5.5" rx="1" fill="#6a6a6a" stroke="#1e1e1e"
+        stroke-width="1.25" transform="rotate(45 43.75 18.25)"/>
+  <circle cx="33" cy="31" r="13.5" fill="url(#case)" stroke="#1e1e1e" stroke-width="2"/>
+  <circle cx="33" cy="31" r="10.5" fill="url(#dial)"/>
+  <path d="M33 21.75v2M42.25 31h-2M33 40.25v-2M23.75 31h2" fill="none" stroke="#404040"
+        stroke-width="1.5" stroke-linecap="round"/>
+  <path d="M33 31L38.25 23.25" fill="none" stroke="#e01818" stroke-width="3" stroke-linecap="round"/>
+  <circle cx="33" cy="31" r="2.5" fill="#b80000"/>
 </svg>
 )svg";
 

@@ -1,0 +1,54 @@
+// A fresh window set for one test case, as start-up builds it.
+#pragma once
+
+#include "frame/form.h"
+#include "frame/windowset.h"
+#include "quiz/clock.h"
+#include "quiz/questions.h"
+#include "quiz/registration.h"
+#include "quiz/result.h"
+#include "quiz/timeup.h"
+
+#include <QApplication>
+#include <QTest>
+
+// Types text into a widget key by key, as a pupil does (any script).
+inline void Type(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+struct Quiz {
+    Quiz() { Application.SetTitle(QStringLiteral("Тест")); }
+
+    TApplication Application;
+    TWindowSet Forms{Application};
+
+    // The titles of the visible windows, in creation order.
+    QStringList Visible() const
+    {
+        QStringList titles;
+        for (TForm *form : Forms.All())
+            if (form->isVisible())
+                titles << form->objectName();
+        return titles;
+    }
+
+    // Registration as a pupil does it, then Start.
+    void Start(const QString &surname = QStringLiteral("Иванов"), const QString &grade = QStringLiteral("5 Б"))
+    {
+        Forms.Form1->Show();
+        Forms.Form1->Edit1->SetText(surname);
+        Forms.Form1->Edit2->SetText(grade);
+        QTest::mouseClick(Forms.Form1->BitBtn1, Qt::LeftButton);
+    }
+
+    void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Forms.Form7->Timer1Timer();
+    }
+};

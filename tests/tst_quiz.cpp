@@ -1,0 +1,466 @@
+// The quiz on a fresh window set: start-up, registration, the questions,
+// the clock, time-up and the result.
+#include "quizfixture.h"
+
+#include "frame/convert.h"
+
+#include <QRegularExpression>
+
+class TestQuiz : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    // Start-up
+    void windowsAreCreatedInOrder_data();
+    void windowsAreCreatedInOrder();
+    void onlyTheRegistrationWindowIsMainAndNothingTicks();
+
+    // Registration
+    void dateFollowsTheSurnameOnly();
+    void startShowsTheQuestionAndStartsTheClock();
+    void focusStartsWhereThePupilExpects();
+    void enterInEitherBoxStarts_data();
+    void enterInEitherBoxStarts();
+    void exitEndsTheProgram();
+
+    // Questions
+    void questionsShowFourFreeOptions();
+    void textsUseOnlyTheIntendedLatinLetters();
+    void indexLabelsCoverTheSpacesAfterTheirLetter();
+    void scoring_data();
+    void scoring();
+    void keyboardChoiceScoresOnce();
+    void nextWalksTheChain();
+    void lastNextFinishesTheQuiz();
+
+    // Clock
+    void clockDisplay_data();
+    void clockDisplay();
+    void timeOutComesOnTheLastTickAndRepeats();
+    void timeUpExitShowsTheScoreAndStopsTheClock();
+
+    // Result
+    void handOverCarriesAnyText_data();
+    void handOverCarriesAnyText();
+    void resultExitEndsTheProgramWhileMainIsHidden_data();
+    void resultExitEndsTheProgramWhileMainIsHidden();
+};
+
+void TestQuiz::windowsAreCreatedInOrder_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("frame");
+    const struct {
+        const char *name, *caption;
+        QRect frame;
+    } rows[] = {
+        {"Form1", "Арифметическая прогрессия", {35, 173, 700, 400}},
+        {"Form2", "Вопрос 1", {33, 171, 700, 400}},
+        {"Form3", "Вопрос 2", {33, 171, 700, 400}},
+        {"Form4", "Вопрос 3", {32, 171, 700, 400}},
+        {"Form5", "Вопрос 4", {34, 173, 700, 400}},
+        {"Form6", "Вопрос 5", {30, 169, 700, 400}},
+        {"Form7", "Время", {35, 23, 400, 150}},
+        {"Form8", "Время истекло", {233, 289, 260, 150}},
+        {"Form9", "Вопрос 6", {33, 173, 700, 400}},
+        {"Form10", "Вопрос 7", {33, 171, 700, 400}},
+        {"Form11", "Вопрос 8", {31, 171, 700, 400}},
+        {"Form12", "Вопрос 9", {33, 171, 700, 400}},
+        {"Form13", "Вопрос 10", {35, 173, 700, 400}},
+        {"Form14", "Результат", {191, 265, 700, 400}},
+    };
+    int index = 0;
+    for (const auto &row : rows)
+        QTest::addRow("%s", row.name) << index++ << row.name << QString::fromUtf8(row.caption) << row.frame;
+}
+
+void TestQuiz::windowsAreCreatedInOrder()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, frame);
+    Quiz quiz;
+    TForm *form = quiz.Forms.All()[std::size_t(index)];
+    QCOMPARE(form->objectName(), name);
+    QCOMPARE(form->Caption(), caption);
+    QVERIFY(!form->isVisible());
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(form->frameGeometry(), frame);
+    QCOMPARE(form->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    QCOMPARE(form->font().pixelSize(), 11);
+}
+
+void TestQuiz::onlyTheRegistrationWindowIsMainAndNothingTicks()
+{
+    Quiz quiz;
+    QCOMPARE(quiz.Application.MainForm(), quiz.Forms.Form1);
+    QCOMPARE(quiz.Application.Title(), QStringLiteral("Тест"));
+    QCOMPARE(quiz.Visible(), QStringList());
+    QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 0);
+    QVERIFY(!quiz.Forms.Form7->Timer1->isActive());
+}
+
+void TestQuiz::dateFollowsTheSurnameOnly()
+{
+    Quiz quiz;
+    TForm1 *form = quiz.Forms.Form1;
+    form->Show();
+    QCOMPARE(form->Label6->Caption(), QString());
+    Type(form->Edit2, QStringLiteral("5 Б"));
+    QCOMPARE(form->Label6->Caption(), QString()); // the class does not touch it
+    Type(form->Edit1, QStringLiteral("Ив"));
+    QCOMPARE(form->Label6->Caption(), DateToStr());
+    QVERIFY(!form->Label6->Caption().isEmpty());
+    form->Label6->SetCaption(QString());
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    QCOMPARE(form->Label6->Caption(), DateToStr()); // erasing refreshes it too
+    QVERIFY(form->Label6->width() > 3);
+}
+
+void TestQuiz::startShowsTheQuestionAndStartsTheClock()
+{
+    Quiz quiz;
+    quiz.Start(QString(), QString()); // empty boxes are accepted
+    QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
+    QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 1000);
+    QVERIFY(quiz.Forms.Form7->Timer1->isActive());
+    QTRY_COMPARE(QApplication::activeWindow(), quiz.Forms.Form7); // shown last
+}
+
+void TestQuiz::focusStartsWhereThePupilExpects()
+{
+    Quiz quiz;
+    QCOMPARE(quiz.Forms.Form1->FirstFocus(), quiz.Forms.Form1->Edit1);
+    for (TQuestionForm *question : quiz.Forms.Questions())
+        QCOMPARE(question->FirstFocus(), question->BitBtn1);
+    QCOMPARE(quiz.Forms.Form8->FirstFocus(), quiz.Forms.Form8->BitBtn1);
+    QCOMPARE(quiz.Forms.Form14->FirstFocus(), quiz.Forms.Form14->BitBtn2);
+    QCOMPARE(quiz.Forms.Form7->FirstFocus(), nullptr);
+}
+
+void TestQuiz::enterInEitherBoxStarts_data()
+{
+    QTest::addColumn<bool>("inClass");
+    QTest::addRow("surname box") << false;
+    QTest::addRow("class box") << true;
+}
+
+void TestQuiz::enterInEitherBoxStarts()
+{
+    QFETCH(bool, inClass);
+    Quiz quiz;
+    TForm1 *form = quiz.Forms.Form1;
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    Type(form->Edit1, QStringLiteral("Петрова"));
+    QWidget *box = form->Edit1;
+    if (inClass) {
+        QTest::keyClick(form->Edit1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Edit2);
+        Type(form->Edit2, QStringLiteral("7 А"));
+        box = form->Edit2;
+    }
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
+}
+
+void TestQuiz::exitEndsTheProgram()
+{
+    Quiz quiz;
+    quiz.Forms.Form1->Show();
+    QTest::mouseClick(quiz.Forms.Form1->BitBtn2, Qt::LeftButton);
+    QVERIFY(quiz.Application.Terminated());
+}
+
+void TestQuiz::questionsShowFourFreeOptions()
+{
+    Quiz quiz;
+    for (TQuestionForm *question : quiz.Forms.Questions()) {
+        QCOMPARE(question->findChildren<TRadioButton *>().size(), 4);
+        for (TRadioButton *option : question->Options()) {
+            QVERIFY(option->Enabled());
+            QVERIFY(!option->Checked());
+        }
+        QCOMPARE(question->BitBtn1->Caption(), QStringLiteral("Далее"));
+        QCOMPARE(question->BitBtn1->Kind(), TBitBtnKind::bkOK);
+        QCOMPARE(question->Label1->font().pixelSize(), 24);
+        QVERIFY(question->Label1->wordWrap());
+    }
+    QCOMPARE(quiz.Forms.Form2->Label2->Caption(), QStringLiteral("Выберите правильный ответ:"));
+    QVERIFY(!quiz.Forms.Form4->Image1->Picture().Empty());
+    QCOMPARE(quiz.Forms.Form4->Image1->Picture().Image().size(), QSize(171, 140));
+}
+
+// Latin letters appear only where the questions mean them: n, d and one a.
+void TestQuiz::textsUseOnlyTheIntendedLatinLetters()
+{
+    Quiz quiz;
+    QString latin;
+    for (TQuestionForm *question : quiz.Forms.Questions())
+        for (TLabel *label : question->findChildren<TLabel *>())
+            for (QChar c : label->Caption())
+                if (c.isLetter() && c.unicode() < 128)
+                    latin += QStringLiteral("%1:%2 ").arg(question->objectName(), c);
+    QCOMPARE(latin, QStringLiteral("Form4:n Form6:a Form10:d Form13:n "));
+}
+
+void TestQuiz::indexLabelsCoverTheSpacesAfterTheirLetter()
+{
+    Quiz quiz;
+    for (TQuestionForm *question : quiz.Forms.Questions()) {
+        question->Show();
+        for (int i = 0; i < question->Question().IndexCount; ++i) {
+            const auto &index = question->Question().Indices[std::size_t(i)];
+            auto *label = qobject_cast<TLabel *>(question->childAt(index.Left + 1, index.Top + 1));
+            QVERIFY2(label, qPrintable(question->objectName()));
+            QCOMPARE(label->Caption(), QString::fromUtf8(index.Text));
+            QVERIFY(label->geometry().intersects(question->Label1->geometry()));
+            QCOMPARE(label->font().pixelSize(), 11);
+        }
+        question->Hide();
+    }
+}
+
+// A script of choices over the ten questions ("-" leaves one unanswered) and the score.
+void TestQuiz::scoring_data()
+{
+    QTest::addColumn<QString>("choices");
+    QTest::addColumn<int>("score");
+    QTest::addRow("all ten right") << "1 4 2 2 3 4 2 3 1 4" << 10;
+    QTest::addRow("all wrong") << "2 1 1 1 1 1 1 1 2 1" << 0;
+    QTest::addRow("nothing chosen") << "- - - - - - - - - -" << 0;
+    QTest::addRow("every other one") << "1 1 2 1 3 1 2 1 1 1" << 5;
+    QTest::addRow("wrong then right scores nothing") << "21 14 - - - - - - - -" << 0;
+    QTest::addRow("right then more clicks scores once") << "11 4 - - - - - - - -" << 2;
+}
+
+void TestQuiz::scoring()
+{
+    QFETCH(QString, choices);
+    QFETCH(int, score);
+    Quiz quiz;
+    quiz.Start();
+    const auto questions = quiz.Forms.Questions();
+    const QStringList perQuestion = choices.split(' ');
+    for (std::size_t q = 0; q < questions.size(); ++q) {
+        TQuestionForm *question = questions[q];
+        QVERIFY(question->isVisible());
+        for (TRadioButton *option : question->Options())
+            QVERIFY(option->Enabled() && !option->Checked()); // a fresh question every time
+        const QString script = perQuestion[qsizetype(q)];
+        for (QChar c : script) {
+            if (c == '-')
+                continue;
+            TRadioButton *option = question->Options()[std::size_t(c.digitValue() - 1)];
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+        }
+        if (script != "-") {
+            TRadioButton *first = question->Options()[std::size_t(script[0].digitValue() - 1)];
+            QVERIFY(first->Checked()); // the first choice stays marked
+            for (TRadioButton *option : question->Options())
+                QVERIFY(!option->Enabled());
+        }
+        QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    }
+    QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QString::number(score));
+}
+
+void TestQuiz::keyboardChoiceScoresOnce()
+{
+    Quiz quiz;
+    quiz.Start();
+    TQuestionForm *question = quiz.Forms.Form2;
+    question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(question));
+    QCOMPARE(QApplication::focusWidget(), question->BitBtn1);
+    question->RadioButton1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(question->RadioButton1, Qt::Key_Space);
+    QCOMPARE(quiz.Forms.Form7->Label6->Caption(), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), question); // back to the window...
+    QTest::keyClick(question, Qt::Key_Space);
+    QTest::keyClick(question, Qt::Key_Down);
+    QCOMPARE(quiz.Forms.Form7->Label6->Caption(), QStringLiteral("1"));
+    QTest::keyClick(question, Qt::Key_Return); // ...so Enter presses Next
+    QVERIFY(quiz.Forms.Form3->isVisible());
+    QVERIFY(!question->isVisible());
+}
+
+void TestQuiz::nextWalksTheChain()
+{
+    Quiz quiz;
+    quiz.Start();
+    const auto questions = quiz.Forms.Questions();
+    const auto shown = [&](TForm *question) {
+        QStringList names{question->objectName(), QStringLiteral("Form7")};
+        if (question->objectName().mid(4).toInt() > 7)
+            names.swapItemsAt(0, 1); // listed in creation order
+        return names;
+    };
+    for (std::size_t i = 0; i + 1 < questions.size(); ++i) {
+        QCOMPARE(quiz.Visible(), shown(questions[i]));
+        QTest::mouseClick(questions[i]->BitBtn1, Qt::LeftButton);
+        QCOMPARE(quiz.Visible(), shown(questions[i + 1]));
+    }
+    QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 1000); // walking does not touch the clock
+}
+
+void TestQuiz::lastNextFinishesTheQuiz()
+{
+    Quiz quiz;
+    quiz.Start(QStringLiteral("Сидоров"), QStringLiteral("9 В"));
+    quiz.Ticks(75);
+    for (TQuestionForm *question : quiz.Forms.Questions())
+        QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    QCOMPARE(quiz.Visible(), QStringList{"Form14"});
+    QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 0);
+    QVERIFY(!quiz.Forms.Form7->Timer1->isActive());
+    QCOMPARE(quiz.Forms.Form14->Label1->Caption(), QStringLiteral("Сидоров"));
+    QCOMPARE(quiz.Forms.Form14->Label5->Caption(), QStringLiteral("9 В"));
+    QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("0"));
+    QCOMPARE(quiz.Forms.Form7->Label2->Caption(), QStringLiteral("1")); // the clock froze at 1:15
+    QCOMPARE(quiz.Forms.Form7->Label4->Caption(), QStringLiteral("15"));
+}
+
+// After `ticks`: elapsed minutes and seconds, remaining minutes and seconds
+// (empty where the seconds are hidden), and the bar's position.
+void TestQuiz::clockDisplay_data()
+{
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("elapsed");
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<int>("bar");
+    QTest::addRow("before the first") << 0 << "0 0" << "9 60" << 600000;
+    QTest::addRow("1") << 1 << "0 1" << "9 59" << 599000;
+    QTest::addRow("58") << 58 << "0 58" << "9 2" << 542000;
+    QTest::addRow("59 hides the seconds") << 59 << "0 59" << "9 " << 541000;
+    QTest::addRow("60") << 60 << "1 0" << "8 60" << 540000;
+    QTest::addRow("61") << 61 << "1 1" << "8 59" << 539000;
+    QTest::addRow("119") << 119 << "1 59" << "8 " << 481000;
+    QTest::addRow("120") << 120 << "2 0" << "7 60" << 480000;
+    QTest::addRow("317") << 317 << "5 17" << "4 43" << 283000;
+    QTest::addRow("540") << 540 << "9 0" << "0 60" << 60000;
+    QTest::addRow("599") << 599 << "9 59" << "0 " << 1000;
+    QTest::addRow("600") << 600 << "10 0" << "-1 60" << 0;
+    QTest::addRow("659 after time-out") << 659 << "10 59" << "-1 " << 0;
+    QTest::addRow("1260 far after") << 1260 << "21 0" << "-12 60" << 0;
+}
+
+void TestQuiz::clockDisplay()
+{
+    QFETCH(int, ticks);
+    QFETCH(QString, elapsed);
+    QFETCH(QString, remaining);
+    QFETCH(int, bar);
+    Quiz quiz;
+    quiz.Start();
+    quiz.Ticks(ticks);
+    TForm7 *clock = quiz.Forms.Form7;
+    QCOMPARE(clock->Label2->Caption() + ' ' + clock->Label4->Caption(), elapsed);
+    QCOMPARE(clock->Label8->Caption() + ' ' + (clock->Label9->Visible() ? clock->Label9->Caption() : QString()),
+             remaining);
+    QCOMPARE(clock->ProgressBar1->Position(), bar);
+    for (TLabel *fixed : {clock->Label1, clock->Label3, clock->Label5, clock->Label7, clock->Label10, clock->Label11})
+        QVERIFY(fixed->Visible());
+    QVERIFY(!clock->Label6->Visible());
+    QCOMPARE(clock->Label1->Caption() + clock->Label3->Caption() + clock->Label7->Caption(),
+             QStringLiteral("Прошломин.Осталось"));
+}
+
+void TestQuiz::timeOutComesOnTheLastTickAndRepeats()
+{
+    Quiz quiz;
+    quiz.Start();
+    quiz.Ticks(599);
+    QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
+    quiz.Ticks(1);
+    QCOMPARE(quiz.Visible(), QStringList{"Form8"});
+    QVERIFY(quiz.Forms.Form7->Timer1->isActive()); // time-out does not stop the clock
+    QVERIFY(quiz.Forms.Form8->close());              // the title bar only hides it
+    QCOMPARE(quiz.Visible(), QStringList());
+    QVERIFY(!quiz.Application.Terminated());
+    quiz.Ticks(1);
+    QCOMPARE(quiz.Visible(), QStringList{"Form8"}); // and the next tick brings it back
+}
+
+void TestQuiz::timeUpExitShowsTheScoreAndStopsTheClock()
+{
+    Quiz quiz;
+    quiz.Start(QStringLiteral("Кузнецова"), QStringLiteral("8 Г"));
+    QTest::mouseClick(quiz.Forms.Form2->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8)); // right
+    QTest::mouseClick(quiz.Forms.Form2->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(quiz.Forms.Form3->RadioButton4, Qt::LeftButton, {}, QPoint(6, 8)); // right, then time runs out
+    QTest::mouseClick(quiz.Forms.Form3->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(quiz.Forms.Form4->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8)); // wrong
+    quiz.Ticks(605);
+    QCOMPARE(quiz.Visible(), QStringList{"Form8"});
+    QTest::mouseClick(quiz.Forms.Form8->BitBtn1, Qt::LeftButton);
+    QCOMPARE(quiz.Visible(), QStringList{"Form14"});
+    QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("2"));
+    QCOMPARE(quiz.Forms.Form14->Label1->Caption(), QStringLiteral("Кузнецова"));
+    QVERIFY(!quiz.Forms.Form7->Timer1->isActive()); // no more ticks arrive
+    QCOMPARE(quiz.Forms.Form7->Label2->Caption(), QStringLiteral("10"));
+}
+
+void TestQuiz::handOverCarriesAnyText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("empty") << QString();
+    QTest::addRow("100000 characters") << QString(100000, QChar(u'ы'));
+    QTest::addRow("emoji") << QStringLiteral("Ива😀нов 👩‍👩‍👧");
+    QTest::addRow("combining marks") << QStringLiteral("Ё̈й̆ a\u0301\u0302\u0303");
+    QTest::addRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627");
+    QTest::addRow("control characters") << QStringLiteral("a\tb\u0001c\u007f\u200bd");
+    QTest::addRow("markup stays text") << QStringLiteral("<b>Иванов</b> &amp;");
+}
+
+void TestQuiz::handOverCarriesAnyText()
+{
+    QFETCH(QString, text);
+    Quiz quiz;
+    TForm1 *form = quiz.Forms.Form1;
+    form->Show();
+    form->Edit1->setFocus();
+    form->Edit1->insert(text); // as a paste does
+    form->Edit2->insert(text);
+    QCOMPARE(form->Label6->Caption().isEmpty(), text.isEmpty());
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    for (TQuestionForm *question : quiz.Forms.Questions())
+        QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    QCOMPARE(quiz.Forms.Form14->Label1->Caption(), form->Edit1->Text());
+    QCOMPARE(quiz.Forms.Form14->Label5->Caption(), form->Edit2->Text());
+    QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("0"));
+    QCOMPARE(quiz.Visible(), QStringList{"Form14"});
+}
+
+void TestQuiz::resultExitEndsTheProgramWhileMainIsHidden_data()
+{
+    QTest::addColumn<bool>("byTitleBar");
+    QTest::addRow("Exit button") << false;
+    QTest::addRow("title bar") << true;
+}
+
+void TestQuiz::resultExitEndsTheProgramWhileMainIsHidden()
+{
+    QFETCH(bool, byTitleBar);
+    Quiz quiz;
+    quiz.Start();
+    for (TQuestionForm *question : quiz.Forms.Questions())
+        QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    QVERIFY(!quiz.Forms.Form1->isVisible());
+    QVERIFY(!quiz.Application.Terminated());
+    if (byTitleBar)
+        quiz.Forms.Form14->close();
+    else
+        QTest::mouseClick(quiz.Forms.Form14->BitBtn2, Qt::LeftButton);
+    QVERIFY(quiz.Application.Terminated());
+}
+
+QTEST_MAIN(TestQuiz)
+#include "tst_quiz.moc"
