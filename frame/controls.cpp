@@ -3,6 +3,7 @@
 #include "convert.h"
 
 #include <QKeyEvent>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,6 +43,28 @@ void TLabel::AdjustSize()
     resize(size.width(), std::max(size.height(), metrics.height()));
 }
 
+QRect TLabel::CharacterRect(int position) const
+{
+    QTextLayout layout(text(), font());
+    QTextOption option(alignment());
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wordWrap() ? width() : 1e6);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    const QTextLine line = layout.lineForTextPosition(position);
+    if (!line.isValid())
+        return QRect();
+    const qreal left = line.cursorToX(position);
+    const qreal right = line.cursorToX(position + 1);
+    return QRectF(QPointF(left, line.y()), QPointF(right, line.y() + line.height())).toAlignedRect();
+}
+
 // --- edit box --------------------------------------------------------------
 
 TEdit::TEdit(QWidget *parent)
@@ -73,6 +96,15 @@ void TRadioButton::SetEnabled(bool enabled)
     if (!enabled && hasFocus())
         window()->setFocus(Qt::OtherFocusReason);
     setEnabled(enabled);
+}
+
+void TRadioButton::FitCaptionHeight()
+{
+    const int needed = fontMetrics().height();
+    if (needed <= height())
+        return;
+    const int top = y() - (needed - height()) / 2;
+    setGeometry(x(), top, width(), needed);
 }
 
 // --- bitmap button ---------------------------------------------------------

@@ -38,6 +38,10 @@ public:
 
     // Takes the size of the text; a word-wrapping label keeps its width.
     void AdjustSize();
+
+    // Where the character at `position` of the caption is drawn, in the
+    // label's own coordinates (the full height of its line).
+    QRect CharacterRect(int position) const;
 };
 
 class TEdit : public QLineEdit {
@@ -68,6 +72,10 @@ public:
     bool Enabled() const { return isEnabled(); }
     // A disabled option keeps its mark; the focus it had goes to the window.
     void SetEnabled(bool enabled);
+
+    // Grows the box, about its middle, to the height of its caption's line,
+    // so that a large caption is not cut off.
+    void FitCaptionHeight();
 
     TNotifyEvent OnClick; // exactly when the option becomes the chosen one
 };

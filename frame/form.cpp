@@ -123,6 +123,8 @@ void TForm::Build(const TControlDesign &d)
     }
     if (auto *label = qobject_cast<TLabel *>(widget))
         label->AdjustSize(); // labels take the size of their text on loading
+    if (auto *option = qobject_cast<TRadioButton *>(widget))
+        option->FitCaptionHeight();
     if (d.TabOrder >= 0) {
         widget->setProperty("TabOrder", d.TabOrder + (d.Parent ? parent->property("TabOrder").toInt() : 0));
         m_tabOrder.push_back(widget);

@@ -30,16 +30,16 @@ const std::array<TQuestion, 10> kQuestions = {{
       "-1; 3; -7; 11; -15; 19..."},
      2, 40, {96, 120, 144, 168}, {233, 217, 257, 257}},
     {"Form6", "Вопрос 5", 30, 169, "Первый член арифметической прогрессии а ; a  ; 4; 8;... равен",
-     8, 9, 644, 58, {{{"1", 528, 24}, {"2", 560, 24}}}, 2, nullptr, nullptr,
+     8, 9, 644, 58, {{{"1", 528, 24, 38}, {"2", 560, 24, 42}}}, 2, nullptr, nullptr,
      {"1", "12", "-4", "-1"},
      3, 24, {88, 112, 136, 160}, {81, 89, 81, 89}},
     {"Form9", "Вопрос 6", 33, 173, "Найдите разность арифметической прогрессии, если а =4;  а =8.",
-     8, 9, 572, 58, {{{"3", 80, 56}, {"4", 144, 56}}}, 2, nullptr, nullptr,
+     8, 9, 572, 58, {{{"3", 80, 56, 49}, {"4", 144, 56, 56}}}, 2, nullptr, nullptr,
      {"-4", "0,5", "6", "4"},
      4, 16, {80, 104, 128, 152}, {81, 89, 81, 89}},
     {"Form10", "Вопрос 7", 33, 171,
      "Найдите четвертый член арифметической прогрессии, если  а  =10; d=-0,1",
-     12, 9, 661, 58, {{{"1", 96, 56}}}, 1, nullptr, nullptr,
+     12, 9, 661, 58, {{{"1", 96, 56, 56}}}, 1, nullptr, nullptr,
      {"97", "9,7", "-97", "-9,7"},
      2, 32, {88, 112, 136, 160}, {81, 89, 81, 89}},
     {"Form11", "Вопрос 8", 31, 171,
@@ -55,7 +55,7 @@ const std::array<TQuestion, 10> kQuestions = {{
      1, 32, {96, 120, 144, 168}, {81, 89, 81, 89}},
     {"Form13", "Вопрос 10", 35, 173,
      "Найдите  в  , если ( в ) - арифметическая прогрессия 4; в  ; 9...",
-     12, 9, 476, 58, {{{"к", 136, 24}, {"n", 248, 24}, {"к", 192, 56}}}, 3, nullptr, nullptr,
+     12, 9, 476, 58, {{{"к", 136, 24, 9}, {"n", 248, 24, 21}, {"к", 192, 56, 56}}}, 3, nullptr, nullptr,
      {"5,5", "7,5", "8,5", "6,5"},
      4, 32, {88, 112, 136, 160}, {81, 89, 81, 89}},
 }};
@@ -133,11 +133,27 @@ TQuestionForm::TQuestionForm(TApplication &application, TWindowSet &forms, int n
     , Forms(forms)
     , m_question(kQuestions[static_cast<std::size_t>(number - 1)])
 {
+    PlaceIndices();
     RadioButton1->OnClick = [this] { RadioButton1Click(); };
     RadioButton2->OnClick = [this] { RadioButton2Click(); };
     RadioButton3->OnClick = [this] { RadioButton3Click(); };
     RadioButton4->OnClick = [this] { RadioButton4Click(); };
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
+}
+
+// The designed places of the indices suit the designed face; with the face
+// this system draws, each index goes right after its letter, its foot on the
+// foot of the letter's line.
+void TQuestionForm::PlaceIndices()
+{
+    for (int i = 0; i < m_question.IndexCount; ++i) {
+        const TQuestion::Index &index = m_question.Indices[std::size_t(i)];
+        const QRect letter = Label1->CharacterRect(index.Letter);
+        if (letter.isNull())
+            continue;
+        TLabel *label = Control<TLabel>(kLabelNames[i]);
+        label->move(Label1->x() + letter.right() + 1, Label1->y() + letter.bottom() + 1 - label->height());
+    }
 }
 
 // The first choice locks the question; only the correct option, when it is

@@ -18,9 +18,11 @@ struct TQuestion {
     int TextLeft, TextTop, TextWidth, TextHeight;
     struct Index {
         const char *Text;
-        int Left, Top;
+        int Left, Top; // as designed
+        int Letter;    // position in Text of the letter it belongs to
     };
-    std::array<Index, 3> Indices; // subscripts written under letters of the text
+    // Subscripts written after letters of the text, over the spaces left there.
+    std::array<Index, 3> Indices;
     int IndexCount;
     const char *Hint;    // a line under the text, or nullptr
     const char *Picture; // resource path of a picture the options point at, or nullptr
@@ -63,6 +65,7 @@ protected:
 
 private:
     void OptionClick(int option);
+    void PlaceIndices();
 
     const TQuestion &m_question;
 };

@@ -211,20 +211,34 @@ void TestQuiz::textsUseOnlyTheIntendedLatinLetters()
     QCOMPARE(latin, QStringLiteral("Form4:n Form6:a Form10:d Form13:n "));
 }
 
+// Each index reads as a subscript of its own letter: it starts right after
+// the letter, on the letter's line, lies over the spaces left after it and
+// leaves the character that follows readable.
 void TestQuiz::indexLabelsCoverTheSpacesAfterTheirLetter()
 {
     Quiz quiz;
     for (TQuestionForm *question : quiz.Forms.Questions()) {
-        question->Show();
-        for (int i = 0; i < question->Question().IndexCount; ++i) {
-            const auto &index = question->Question().Indices[std::size_t(i)];
-            auto *label = qobject_cast<TLabel *>(question->childAt(index.Left + 1, index.Top + 1));
-            QVERIFY2(label, qPrintable(question->objectName()));
+        const TQuestion &q = question->Question();
+        const QString text = QString::fromUtf8(q.Text);
+        for (int i = 0; i < q.IndexCount; ++i) {
+            const auto &index = q.Indices[std::size_t(i)];
+            QVERIFY(text[index.Letter].isLetter());
+            QCOMPARE(text[index.Letter + 1], QChar(' '));
+            int next = index.Letter + 1;
+            while (text[next] == ' ')
+                ++next;
+            const QPoint origin = question->Label1->pos();
+            const QRect letter = question->Label1->CharacterRect(index.Letter).translated(origin);
+            const QRect following = question->Label1->CharacterRect(next).translated(origin);
+            auto *label = qobject_cast<TLabel *>(question->childAt(letter.right() + 3, letter.bottom() - 2));
+            const QString where = question->objectName() + ' ' + QString::fromUtf8(index.Text);
+            QVERIFY2(label && label != question->Label1, qPrintable(where));
             QCOMPARE(label->Caption(), QString::fromUtf8(index.Text));
-            QVERIFY(label->geometry().intersects(question->Label1->geometry()));
             QCOMPARE(label->font().pixelSize(), 11);
+            QVERIFY2(label->x() > letter.right() - 1 && label->x() <= letter.right() + 2, qPrintable(where));
+            QCOMPARE(label->geometry().bottom(), letter.bottom());
+            QVERIFY2(label->geometry().right() < following.center().x(), qPrintable(where));
         }
-        question->Hide();
     }
 }
 

@@ -9,6 +9,7 @@ packages=(
     libjpeg62-turbo-dev
     fonts-liberation2 fonts-urw-base35
     xvfb openbox xdotool x11-utils wmctrl imagemagick faketime
+    x11-xkb-utils xclip
 )
 
 missing=()

@@ -212,9 +212,9 @@ void checkFormulas(const QString& dir)
         return;
     checkJpegBasics("formulas.jpg", *f, size);
     const QImage& im = f->pixels;
-    check(near(im.pixelColor(0, 0), QColor(0xd4, 0xd0, 0xc8), 6)
-              && near(im.pixelColor(170, 139), QColor(0xd4, 0xd0, 0xc8), 6),
-          "formulas.jpg: button-face grey ground");
+    check(near(im.pixelColor(0, 0), QColor(0xef, 0xef, 0xef), 6)
+              && near(im.pixelColor(170, 139), QColor(0xef, 0xef, 0xef), 6),
+          "formulas.jpg: ground of the window face");
     const int centres[] = {13, 50, 87, 124};
     for (int row = 0; row < 4; ++row) {
         const int cy = centres[row];

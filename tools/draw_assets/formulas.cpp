@@ -14,7 +14,7 @@
 namespace draw_assets {
 namespace {
 
-const QColor kFormulaGround{0xd4, 0xd0, 0xc8}; // button-face grey
+const QColor kFormulaGround{0xef, 0xef, 0xef}; // the windows' face, so the rows sit on the window itself
 const QColor kFormulaInk{Qt::black};
 const QString kFace = QStringLiteral("Liberation Serif");
 constexpr int kMainPixels = 18;
