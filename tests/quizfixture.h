@@ -21,6 +21,35 @@ inline void Type(QWidget *widget, const QString &text)
     }
 }
 
+// Writes down every window shown ("+Form2") and hidden ("-Form1"), in order,
+// with whatever `note` says about the moment (for example the clock's interval).
+class WindowLog : public QObject {
+public:
+    WindowLog(const std::array<TForm *, 14> &forms, std::function<QString()> note = {})
+        : m_note(std::move(note))
+    {
+        for (TForm *form : forms)
+            form->installEventFilter(this);
+    }
+
+    QStringList Events;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            QString entry = (event->type() == QEvent::Show ? '+' : '-') + watched->objectName();
+            if (m_note)
+                entry += ' ' + m_note();
+            Events << entry;
+        }
+        return false;
+    }
+
+private:
+    std::function<QString()> m_note;
+};
+
 struct Quiz {
     Quiz() { Application.SetTitle(QStringLiteral("Тест")); }
 
@@ -44,6 +73,14 @@ struct Quiz {
         Forms.Form1->Edit1->SetText(surname);
         Forms.Form1->Edit2->SetText(grade);
         QTest::mouseClick(Forms.Form1->BitBtn1, Qt::LeftButton);
+    }
+
+    // Questions 1 to 9.
+    std::array<TQuestionForm *, 9> Questions9() const
+    {
+        std::array<TQuestionForm *, 9> first;
+        std::copy_n(Forms.Questions().begin(), 9, first.begin());
+        return first;
     }
 
     void Ticks(int count)

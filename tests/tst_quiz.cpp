@@ -126,7 +126,10 @@ void TestQuiz::dateFollowsTheSurnameOnly()
 void TestQuiz::startShowsTheQuestionAndStartsTheClock()
 {
     Quiz quiz;
+    quiz.Forms.Form1->Show();
+    WindowLog log(quiz.Forms.All(), [&] { return QString::number(quiz.Forms.Form7->Timer1->Interval()); });
     quiz.Start(QString(), QString()); // empty boxes are accepted
+    QCOMPARE(log.Events, (QStringList{"+Form2 0", "-Form1 0", "+Form7 0"})); // the clock starts last
     QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
     QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 1000);
     QVERIFY(quiz.Forms.Form7->Timer1->isActive());
@@ -330,8 +333,14 @@ void TestQuiz::lastNextFinishesTheQuiz()
     Quiz quiz;
     quiz.Start(QStringLiteral("Сидоров"), QStringLiteral("9 В"));
     quiz.Ticks(75);
-    for (TQuestionForm *question : quiz.Forms.Questions())
+    for (TQuestionForm *question : quiz.Questions9())
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    // The result window is shown before it is filled, the clock hidden after it stopped.
+    WindowLog log(quiz.Forms.All(), [&] {
+        return quiz.Forms.Form14->Label1->Caption() + '/' + QString::number(quiz.Forms.Form7->Timer1->Interval());
+    });
+    QTest::mouseClick(quiz.Forms.Form13->BitBtn1, Qt::LeftButton);
+    QCOMPARE(log.Events, (QStringList{"-Form13 /1000", "+Form14 /1000", "-Form7 Сидоров/0"}));
     QCOMPARE(quiz.Visible(), QStringList{"Form14"});
     QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 0);
     QVERIFY(!quiz.Forms.Form7->Timer1->isActive());
@@ -393,7 +402,9 @@ void TestQuiz::timeOutComesOnTheLastTickAndRepeats()
     quiz.Start();
     quiz.Ticks(599);
     QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
+    WindowLog log(quiz.Forms.All());
     quiz.Ticks(1);
+    QCOMPARE(log.Events, (QStringList{"-Form7", "+Form8", "-Form2"}));
     QCOMPARE(quiz.Visible(), QStringList{"Form8"});
     QVERIFY(quiz.Forms.Form7->Timer1->isActive()); // time-out does not stop the clock
     QVERIFY(quiz.Forms.Form8->close());              // the title bar only hides it
@@ -414,7 +425,12 @@ void TestQuiz::timeUpExitShowsTheScoreAndStopsTheClock()
     QTest::mouseClick(quiz.Forms.Form4->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8)); // wrong
     quiz.Ticks(605);
     QCOMPARE(quiz.Visible(), QStringList{"Form8"});
+    // Filled and stopped first, then every window hidden in order, then the result.
+    WindowLog log(quiz.Forms.All(), [&] {
+        return quiz.Forms.Form14->Label3->Caption() + '/' + QString::number(quiz.Forms.Form7->Timer1->Interval());
+    });
     QTest::mouseClick(quiz.Forms.Form8->BitBtn1, Qt::LeftButton);
+    QCOMPARE(log.Events, (QStringList{"-Form8 2/0", "+Form14 2/0"}));
     QCOMPARE(quiz.Visible(), QStringList{"Form14"});
     QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("2"));
     QCOMPARE(quiz.Forms.Form14->Label1->Caption(), QStringLiteral("Кузнецова"));
