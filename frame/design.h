@@ -31,6 +31,7 @@ struct TControlDesign {
     int Max = 100;              // progress bar
     int Position = 0;           // progress bar
     bool Visible = true;
+    const char *FocusControl = nullptr; // labels: the control the label names, for screen readers
 };
 
 struct TFormDesign {

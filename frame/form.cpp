@@ -2,6 +2,7 @@
 
 #include "font.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -17,6 +18,15 @@ namespace {
 QMargins g_frame;
 
 constexpr TColor kBackground = TColor::clBtnFace;
+
+// Screen readers meet each window of the quiz as a window (a frame) named by
+// its caption, not as an unnamed part of one.
+QAccessibleInterface *formAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TForm") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 } // namespace
 
@@ -37,6 +47,11 @@ TForm::TForm(TApplication &application, const TFormDesign &design)
 
     for (const TControlDesign &control : design.Controls)
         Build(control);
+    // A label names the control it stands for (a screen reader reads the edit
+    // box beside "Фамилия" as "Фамилия"); the control may come later in the design.
+    for (const TControlDesign &control : design.Controls)
+        if (control.FocusControl)
+            Control<TLabel>(control.Name)->setBuddy(Control<QWidget>(control.FocusControl));
 
     std::stable_sort(m_tabOrder.begin(), m_tabOrder.end(), [](QWidget *a, QWidget *b) {
         return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
@@ -134,9 +149,14 @@ void TForm::Build(const TControlDesign &d)
 
 void TForm::Show()
 {
+    // A window with nothing to take the keyboard (the clock) does not take it
+    // from the window the pupil works in.
+    const bool takesKeyboard = FirstFocus() != nullptr;
+    setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     show();
     raise();
-    activateWindow();
+    if (takesKeyboard)
+        activateWindow();
 }
 
 void TForm::Close()
@@ -229,6 +249,8 @@ void TForm::FitFrame()
 TApplication::TApplication()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    static const bool accessibleForms = (QAccessible::installFactory(formAccessible), true);
+    Q_UNUSED(accessibleForms);
     QIcon icon;
     for (int side : {16, 24, 32, 48})
         icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(side), QSize(side, side));

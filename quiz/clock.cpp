@@ -2,6 +2,8 @@
 
 #include "timeup.h"
 
+#include "../frame/convert.h"
+
 namespace {
 
 using enum TControlKind;
@@ -48,6 +50,7 @@ TForm7::TForm7(TApplication &application, TWindowSet &forms)
     , Forms(forms)
 {
     Timer1->OnTimer = [this] { Timer1Timer(); };
+    Describe();
 }
 
 void TForm7::Timer1Timer()
@@ -68,10 +71,25 @@ void TForm7::Timer1Timer()
         Decrement(Label9);
     Label9->SetVisible(Label9->Caption() != kMinuteWrap);
     ProgressBar1->SetPosition(ProgressBar1->Position() - 1000);
+    Describe();
     // Time is up when the bar is empty, ten minutes after Start; the steps
     // repeat on every later tick until the time-up window's Exit stops the clock.
     if (ProgressBar1->Position() == 0)
         TimeOut();
+}
+
+// The elapsed time as its labels count it, the remaining time as the bar holds
+// it (none after time-out). Where the remaining labels show the turn of a
+// minute ("8 мин. 60 сек.", or no seconds) the sentence says it plainly.
+void TForm7::Describe()
+{
+    const int gone = StrToInt(Label2->Caption()) * 60 + StrToInt(Label4->Caption());
+    const int left = ProgressBar1->Position() / 1000;
+    setAccessibleDescription(QStringLiteral("Прошло %1 мин. %2 сек., осталось %3 мин. %4 сек.")
+                                 .arg(gone / 60)
+                                 .arg(gone % 60)
+                                 .arg(left / 60)
+                                 .arg(left % 60));
 }
 
 void TForm7::TimeOut()

@@ -31,6 +31,9 @@ public:
 
 private:
     void TimeOut();
+    // The elapsed and the remaining time as one sentence: the window's
+    // description, which a screen reader reads when asked; it announces nothing.
+    void Describe();
 
     TWindowSet &Forms;
     int m_ticks = 0;

@@ -4,6 +4,7 @@
 #include "result.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 const std::array<TQuestion, 10> kQuestions = {{
@@ -101,6 +102,23 @@ std::vector<TControlDesign> designOf(const TQuestion &q)
     return controls;
 }
 
+// The formulas of the picture, row by row, as a screen reader reads them: the
+// names of the options beside them, which have no caption.
+constexpr const char *kFormulasPicture = ":/assets/formulas.jpg";
+constexpr std::array<const char *, 4> kFormulasSpoken = {
+    "a n = a 1 · d(n − 1)", "a n = a 1 + d(n − 1)", "a n = a 1 ÷ d(n − 1)", "a n = d + a 1(n − 1)"};
+
+// The text as a screen reader reads it: each index right after its letter.
+QString spokenText(const TQuestion &q)
+{
+    QString text = QString::fromUtf8(q.Text);
+    std::vector<TQuestion::Index> indices(q.Indices.begin(), q.Indices.begin() + q.IndexCount);
+    std::sort(indices.begin(), indices.end(), [](const auto &a, const auto &b) { return a.Letter > b.Letter; });
+    for (const TQuestion::Index &index : indices)
+        text.insert(index.Letter + 1, QLatin1Char(' ') + QString::fromUtf8(index.Text));
+    return text.simplified();
+}
+
 // The designs live as long as the program: windows are built from them once.
 const TFormDesign &formDesignOf(int number)
 {
@@ -139,6 +157,12 @@ TQuestionForm::TQuestionForm(TApplication &application, TWindowSet &forms, int n
     RadioButton3->OnClick = [this] { RadioButton3Click(); };
     RadioButton4->OnClick = [this] { RadioButton4Click(); };
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
+
+    if (m_question.IndexCount > 0)
+        Label1->setAccessibleName(spokenText(m_question));
+    if (m_question.Picture && std::string_view(m_question.Picture) == kFormulasPicture)
+        for (std::size_t i = 0; i < kFormulasSpoken.size(); ++i)
+            Options()[i]->setAccessibleName(QString::fromUtf8(kFormulasSpoken[i]));
 }
 
 // The designed places of the indices suit the designed face; with the face

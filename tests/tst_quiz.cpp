@@ -133,7 +133,6 @@ void TestQuiz::startShowsTheQuestionAndStartsTheClock()
     QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
     QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 1000);
     QVERIFY(quiz.Forms.Form7->Timer1->isActive());
-    QTRY_COMPARE(QApplication::activeWindow(), quiz.Forms.Form7); // shown last
 }
 
 void TestQuiz::focusStartsWhereThePupilExpects()
