@@ -31,6 +31,7 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     g_qtHandler = qInstallMessageHandler(messageHandler);
     QApplication qt(argc, argv);
     qInstallMessageHandler(g_qtHandler);
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.ArithmeticQuiz"));
 
     TApplication Application;
     Application.SetTitle(QStringLiteral("Тест"));

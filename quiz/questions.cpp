@@ -4,8 +4,17 @@
 #include "result.h"
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
+
+namespace {
+
+// The formulas of the picture, row by row, as a screen reader reads them: the
+// names of the options beside them, which have no caption.
+constexpr const char *kFormulasPicture = ":/assets/formulas.jpg";
+constexpr std::array<const char *, 4> kFormulasSpoken = {
+    "a n = a 1 · d(n − 1)", "a n = a 1 + d(n − 1)", "a n = a 1 ÷ d(n − 1)", "a n = d + a 1(n − 1)"};
+
+} // namespace
 
 const std::array<TQuestion, 10> kQuestions = {{
     {"Form2", "Вопрос 1", 33, 171,
@@ -21,8 +30,8 @@ const std::array<TQuestion, 10> kQuestions = {{
       "первый член умножить на второй", "из последующего члена вычесть предыдущий"},
      4, 24, {88, 112, 136, 160}, {393, 385, 353, 449}},
     {"Form4", "Вопрос 3", 32, 171, "Укажите формулу n-го члена арифметической прогрессии:",
-     8, 9, 537, 64, {}, 0, nullptr, ":/assets/formulas.jpg",
-     {nullptr, nullptr, nullptr, nullptr},
+     8, 9, 537, 64, {}, 0, nullptr, kFormulasPicture,
+     {nullptr, nullptr, nullptr, nullptr}, // the rows of the picture
      2, 16, {96, 136, 168, 208}, {25, 25, 25, 25}},
     {"Form5", "Вопрос 4", 34, 173,
      "Какая из последовательностей чисел является арифметической прогрессией?",
@@ -102,12 +111,6 @@ std::vector<TControlDesign> designOf(const TQuestion &q)
     return controls;
 }
 
-// The formulas of the picture, row by row, as a screen reader reads them: the
-// names of the options beside them, which have no caption.
-constexpr const char *kFormulasPicture = ":/assets/formulas.jpg";
-constexpr std::array<const char *, 4> kFormulasSpoken = {
-    "a n = a 1 · d(n − 1)", "a n = a 1 + d(n − 1)", "a n = a 1 ÷ d(n − 1)", "a n = d + a 1(n − 1)"};
-
 // The text as a screen reader reads it: each index right after its letter.
 QString spokenText(const TQuestion &q)
 {
@@ -160,7 +163,7 @@ TQuestionForm::TQuestionForm(TApplication &application, TWindowSet &forms, int n
 
     if (m_question.IndexCount > 0)
         Label1->setAccessibleName(spokenText(m_question));
-    if (m_question.Picture && std::string_view(m_question.Picture) == kFormulasPicture)
+    if (m_question.Picture == kFormulasPicture)
         for (std::size_t i = 0; i < kFormulasSpoken.size(); ++i)
             Options()[i]->setAccessibleName(QString::fromUtf8(kFormulasSpoken[i]));
 }
