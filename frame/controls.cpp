@@ -2,10 +2,14 @@
 
 #include "convert.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTextLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <limits>
 
@@ -237,9 +241,27 @@ void TImage::paintEvent(QPaintEvent *)
 
 // --- progress bar ----------------------------------------------------------
 
+// The classic segmented bar, drawn by the plain "Windows" style: it looks like
+// the bar the quiz was designed with, and it repaints several times faster
+// than the default style's gradient bar on every tick of the clock.
+namespace {
+QStyle *barStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(qApp);
+    }
+    return style;
+}
+} // namespace
+
 TProgressBar::TProgressBar(QWidget *parent)
     : QProgressBar(parent)
 {
+    if (QStyle *style = barStyle())
+        setStyle(style);
     setTextVisible(false);
     setMinimum(0);
 }
