@@ -10,6 +10,9 @@ packages=(
     fonts-liberation2 fonts-urw-base35
     xvfb openbox xdotool x11-utils wmctrl imagemagick faketime
     x11-xkb-utils xclip
+    desktop-file-utils appstream dpkg-dev file
+    dbus-daemon at-spi2-core python3-pyatspi
+    clang-14 libclang-rt-14-dev libx11-dev
 )
 
 missing=()

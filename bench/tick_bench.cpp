@@ -1,0 +1,100 @@
+// The cost of one clock tick: the handler, then the repaint of the window
+// that shows it (the clock window during the quiz, the time-up window after
+// time-out), next to the least a Qt program does for a tick: a label set to
+// a number and its window repainted. Offscreen, so that only the program's
+// own work counts.
+//
+// A tick's cost depends on how full the bar is and on the labels' texts, so
+// one benchmark iteration is a whole quiz's worth of ticks, 599 (the bar
+// from full to its last second); bench/run.sh divides by that.
+#include "ticks.h"
+
+#include "tests/quizfixture.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+constexpr int kTicksPerIteration = 599;
+}
+
+class BenchTick : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        SilenceOffscreenWarnings();
+    }
+    void tick_data();
+    void tick();
+};
+
+void BenchTick::tick_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<bool>("repaint");
+    // The figure: the handler and the repaint of the window that shows it.
+    QTest::addRow("quiz") << "quiz" << true << true;
+    QTest::addRow("timeup") << "timeup" << true << true;
+    QTest::addRow("baseline") << "baseline" << true << true;
+    // Its two parts on their own, to see where the time goes.
+    QTest::addRow("quiz-handler") << "quiz" << true << false;
+    QTest::addRow("quiz-repaint") << "quiz" << false << true;
+    QTest::addRow("baseline-repaint") << "baseline" << false << true;
+}
+
+void BenchTick::tick()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, handler);
+    QFETCH(bool, repaint);
+    if (kind == QLatin1String("baseline")) {
+        QWidget window;
+        window.setFixedSize(400, 150);
+        QLabel label(QStringLiteral("0"), &window);
+        label.move(72, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int n = 0;
+        QBENCHMARK {
+            for (int i = 0; i < kTicksPerIteration; ++i) {
+                if (handler)
+                    label.setNum(++n);
+                if (repaint)
+                    window.repaint();
+            }
+        }
+        return;
+    }
+
+    Quiz quiz;
+    quiz.Start();
+    TForm7 *clock = quiz.Forms.Form7;
+    const RealTicksHeld held(clock->Timer1);
+    QWidget *shown = clock;
+    if (kind == QLatin1String("timeup")) {
+        quiz.Ticks(600);
+        shown = quiz.Forms.Form8;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QCoreApplication::processEvents();
+    QBENCHMARK {
+        for (int i = 0; i < kTicksPerIteration; ++i) {
+            if (handler)
+                clock->Timer1Timer();
+            if (repaint)
+                shown->repaint();
+        }
+        // During the quiz the bar is filled again before it runs empty, so
+        // that every tick measured is a tick of the quiz, not of time-out.
+        if (kind == QLatin1String("quiz"))
+            clock->ProgressBar1->SetPosition(clock->ProgressBar1->Max());
+    }
+    QVERIFY(shown->isVisible());
+}
+
+QTEST_MAIN(BenchTick)
+#include "tick_bench.moc"

@@ -1,0 +1,390 @@
+#!/usr/bin/env bash
+# Monkey: a restless pupil on the real program, with its clock running two hundred
+# times faster so that the time runs out again and again. Thousands of random
+# actions on whatever windows the program shows: clicks anywhere in them (and
+# often on their buttons and options), keys (Enter, Tab, arrows, Esc, space,
+# Alt+F4, ...), typed text, pastes of up to 100,000 characters, and close
+# requests from the window manager.
+#
+#   monkey.sh PATH-TO-arithquiz_probe PATH-TO-x11_ping
+#
+# After every action the program must still answer (x11_ping, through its
+# event loop) or have ended. It may only end with status 0, through the ways
+# the quiz offers (Exit or closing the registration or the result window),
+# with its result line, and with a score from 0 to 10; then it is started
+# again and the actions go on.
+#
+# MONKEY_SEED picks the actions (the seed is printed at the start and on a
+# failure); MONKEY_ACTIONS (2000) how many. The actions also depend on what the
+# program shows at the time, so a seed replays the run closely, not exactly.
+# The last actions are in actions.log in the work folder and are printed on a
+# failure.
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+
+PING=${2:-}
+[ -n "$PING" ] && [ -x "$PING" ] || { echo "usage: $0 PATH-TO-arithquiz_probe PATH-TO-x11_ping" >&2; exit 2; }
+command -v xclip >/dev/null || { echo "xclip is missing (tools/setup.sh installs it)" >&2; exit 2; }
+
+SEED=${MONKEY_SEED:-20250114}
+ACTIONS=${MONKEY_ACTIONS:-2000}
+SPEED=200
+ANSWER_MS=20000 # how long the program may take to answer after an action
+
+REGISTRATION="Арифметическая прогрессия"
+TIMEUP="Время истекло"
+RESULT="Результат"
+
+ACTION_LOG="$E2E_TMP/actions.log"
+: >"$ACTION_LOG"
+RANDOM=$SEED
+log "seed $SEED (MONKEY_SEED=$SEED repeats these actions), $ACTIONS actions, clock x$SPEED"
+
+# ---------------------------------------------------------------- state
+
+RUN=0            # how many times the program was started
+DONE=0           # actions taken
+MAIN=            # the registration window of this run: it lives as long as the program
+XCLIP_PID=
+declare -A TITLE_OF=() SIZE_OF=()
+WINDOWS=()       # the program's visible windows
+TARGET=          # the window of the current action, and its title
+TARGET_TITLE=
+ACTION=          # the kind of the current action
+RECENT=()        # the last actions: "KIND:TITLE"
+declare -A SEEN=() ENDS=()
+BEST_SCORE=-1
+
+monkey_fail() {
+    {
+        echo "monkey: seed $SEED, failed at action $DONE of $ACTIONS, run $RUN"
+        echo "  the last actions ($ACTION_LOG):"
+        tail -n 40 "$ACTION_LOG" | cut -c1-300 | sed 's/^/    /'
+    } >&2
+    # The result line can hold a pasted surname of a million characters.
+    [ -f "$E2E_TMP/stdout" ] && cut -c1-400 "$E2E_TMP/stdout" >"$E2E_TMP/stdout.short" &&
+        mv "$E2E_TMP/stdout.short" "$E2E_TMP/stdout"
+    fail "$@"
+}
+
+note() {
+    printf '%s #%d run %d [%s] %s\n' "${EPOCHREALTIME:0:14}" "$DONE" "$RUN" "$TARGET_TITLE" "$*" >>"$ACTION_LOG"
+}
+
+# pick N : a random number from 0 to N-1 in PICK (any N up to 2^30).
+pick() {
+    PICK=$((((RANDOM << 15) | RANDOM) % $1))
+}
+
+# ---------------------------------------------------------------- windows
+
+# Asks the program whether it answers (PING_STATUS: 0 yes, 1 no answer
+# within ANSWER_MS, 3 it has ended) and, when it does, reads its visible
+# windows into WINDOWS, with their titles and client sizes.
+look() {
+    PING_STATUS=0
+    "$PING" --list "$PROGRAM_PID" "$MAIN" "$ANSWER_MS" >"$E2E_TMP/windows" || PING_STATUS=$?
+    WINDOWS=()
+    local id w h title
+    while read -r id w h title; do
+        WINDOWS+=("$id")
+        TITLE_OF[$id]=$title
+        SIZE_OF[$id]="$w $h"
+        SEEN[${title:-(untitled)}]=1
+    done <"$E2E_TMP/windows"
+}
+
+has_windows_or_ended() {
+    program_stopped && return 0
+    look
+    [ "$PING_STATUS" -ne 0 ] || [ ${#WINDOWS[@]} -gt 0 ]
+}
+
+pick_target() {
+    pick ${#WINDOWS[@]}
+    TARGET=${WINDOWS[PICK]}
+    TARGET_TITLE=${TITLE_OF[$TARGET]}
+}
+
+# The window that has the keyboard now, as the target of a key.
+target_active() {
+    local id
+    id=$(xdotool getactivewindow 2>/dev/null)
+    TARGET=$id
+    if [ -z "$id" ]; then
+        TARGET_TITLE="(no window)"
+    else
+        TARGET_TITLE="${TITLE_OF[$id]-(another program)}"
+    fi
+}
+
+activate_target() {
+    timeout 3 xdotool windowactivate --sync "$TARGET" >/dev/null 2>&1
+}
+
+# ---------------------------------------------------------------- actions
+
+# Controls worth hitting, in client coordinates: "LEFT TOP WIDTH HEIGHT";
+# a control listed twice is hit twice as often.
+hot_spots() {
+    case $1 in
+    "$REGISTRATION")
+        SPOTS=("80 96 185 21" "80 96 185 21" "80 120 185 21" "80 120 185 21" "512 336 75 25" "512 336 75 25"
+               "512 336 75 25" "600 336 75 25") ;;
+    "Вопрос "*)
+        SPOTS=("16 80 90 145" "16 80 90 145" "16 80 90 145" "592 328 75 25" "592 328 75 25") ;;
+    "$TIMEUP") SPOTS=("168 88 75 25") ;;
+    "$RESULT") SPOTS=("592 320 75 25") ;;
+    *) SPOTS=() ;;
+    esac
+}
+
+do_click() {
+    ACTION=click
+    local w h x y button=1 how=
+    read -r w h <<<"${SIZE_OF[$TARGET]}"
+    [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || { note "click skipped (no size)"; return; }
+    hot_spots "$TARGET_TITLE"
+    pick 100
+    if [ "$PICK" -lt 45 ] && [ ${#SPOTS[@]} -gt 0 ]; then
+        local left top sw sh
+        pick ${#SPOTS[@]}
+        read -r left top sw sh <<<"${SPOTS[PICK]}"
+        pick "$sw"; x=$((left + PICK))
+        pick "$sh"; y=$((top + PICK))
+        how="on a control "
+    else
+        pick "$w"; x=$PICK
+        pick "$h"; y=$PICK
+    fi
+    pick 20
+    case $PICK in
+    0) button=3 ;;                      # a context menu
+    1) button=2 ;;                      # X11's middle-button paste
+    esac
+    local repeat=1
+    pick 10
+    [ "$PICK" -eq 0 ] && repeat=2
+    note "click ${how}button $button x$repeat at $x,$y"
+    xdotool mousemove --window "$TARGET" "$x" "$y" click --delay 1 --repeat "$repeat" "$button" 2>/dev/null
+}
+
+KEYS=(Return Return Return KP_Enter Tab Tab Tab shift+Tab Up Down Left Right Escape Escape
+      space space space BackSpace Delete Home End ctrl+a ctrl+c ctrl+x ctrl+v ctrl+z Menu
+      shift+F10 F1 alt+Tab Page_Down)
+
+do_key() {
+    ACTION=key
+    pick 10
+    if [ "$PICK" -lt 4 ]; then activate_target; fi
+    target_active
+    pick ${#KEYS[@]}
+    note "key ${KEYS[PICK]}"
+    xdotool key --delay 5 "${KEYS[PICK]}" 2>/dev/null
+}
+
+do_alt_f4() {
+    ACTION=alt+F4
+    activate_target
+    target_active
+    note "key alt+F4"
+    xdotool key alt+F4 2>/dev/null
+}
+
+do_close_request() {
+    ACTION=close
+    note "close request from the window manager"
+    wmctrl -i -c "$TARGET" 2>/dev/null
+}
+
+LETTERS=(а б в г д е ё ж з и й к л м н о п р с т у ф х ц ч ш щ ъ ы ь э ю я
+         А Б В Е Ж Ё Щ Я a b c x y z Q W 0 1 2 3 5 7 9 " " " " " " "-" "," "." "<b>" "&amp;" "'" '"' "/" "\\")
+
+do_type() {
+    ACTION="type"
+    local n text=""
+    pick 30; n=$((PICK + 1))
+    while [ "$n" -gt 0 ]; do
+        pick ${#LETTERS[@]}
+        text+=${LETTERS[PICK]}
+        n=$((n - 1))
+    done
+    pick 10
+    if [ "$PICK" -lt 7 ]; then activate_target; fi
+    target_active
+    note "type \"$text\""
+    xdotool type --delay 4 -- "$text" 2>/dev/null
+}
+
+clipboard_holds() {
+    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null | head -c 64 | od -An -tx1)" = "$1" ]
+}
+
+do_paste() {
+    ACTION="paste"
+    local length seed file="$E2E_TMP/paste.txt"
+    pick 10
+    if [ "$PICK" -lt 5 ]; then pick 200; length=$((PICK + 1))
+    elif [ "$PICK" -lt 8 ]; then pick 10000; length=$((PICK + 200))
+    else pick 90001; length=$((PICK + 10000))
+    fi
+    seed=$RANDOM
+    # Letters of both alphabets, digits, spaces and markup-like signs.
+    awk -v seed="$seed" -v n="$length" 'BEGIN {
+        srand(seed)
+        m = split("a b c x y z A B Q 0 1 2 5 9 , . ; : - _ ( ) < > & \" \x27 / \\ ! ? # % ж Ж я Ё ё щ Щ ы й Й б", t, " ")
+        t[++m] = " "; t[++m] = " "
+        s = ""
+        for (i = 0; i < n; i++) {
+            s = s t[int(rand() * m) + 1]
+            if (length(s) > 4096) { printf "%s", s; s = "" }
+        }
+        printf "%s", s
+    }' >"$file"
+    [ -n "$XCLIP_PID" ] && stop_pid "$XCLIP_PID"
+    xclip -quiet -selection clipboard -i "$file" >/dev/null 2>&1 &
+    XCLIP_PID=$!
+    poll 10 clipboard_holds "$(head -c 64 "$file" | od -An -tx1)" || monkey_fail "xclip did not take the clipboard"
+    pick 10
+    if [ "$PICK" -lt 7 ]; then activate_target; fi
+    target_active
+    note "paste of $length characters"
+    xdotool key ctrl+v 2>/dev/null
+}
+
+# A pupil who stops for a moment, while the clock goes on.
+do_wait() {
+    ACTION="wait"
+    pick 10
+    note "waits $(((PICK + 1) * 100)) ms"
+    sleep "0.$((PICK + 1))"
+}
+
+# ---------------------------------------------------------------- the program
+
+start_run() {
+    RUN=$((RUN + 1))
+    TITLE_OF=() SIZE_OF=() RECENT=()
+    start_program_faked "$SPEED"
+    wait_window "$REGISTRATION" 30
+    MAIN=$WIN
+    printf -- '--- run %d: the program started, pid %d\n' "$RUN" "$PROGRAM_PID" >>"$ACTION_LOG"
+    look
+}
+
+# The program has ended: it must have ended well, through a way the quiz
+# offers, right after an action on the registration or the result window.
+check_end() {
+    wait_program_exit 30
+    [ "$EXIT_STATUS" -eq 0 ] || monkey_fail "the program ended with status $EXIT_STATUS"
+    if grep -qE 'runtime error|AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer' "$E2E_TMP/stderr"; then
+        monkey_fail "a sanitizer reported a fault (see stderr)"
+    fi
+    local line score shown legit=0
+    line=$(result_line)
+    [ -n "$line" ] || monkey_fail "the program ended without its result line"
+    [[ $line =~ \ score=([^ ]*)\ shown=([01])$ ]] || monkey_fail "unreadable result line: ${line:0:300}"
+    score=${BASH_REMATCH[1]} shown=${BASH_REMATCH[2]}
+    if [ -n "$score" ] || [ "$shown" = 1 ]; then
+        [[ $score =~ ^(0|[1-9][0-9]?)$ ]] && [ "$score" -le 10 ] ||
+            monkey_fail "the score is \"$score\", not 0 to 10"
+        [ "$score" -gt "$BEST_SCORE" ] && BEST_SCORE=$score
+    fi
+    # Typing can pass through both windows at the end: a space presses Exit
+    # on the time-up window, the next one Exit on the result window.
+    local recent
+    for recent in "${RECENT[@]}"; do
+        case $recent in
+        *:"$REGISTRATION" | *:"$RESULT" | type:"$TIMEUP") legit=1 ;;
+        esac
+    done
+    [ "$legit" -eq 1 ] ||
+        monkey_fail "the program ended after actions on other windows only: ${RECENT[*]}"
+    local how=registration
+    [ -n "$score" ] && how=result
+    ENDS[$how]=$((${ENDS[$how]:-0} + 1))
+    printf -- '--- run %d ended: status 0, score "%s", result shown %s\n' "$RUN" "$score" "$shown" >>"$ACTION_LOG"
+}
+
+# After an action: the program answers, or it has ended (then it must have
+# ended well, and it is started again).
+after_action() {
+    look
+    case $PING_STATUS in
+    0) program_running && return 0 ;;
+    1) program_running && monkey_fail "the program did not answer for $((ANSWER_MS / 1000)) s" ;;
+    3) ;;
+    *) monkey_fail "x11_ping failed ($PING_STATUS)" ;;
+    esac
+    poll 30 program_stopped || monkey_fail "the registration window is gone but the program still runs"
+    check_end
+    start_run
+}
+
+# ---------------------------------------------------------------- the run
+
+start_display
+
+# The sped-up clock: ten minutes run out in about 3 s of real time.
+start_run
+started=$(date +%s)
+press "$MAIN" Return
+wait_window "$TIMEUP" 60
+log "time ran out $(($(date +%s) - started)) s after Start (x$SPEED clock)"
+
+look
+while [ "$DONE" -lt "$ACTIONS" ]; do
+    if [ ${#WINDOWS[@]} -eq 0 ]; then
+        # Possible for a while: every window closed, the clock still running.
+        poll 30 has_windows_or_ended || monkey_fail "the program runs with no window for 30 s"
+        if [ ${#WINDOWS[@]} -eq 0 ]; then
+            after_action
+            continue
+        fi
+    fi
+    DONE=$((DONE + 1))
+    pick_target
+    pick 100
+    if [ "$PICK" -lt 45 ]; then do_click
+    elif [ "$PICK" -lt 73 ]; then do_key
+    elif [ "$PICK" -lt 76 ]; then do_alt_f4
+    elif [ "$PICK" -lt 79 ]; then do_close_request
+    elif [ "$PICK" -lt 91 ]; then do_type
+    elif [ "$PICK" -lt 97 ]; then do_paste
+    else do_wait
+    fi
+    RECENT=("${RECENT[@]: -2}" "$ACTION:$TARGET_TITLE")
+    after_action
+    if [ $((DONE % 200)) -eq 0 ]; then
+        log "$DONE actions, run $RUN, windows seen: $(printf '%s; ' "${!SEEN[@]}")"
+    fi
+done
+
+# The end: finish the quiz the way a pupil may, and leave.
+finish() {
+    look
+    local id
+    for id in "${WINDOWS[@]}"; do
+        TARGET=$id TARGET_TITLE=${TITLE_OF[$id]}
+        case $TARGET_TITLE in
+        "$RESULT" | "$REGISTRATION")
+            note "close request, to finish"
+            wmctrl -i -c "$id" 2>/dev/null
+            RECENT=("close:$TARGET_TITLE")
+            return 0 ;;
+        "$TIMEUP")
+            note "Exit of the time-up window, to finish"
+            xdotool key Escape mousemove --window "$id" 205 100 click --delay 1 1 2>/dev/null ;;
+        esac
+    done
+    program_stopped
+}
+poll 60 finish || monkey_fail "the program could not be brought to an end within 60 s"
+poll 30 program_stopped || monkey_fail "the program still runs after its last window was closed"
+check_end
+[ -n "$XCLIP_PID" ] && stop_pid "$XCLIP_PID"
+
+log "$DONE actions in $RUN runs; ended from the registration window ${ENDS[registration]:-0} times," \
+    "from the result ${ENDS[result]:-0} times; best score $BEST_SCORE"
+log "windows seen: $(printf '%s; ' "${!SEEN[@]}")"
+exit 0
