@@ -149,10 +149,11 @@ echo "quiz $quiz_wakeups, baseline $base_wakeups context switches in $idle_secon
 ttimer_ticks=$(echo "$timers" | field TTimer)
 ttimer_ticks=${ttimer_ticks:-0}
 
-# ---- (d): one tick, QBENCHMARK, offscreen; the median of the runs
+# ---- (d): one tick, QBENCHMARK, offscreen, 5 iterations of 599 ticks a run;
+# the median of the runs
 echo "== (d) one clock tick and its repaint, $rounds runs"
 for i in $(seq "$rounds"); do
-    QT_QPA_PLATFORM=offscreen "$bin/tick_bench" -o "$work/tick$i.csv,csv" -o "$work/tick$i.txt,txt" >/dev/null 2>&1 ||
+    QT_QPA_PLATFORM=offscreen "$bin/tick_bench" -iterations 5 -o "$work/tick$i.csv,csv" -o "$work/tick$i.txt,txt" >/dev/null 2>&1 ||
         { cat "$work/tick$i.txt" >&2; exit 1; }
 done
 tick_us() { # ROW : the median over the runs, in microseconds per tick
