@@ -7,8 +7,6 @@
 // A tick's cost depends on how full the bar is and on the labels' texts, so
 // one benchmark iteration is a whole quiz's worth of ticks, 599 (the bar
 // from full to its last second); bench/run.sh divides by that.
-#include "ticks.h"
-
 #include "tests/quizfixture.h"
 
 #include <QLabel>

@@ -5,8 +5,6 @@
 // window. Prints: cpu_us=N
 //
 //   tick_cpu quiz|baseline
-#include "ticks.h"
-
 #include "tests/quizfixture.h"
 
 #include <QElapsedTimer>

@@ -50,6 +50,33 @@ private:
     std::function<QString()> m_note;
 };
 
+// Keeps a timer running but its ticks away from its handler, so that only the
+// ticks a test or benchmark delivers itself count (while processEvents() runs).
+class RealTicksHeld : public QObject {
+public:
+    explicit RealTicksHeld(QObject *timer) : m_timer(timer) { timer->installEventFilter(this); }
+    ~RealTicksHeld() override { m_timer->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
+
+private:
+    QObject *m_timer;
+};
+
+// The offscreen platform warns on every raise of a window; tests and
+// benchmarks that raise the time-up window on every tick silence that warning.
+inline void SilenceOffscreenWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        if (previous)
+            previous(type, context, message);
+    });
+}
+
 struct Quiz {
     Quiz() { Application.SetTitle(QStringLiteral("Тест")); }
 

@@ -54,31 +54,6 @@ void tick(Quiz &quiz)
     QCoreApplication::processEvents();
 }
 
-// Keeps the clock's real timer running but its ticks away from the handler:
-// the test delivers every tick itself, while processEvents() runs.
-class RealTicksHeld : public QObject {
-public:
-    explicit RealTicksHeld(QObject *timer) : m_timer(timer) { timer->installEventFilter(this); }
-    ~RealTicksHeld() override { m_timer->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
-
-private:
-    QObject *m_timer;
-};
-
-// The offscreen platform says for every raise of a window that it cannot
-// raise windows; a million of those are no news.
-QtMessageHandler g_testHandler = nullptr;
-
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    g_testHandler(type, context, message);
-}
-
 } // namespace
 
 class TestSoak : public QObject {
@@ -88,9 +63,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        g_testHandler = qInstallMessageHandler(quietHandler);
+        SilenceOffscreenWarnings();
     }
-    void cleanupTestCase() { qInstallMessageHandler(g_testHandler); }
     void millionTicksAfterTimeOut();
 };
 
