@@ -290,12 +290,17 @@ check_end() {
             monkey_fail "the score is \"$score\", not 0 to 10"
         [ "$score" -gt "$BEST_SCORE" ] && BEST_SCORE=$score
     fi
-    # Typing can pass through both windows at the end: a space presses Exit
-    # on the time-up window, the next one Exit on the result window.
+    # With the result window on the screen the registration window is hidden,
+    # so only the result window's Exit or close can have ended the program:
+    # a defined way, whatever the last action aimed at (with the clock this
+    # fast, the time-up and result windows can come up in the middle of keys
+    # or a click aimed at another window). Otherwise the registration window
+    # must have had one of the last actions.
     local recent
+    [ "$shown" = 1 ] && legit=1
     for recent in "${RECENT[@]}"; do
         case $recent in
-        *:"$REGISTRATION" | *:"$RESULT" | type:"$TIMEUP") legit=1 ;;
+        *:"$REGISTRATION") legit=1 ;;
         esac
     done
     [ "$legit" -eq 1 ] ||
