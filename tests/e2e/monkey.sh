@@ -294,13 +294,16 @@ check_end() {
     # so only the result window's Exit or close can have ended the program:
     # a defined way, whatever the last action aimed at (with the clock this
     # fast, the time-up and result windows can come up in the middle of keys
-    # or a click aimed at another window). Otherwise the registration window
-    # must have had one of the last actions.
+    # or a click aimed at another window). Otherwise one of the last actions
+    # must have been on the registration window or the result window (closed
+    # through its title bar, it is hidden by the time the program ends), or
+    # typing on the time-up window (a space presses its Exit, the next one
+    # the result window's Exit).
     local recent
     [ "$shown" = 1 ] && legit=1
     for recent in "${RECENT[@]}"; do
         case $recent in
-        *:"$REGISTRATION") legit=1 ;;
+        *:"$REGISTRATION" | *:"$RESULT" | type:"$TIMEUP") legit=1 ;;
         esac
     done
     [ "$legit" -eq 1 ] ||
@@ -370,7 +373,7 @@ finish() {
     look
     local id
     for id in "${WINDOWS[@]}"; do
-        TARGET=$id TARGET_TITLE=${TITLE_OF[$id]}
+        TARGET=$id TARGET_TITLE=${TITLE_OF[$id]-}
         case $TARGET_TITLE in
         "$RESULT" | "$REGISTRATION")
             note "close request, to finish"
