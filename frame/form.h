@@ -44,9 +44,6 @@ public:
     // it is the chosen one).
     QWidget *FirstFocus() const;
 
-    // The size the design gives the window, frame included.
-    QSize OuterSize() const { return m_outer; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
