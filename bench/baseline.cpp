@@ -2,7 +2,7 @@
 // program does to show a window like the registration window, 700 x 400 with
 // one label. It ends once the window is painted, or with BENCH_IDLE=SECONDS
 // stays that long and then ends, for counting wake-ups while idle.
-#include "paintwatch.h"
+#include "bench/paintwatch.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -9,7 +9,7 @@
 // BENCH_NO_BLINK=1 turns the blinking of the text cursor off, to show what
 // else would wake the program up.
 #include "frame/startup.h"
-#include "paintwatch.h"
+#include "bench/paintwatch.h"
 
 #include <QApplication>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "frame/controls.h"
 
-#include "convert.h"
+#include "frame/convert.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,8 +7,8 @@
 // stopped by Interval 0 and a progress bar that clamps its position.
 #pragma once
 
-#include "design.h"
-#include "jpeg.h"
+#include "frame/design.h"
+#include "frame/jpeg.h"
 
 #include <QGroupBox>
 #include <QLabel>

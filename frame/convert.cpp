@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "frame/convert.h"
 
 #include <QDate>
 #include <QLocale>

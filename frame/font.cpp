@@ -1,4 +1,4 @@
-#include "font.h"
+#include "frame/font.h"
 
 #include <QApplication>
 #include <QFontDatabase>

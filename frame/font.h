@@ -2,7 +2,7 @@
 // this system.
 #pragma once
 
-#include "design.h"
+#include "frame/design.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "form.h"
+#include "frame/form.h"
 
-#include "font.h"
+#include "frame/font.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

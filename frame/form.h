@@ -2,8 +2,8 @@
 // that creates the windows and ends the program when the main window closes.
 #pragma once
 
-#include "controls.h"
-#include "design.h"
+#include "frame/controls.h"
+#include "frame/design.h"
 
 #include <QMargins>
 #include <QWidget>

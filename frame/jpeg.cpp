@@ -1,4 +1,4 @@
-#include "jpeg.h"
+#include "frame/jpeg.h"
 
 #include <QFile>
 

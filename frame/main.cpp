@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "frame/startup.h"
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
-#include "startup.h"
+#include "frame/startup.h"
 
-#include "form.h"
-#include "windowset.h"
+#include "frame/form.h"
+#include "frame/windowset.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
-#include "windowset.h"
+#include "frame/windowset.h"
 
-#include "form.h"
-#include "../quiz/clock.h"
-#include "../quiz/questions.h"
-#include "../quiz/registration.h"
-#include "../quiz/result.h"
-#include "../quiz/timeup.h"
+#include "frame/form.h"
+#include "quiz/clock.h"
+#include "quiz/questions.h"
+#include "quiz/registration.h"
+#include "quiz/result.h"
+#include "quiz/timeup.h"
 
 TWindowSet::TWindowSet(TApplication &application)
 {

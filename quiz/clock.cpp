@@ -1,8 +1,8 @@
-#include "clock.h"
+#include "quiz/clock.h"
 
-#include "timeup.h"
+#include "quiz/timeup.h"
 
-#include "../frame/convert.h"
+#include "frame/convert.h"
 
 namespace {
 

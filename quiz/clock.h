@@ -3,8 +3,8 @@
 // time-up window. It also holds the hidden score counter.
 #pragma once
 
-#include "../frame/form.h"
-#include "../frame/windowset.h"
+#include "frame/form.h"
+#include "frame/windowset.h"
 
 class TForm7 : public TForm {
 public:

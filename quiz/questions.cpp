@@ -1,7 +1,7 @@
-#include "questions.h"
+#include "quiz/questions.h"
 
-#include "clock.h"
-#include "result.h"
+#include "quiz/clock.h"
+#include "quiz/result.h"
 
 #include <algorithm>
 #include <vector>

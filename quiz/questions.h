@@ -4,8 +4,8 @@
 // the chain of questions; Next on the last one finishes the quiz.
 #pragma once
 
-#include "../frame/form.h"
-#include "../frame/windowset.h"
+#include "frame/form.h"
+#include "frame/windowset.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "registration.h"
+#include "quiz/registration.h"
 
-#include "clock.h"
-#include "questions.h"
+#include "quiz/clock.h"
+#include "quiz/questions.h"
 
-#include "../frame/convert.h"
+#include "frame/convert.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the result window until the program ends.
 #pragma once
 
-#include "../frame/form.h"
-#include "../frame/windowset.h"
+#include "frame/form.h"
+#include "frame/windowset.h"
 
 class TForm1 : public TForm {
 public:

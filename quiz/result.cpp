@@ -1,7 +1,7 @@
-#include "result.h"
+#include "quiz/result.h"
 
-#include "clock.h"
-#include "registration.h"
+#include "quiz/clock.h"
+#include "quiz/registration.h"
 
 #include <QCloseEvent>
 

@@ -3,8 +3,8 @@
 // window's Exit) perform the hand-over.
 #pragma once
 
-#include "../frame/form.h"
-#include "../frame/windowset.h"
+#include "frame/form.h"
+#include "frame/windowset.h"
 
 class TForm14 : public TForm {
 public:

@@ -1,6 +1,6 @@
-#include "timeup.h"
+#include "quiz/timeup.h"
 
-#include "result.h"
+#include "quiz/result.h"
 
 namespace {
 

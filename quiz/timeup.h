@@ -2,8 +2,8 @@
 // its one button, to the result, so that the answers given so far count.
 #pragma once
 
-#include "../frame/form.h"
-#include "../frame/windowset.h"
+#include "frame/form.h"
+#include "frame/windowset.h"
 
 class TForm8 : public TForm {
 public:

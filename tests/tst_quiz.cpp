@@ -1,6 +1,6 @@
 // The quiz on a fresh window set: start-up, registration, the questions,
 // the clock, time-up and the result.
-#include "quizfixture.h"
+#include "tests/quizfixture.h"
 
 #include "frame/convert.h"
 

@@ -3,7 +3,7 @@
 // half days). Each tick is handled as the message loop would: the handler,
 // then the events it caused. The memory stays flat, the clock keeps counting
 // and the time-up window stays up, also when it is closed between ticks.
-#include "quizfixture.h"
+#include "tests/quizfixture.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // interfaces offscreen: the same objects the AT-SPI bridge hands on (a11y.sh
 // reads them there), here with the cases that take too long on a live
 // program, such as the turn of a minute and time-out on the clock.
-#include "../quizfixture.h"
+#include "tests/quizfixture.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

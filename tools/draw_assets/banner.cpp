@@ -1,8 +1,8 @@
 // Title banner: "Арифметическая прогрессия" in heavy narrow sky-blue letters
 // with a navy outline and a navy block extrusion rising up and to the right.
 
-#include "drawing.h"
-#include "pictures.h"
+#include "tools/draw_assets/drawing.h"
+#include "tools/draw_assets/pictures.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "drawing.h"
+#include "tools/draw_assets/drawing.h"
 
 #include <QFontMetricsF>
 #include <QFontInfo>

@@ -2,8 +2,8 @@
 // with a shaded "sun" disc, a big root sign over an italic i, an orbit around
 // the disc, the word «Алгебра» and a faint integral in the corner.
 
-#include "drawing.h"
-#include "pictures.h"
+#include "tools/draw_assets/drawing.h"
+#include "tools/draw_assets/pictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // The four candidate formulas of the n-th term, typeset by hand: italic serif
 // letters, upright digits and operators, lowered smaller indices.
 
-#include "drawing.h"
-#include "pictures.h"
+#include "tools/draw_assets/drawing.h"
+#include "tools/draw_assets/pictures.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

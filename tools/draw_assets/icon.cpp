@@ -2,7 +2,7 @@
 // front of a rolled blue scroll. The SVG below is the one source; the PNGs
 // are rendered from it.
 
-#include "pictures.h"
+#include "tools/draw_assets/pictures.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,4 +1,4 @@
-#include "jpeg_writer.h"
+#include "tools/draw_assets/jpeg_writer.h"
 
 #include <QImage>
 #include <QSaveFile>

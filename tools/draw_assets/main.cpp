@@ -2,8 +2,8 @@
 //   draw_assets [output-folder]     (default: assets)
 // Prints nothing on success; on failure prints the reason and exits with 1.
 
-#include "jpeg_writer.h"
-#include "pictures.h"
+#include "tools/draw_assets/jpeg_writer.h"
+#include "tools/draw_assets/pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>
