@@ -14,6 +14,10 @@ QtMessageHandler g_qtHandler = nullptr;
 
 // Without a display Qt gives up with a fatal message and aborts; the quiz
 // says why in one line and ends with a plain failure code instead.
+// Started without a session (as root from a console, over su), Qt warns that
+// XDG_RUNTIME_DIR is not set while it looks for a sandbox's marker file and
+// falls back to a folder of its own under /tmp. The quiz keeps nothing there,
+// so the warning is only noise at start-up and is dropped.
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
@@ -21,6 +25,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
                      qPrintable(message));
         std::_Exit(EXIT_FAILURE);
     }
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
     g_qtHandler(type, context, message);
 }
 
