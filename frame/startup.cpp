@@ -1,12 +1,25 @@
 #include "frame/startup.h"
 
+#include "frame/commandline.h"
 #include "frame/form.h"
 #include "frame/windowset.h"
+#include "quiz/results.h"
+#include "quiz/summary.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSessionManager>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QSysInfo>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +43,59 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     g_qtHandler(type, context, message);
 }
 
-} // namespace
+int g_signalPipe[2] = {-1, -1};
 
-int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
+void onSignal(int number)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// SIGTERM and SIGHUP (a shutdown, a logout, a closed terminal) end the
+// program as closing its main window does, so a started quiz gets its record
+// first. The handler only writes the signal's number into a pipe; the message
+// loop reads it and ends the program.
+class SignalWatch {
+public:
+    explicit SignalWatch(std::function<void()> stop)
+    {
+        if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this, stop] {
+            unsigned char byte = 0;
+            while (read(g_signalPipe[0], &byte, 1) == 1)
+                m_caught = byte;
+            stop();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int number : {SIGTERM, SIGHUP})
+            sigaction(number, &action, nullptr);
+    }
+
+    // The signal that ended the program, or 0.
+    int Caught() const { return m_caught; }
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_caught = 0;
+};
+
+// The results folder the school set for every machine, or none.
+QString systemResultsFolder()
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("arithquiz"),
+                             QStringLiteral("arithquiz"));
+    return settings.value(QStringLiteral("results/folder")).toString();
+}
+
+int runWindows(int &argc, char **argv, const QString &resultsFolder,
+               const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
     g_qtHandler = qInstallMessageHandler(messageHandler);
     QApplication qt(argc, argv);
@@ -42,8 +105,76 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     TApplication Application;
     Application.SetTitle(QStringLiteral("Тест"));
     TWindowSet Forms(Application);
+
+    std::unique_ptr<TResults> results;
+    std::unique_ptr<SignalWatch> signalWatch;
+    if (!resultsFolder.isEmpty()) {
+        TResultsPlace place;
+        place.Folder = resultsFolder;
+        place.Fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        place.Machine = QSysInfo::machineHostName();
+        place.Version = QStringLiteral(ARITHQUIZ_VERSION);
+        if (!QFileInfo(resultsFolder).isDir())
+            std::fprintf(stderr, "arithquiz: the results folder %s does not exist; results go to %s\n",
+                         qPrintable(resultsFolder), qPrintable(place.Fallback));
+        results = std::make_unique<TResults>(Forms, std::move(place));
+        Forms.Results = results.get();
+        signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
+        QObject::connect(&qt, &QGuiApplication::commitDataRequest, results.get(),
+                         [&results](QSessionManager &) { results->SaveEarly(); });
+    }
+
     const int code = Application.Run();
+    if (results)
+        results->ProgramEnding();
     if (atEnd)
         atEnd(Forms);
+    caught = signalWatch ? signalWatch->Caught() : 0;
+    return code;
+}
+
+} // namespace
+
+int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const TCommandLine line = ParseCommandLine(arguments);
+    switch (line.Action) {
+    case TCommandLine::TAction::Help:
+        std::fputs(UsageText().toUtf8().constData(), stdout);
+        return EXIT_SUCCESS;
+    case TCommandLine::TAction::Version:
+        std::printf("arithquiz %s\n", ARITHQUIZ_VERSION);
+        return EXIT_SUCCESS;
+    case TCommandLine::TAction::Error:
+        std::fprintf(stderr, "arithquiz: %s Try 'arithquiz --help'.\n", qPrintable(line.Error));
+        return 2;
+    case TCommandLine::TAction::Summary: {
+        QByteArray out;
+        QByteArray errors;
+        const int status = PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table,
+                                        out, errors);
+        std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+        std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+        return status;
+    }
+    case TCommandLine::TAction::Run:
+        break;
+    }
+
+    const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+    const QString folder = line.Results.isEmpty() ? systemResultsFolder() : line.Results;
+
+    int caught = 0;
+    const int code = runWindows(argc, argv, folder, atEnd, caught);
+    if (caught) {
+        // Ended by a signal: say so in the exit status, as the default action would.
+        std::signal(caught, SIG_DFL);
+        std::raise(caught);
+    }
     return code;
 }

@@ -21,6 +21,7 @@ class TForm12;
 class TForm13;
 class TForm14;
 class TQuestionForm;
+class TResults;
 
 struct TWindowSet {
     // Creates the windows in start-up order; the application owns them.
@@ -40,6 +41,10 @@ struct TWindowSet {
     TForm12 *Form12 = nullptr;
     TForm13 *Form13 = nullptr;
     TForm14 *Form14 = nullptr;
+
+    // The results folder's keeper, when the school has named a folder; none
+    // by default.
+    TResults *Results = nullptr;
 
     // All fourteen, in creation order.
     std::array<TForm *, 14> All() const;

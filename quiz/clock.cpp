@@ -1,5 +1,6 @@
 #include "quiz/clock.h"
 
+#include "quiz/results.h"
 #include "quiz/timeup.h"
 
 #include "frame/convert.h"
@@ -97,4 +98,5 @@ void TForm7::TimeOut()
     Hide();
     Forms.Form8->Show();
     Forms.HideQuizWindows(Forms.Form8);
+    ScoreFinal(Forms, TQuizEnd::TimeOut); // answers after this cannot be given
 }

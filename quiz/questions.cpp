@@ -2,6 +2,7 @@
 
 #include "quiz/clock.h"
 #include "quiz/result.h"
+#include "quiz/results.h"
 
 #include <algorithm>
 #include <vector>
@@ -208,6 +209,7 @@ void TQuestionForm::BitBtn1Click()
     Forms.Form14->Show();
     HandOverResult(Forms);
     Forms.Form7->Hide();
+    ScoreFinal(Forms, TQuizEnd::Finished);
 }
 
 TForm2::TForm2(TApplication &application, TWindowSet &forms)

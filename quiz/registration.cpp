@@ -2,6 +2,7 @@
 
 #include "quiz/clock.h"
 #include "quiz/questions.h"
+#include "quiz/results.h"
 
 #include "frame/convert.h"
 
@@ -86,6 +87,7 @@ void TForm1::BitBtn1Click()
     Hide();
     Forms.Form7->Show();
     Forms.Form7->Timer1->SetInterval(1000);
+    QuizStarted(Forms);
 }
 
 void TForm1::BitBtn2Click()

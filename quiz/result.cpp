@@ -31,6 +31,9 @@ constexpr TControlDesign kControls[] = {
     {.Kind = BitBtn, .Name = "BitBtn2", .Left = 584, .Top = 312, .Width = 75, .Height = 25,
      .Caption = "Выход", .FontHeight = -13, .TabOrder = 0, .Parent = "GroupBox1",
      .BitKind = TBitBtnKind::bkAbort},
+    // Under the two blue lines; the results folder's keeper fills and shows it.
+    {.Kind = Label, .Name = "Label8", .Left = 16, .Top = 152, .Width = 5, .Height = 24,
+     .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1", .Visible = false},
 };
 
 constexpr TFormDesign kDesign = {"Form14", "Результат", 191, 265, 700, 400, kControls};
@@ -48,6 +51,7 @@ TForm14::TForm14(TApplication &application, TWindowSet &forms)
     , Label6(Control<TLabel>("Label6"))
     , BitBtn2(Control<TBitBtn>("BitBtn2"))
     , Label7(Control<TLabel>("Label7"))
+    , Label8(Control<TLabel>("Label8"))
     , Forms(forms)
 {
     BitBtn2->OnClick = [this] { BitBtn2Click(); };

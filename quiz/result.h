@@ -19,6 +19,7 @@ public:
     TLabel *Label6;
     TBitBtn *BitBtn2;
     TLabel *Label7;
+    TLabel *Label8; // hidden: shown only when the result could not be saved
 
     void BitBtn2Click();
 

@@ -1,0 +1,100 @@
+#include "frame/commandline.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace {
+
+// Options QGuiApplication and QApplication read themselves; accepted here so
+// that they reach Qt, and kept out of the usage.
+constexpr const char *kQtValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "display", "geometry", "session", "style", "stylesheet",
+};
+constexpr const char *kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+} // namespace
+
+TCommandLine ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    // Qt's own options come with one dash (-platform xcb).
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QString());
+    parser.addOptions({help, version, results, summary, csv});
+    for (const char *name : kQtValueOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : kQtFlagOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString());
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    TCommandLine line;
+    const auto refuse = [&line](const QString &why) {
+        line.Action = TCommandLine::TAction::Error;
+        line.Error = why;
+        return line;
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(help)) {
+        line.Action = TCommandLine::TAction::Help;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.Action = TCommandLine::TAction::Version;
+        return line;
+    }
+    for (const QCommandLineOption *option : {&results, &summary})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return refuse(QStringLiteral("--%1 needs a folder.").arg(option->names().constFirst()));
+    if (parser.isSet(summary) && parser.isSet(results))
+        return refuse(QStringLiteral("--summary and --results do not go together."));
+    if (parser.isSet(csv) && !parser.isSet(summary))
+        return refuse(QStringLiteral("--csv goes with --summary DIR."));
+    line.Results = parser.value(results);
+    line.Summary = parser.value(summary);
+    line.Csv = parser.isSet(csv);
+    if (!line.Summary.isEmpty())
+        line.Action = TCommandLine::TAction::Summary;
+    return line;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: arithquiz [--results DIR]\n"
+        "       arithquiz --summary DIR [--csv]\n"
+        "A timed classroom quiz on arithmetic progressions (in Russian).\n"
+        "\n"
+        "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
+        "                  without it, the folder set as results/folder in\n"
+        "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
+        "                  is written\n"
+        "  --summary DIR   print the class table of the results in DIR and exit\n"
+        "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+        "  -h, --help      print this and exit\n"
+        "  -v, --version   print the version and exit\n"
+        "\n"
+        "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
+}
+
+QByteArray PreferredPlatform(const std::function<QByteArray(const char *)> &env)
+{
+    if (!env("QT_QPA_PLATFORM").isEmpty())
+        return {};
+    const bool wayland = !env("WAYLAND_DISPLAY").isEmpty() || env("XDG_SESSION_TYPE") == "wayland";
+    if (wayland && !env("DISPLAY").isEmpty())
+        return QByteArrayLiteral("xcb");
+    return {};
+}

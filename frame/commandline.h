@@ -1,0 +1,32 @@
+// The program's command line and its choice of window system, both settled
+// before the application object exists: --help, --version and --summary need
+// no display, and the platform must be chosen before Qt opens one.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct TCommandLine {
+    enum class TAction { Run, Help, Version, Summary, Error };
+    TAction Action = TAction::Run;
+    QString Results; // --results DIR: the folder the quiz writes its record into
+    QString Summary; // --summary DIR: the folder whose records make the class table
+    bool Csv = false;
+    QString Error;   // one line saying what is wrong, for TAction::Error
+};
+
+// `arguments` as the program got them, the program's own path first. Qt's
+// own options (-platform, -display, -style, ...) are accepted and left to Qt.
+TCommandLine ParseCommandLine(const QStringList &arguments);
+
+// The short usage that --help prints.
+QString UsageText();
+
+// The platform plugin the program asks Qt for, or empty to leave Qt's own
+// choice. Only X11 lets a program place its windows, so on a Wayland session
+// with an X server beside it (XWayland) the program runs on X11, unless the
+// user chose a platform with QT_QPA_PLATFORM. `env` reads a variable.
+QByteArray PreferredPlatform(const std::function<QByteArray(const char *)> &env);

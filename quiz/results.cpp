@@ -1,0 +1,212 @@
+#include "quiz/results.h"
+
+#include "quiz/result.h"
+
+#include "frame/windowset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+// What the worker thread and the quiz share about one write; nothing else
+// crosses between them.
+struct TResults::Job {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Finished = false;
+    TWriteFailure Failure = TWriteFailure::None;
+};
+
+namespace {
+
+const char *failureWords(TWriteFailure failure)
+{
+    switch (failure) {
+    case TWriteFailure::None:
+        return "written";
+    case TWriteFailure::NoFolder:
+        return "no such folder";
+    case TWriteFailure::NotAllowed:
+        return "not allowed to write there";
+    case TWriteFailure::DiskFull:
+        return "no space left";
+    case TWriteFailure::NoAnswer:
+        return "the folder did not answer in time";
+    case TWriteFailure::Other:
+        break;
+    }
+    return "write error";
+}
+
+} // namespace
+
+TResults::TResults(TWindowSet &forms, TResultsPlace place)
+    : m_forms(forms)
+    , m_place(std::move(place))
+{
+    m_poll.setInterval(20);
+    QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+}
+
+TResults::~TResults() = default;
+
+QString TResults::FailureText(TWriteFailure failure)
+{
+    switch (failure) {
+    case TWriteFailure::None:
+        return {};
+    case TWriteFailure::NoFolder:
+        return QStringLiteral("Результат не сохранён: нет папки для результатов.");
+    case TWriteFailure::NotAllowed:
+        return QStringLiteral("Результат не сохранён: запись в папку запрещена.");
+    case TWriteFailure::DiskFull:
+        return QStringLiteral("Результат не сохранён: на диске нет места.");
+    case TWriteFailure::NoAnswer:
+        return QStringLiteral("Результат не сохранён: папка не отвечает.");
+    case TWriteFailure::Other:
+        break;
+    }
+    return QStringLiteral("Результат не сохранён: ошибка записи.");
+}
+
+void TResults::Started()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_startTime = QDateTime::currentDateTime();
+    m_name = RecordFileName(m_startTime, m_place.Machine, QRandomGenerator::system()->generate64());
+}
+
+void TResults::ScoreFinal(TQuizEnd end)
+{
+    if (!m_started || m_final)
+        return;
+    m_final = true;
+    Write(end);
+}
+
+void TResults::SaveEarly()
+{
+    if (!m_started || m_final)
+        return;
+    Write(TQuizEnd::EndedEarly);
+    Settle(true);
+}
+
+void TResults::ProgramEnding()
+{
+    if (m_started && !m_final) {
+        m_final = true;
+        Write(TQuizEnd::EndedEarly);
+    }
+    Settle(true);
+}
+
+bool TResults::WaitForWrite()
+{
+    Settle(true);
+    return !m_job;
+}
+
+// One write at a time, in order: a later record of the same quiz replaces
+// the earlier one under the same name.
+void TResults::Write(TQuizEnd end)
+{
+    Settle(true);
+    TQuizRecord record = RecordOf(m_forms, end);
+    record.Started = m_startTime;
+    record.Ended = QDateTime::currentDateTime();
+    record.Machine = m_place.Machine;
+    record.Version = m_place.Version;
+    m_jobData = RecordToJson(record);
+    if (m_unreachable) {
+        Conclude(TWriteFailure::NoAnswer);
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    m_job = job;
+    m_jobAge.start();
+    // Detached: a write stuck on a share that does not answer is left behind
+    // rather than waited for.
+    std::thread([job, write = m_place.Write, folder = m_place.Folder, name = m_name, data = m_jobData] {
+        const TWriteFailure failure = write(folder, name, data);
+        {
+            std::lock_guard lock(job->Lock);
+            job->Failure = failure;
+            job->Finished = true;
+        }
+        job->Done.notify_all();
+    }).detach();
+    m_poll.start();
+}
+
+void TResults::Poll()
+{
+    Settle(false);
+}
+
+// Concludes the write in flight if it is done or out of time; with `wait`,
+// first waits for it as long as its time limit allows.
+void TResults::Settle(bool wait)
+{
+    if (!m_job)
+        return;
+    const std::shared_ptr<Job> job = m_job;
+    std::unique_lock lock(job->Lock);
+    if (wait) {
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, m_place.TimeLimitMs - m_jobAge.elapsed()));
+        job->Done.wait_for(lock, left, [&job] { return job->Finished; });
+    }
+    if (job->Finished) {
+        const TWriteFailure failure = job->Failure;
+        lock.unlock();
+        Conclude(failure);
+    } else if (m_jobAge.elapsed() >= m_place.TimeLimitMs) {
+        lock.unlock();
+        m_unreachable = true;
+        Conclude(TWriteFailure::NoAnswer);
+    }
+}
+
+void TResults::Conclude(TWriteFailure failure)
+{
+    m_job.reset();
+    m_poll.stop();
+    m_lastFailure = failure;
+    TLabel *line = m_forms.Form14->Label8;
+    const QString fallback = QDir(m_place.Fallback).filePath(m_name);
+    if (failure == TWriteFailure::None) {
+        m_lastPath = QDir(m_place.Folder).filePath(m_name);
+        QFile::remove(fallback); // an earlier copy of this quiz, now superseded
+        line->SetVisible(false);
+        return;
+    }
+    // The pupil's own data folder keeps the record for the teacher.
+    QDir().mkpath(m_place.Fallback);
+    const bool kept = WriteRecordFile(m_place.Fallback, m_name, m_jobData) == TWriteFailure::None;
+    m_lastPath = kept ? fallback : QString();
+    std::fprintf(stderr, "arithquiz: the result was not written into %s: %s; %s\n",
+                 qPrintable(QDir::toNativeSeparators(m_place.Folder)), failureWords(failure),
+                 kept ? qPrintable(QStringLiteral("kept in ") + fallback) : "nor kept anywhere else");
+    line->SetCaption(FailureText(failure));
+    line->SetVisible(true);
+}
+
+void QuizStarted(TWindowSet &forms)
+{
+    if (forms.Results)
+        forms.Results->Started();
+}
+
+void ScoreFinal(TWindowSet &forms, TQuizEnd end)
+{
+    if (forms.Results)
+        forms.Results->ScoreFinal(end);
+}
