@@ -15,5 +15,10 @@ int StrToInt(const QString &text)
 
 QString DateToStr()
 {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return DateToStr(QDate::currentDate());
+}
+
+QString DateToStr(const QDate &date)
+{
+    return QLocale::system().toString(date, QLocale::ShortFormat);
 }

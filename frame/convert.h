@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QDate;
+
 // Decimal text of an integer: no leading zeros, a minus sign when negative.
 QString IntToStr(int value);
 
@@ -11,3 +13,5 @@ int StrToInt(const QString &text);
 
 // Today's local date in the system's short date format.
 QString DateToStr();
+// A date in the system's short date format.
+QString DateToStr(const QDate &date);

@@ -32,6 +32,7 @@ QAccessibleInterface *formAccessible(const QString &className, QObject *object)
 
 TForm::TForm(TApplication &application, const TFormDesign &design)
     : m_application(application)
+    , m_design(design)
     , m_outer(design.Width, design.Height)
     , m_place(design.Left, design.Top)
 {
@@ -63,8 +64,21 @@ TForm::TForm(TApplication &application, const TFormDesign &design)
     move(m_place); // the frame's top-left corner
 }
 
+QObject *TForm::FindControl(const char *name, const QMetaObject &kind) const
+{
+    QObject *control = findChild<QObject *>(QString::fromLatin1(name));
+    if (!control)
+        qFatal("%s has no control %s (a %s wanted)", qPrintable(objectName()), name, kind.className());
+    if (!kind.cast(control))
+        qFatal("%s: control %s is a %s, not a %s", qPrintable(objectName()), name,
+               control->metaObject()->className(), kind.className());
+    return control;
+}
+
 void TForm::Build(const TControlDesign &d)
 {
+    if (findChild<QObject *>(QString::fromLatin1(d.Name)))
+        qFatal("%s: two controls named %s", qPrintable(objectName()), d.Name);
     QWidget *parent = d.Parent ? static_cast<QWidget *>(Control<TGroupBox>(d.Parent)) : this;
     QWidget *widget = nullptr;
     const QString caption = QString::fromUtf8(d.Caption);

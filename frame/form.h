@@ -9,9 +9,15 @@
 #include <QWidget>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class TApplication;
+
+// A member of a window class bound to the window's control of the same name:
+// DESIGN_CONTROL(TLabel, Label6) declares `TLabel *const Label6`, the design's
+// Label6, found once the window is built.
+#define DESIGN_CONTROL(Kind, Name) Kind *const Name = Bind<Kind>(#Name)
 
 class TForm : public QWidget {
     Q_OBJECT
@@ -31,13 +37,22 @@ public:
 
     bool IsMainForm() const;
 
-    // A control of this window by its design name.
+    // A control of this window by its design name. A name the design does not
+    // have, or a control of another kind, ends the program with a message
+    // naming the window, the control and the kind wanted, in every build.
     template <class T> T *Control(const char *name) const
     {
-        T *control = findChild<T *>(QString::fromLatin1(name));
-        Q_ASSERT_X(control, "TForm::Control", name);
-        return control;
+        return static_cast<T *>(FindControl(name, T::staticMetaObject));
     }
+
+    // The design the window was built from, and the members bound to its
+    // controls by DESIGN_CONTROL, in the order they were bound.
+    const TFormDesign &Design() const { return m_design; }
+    struct TBinding {
+        const char *Name;
+        const QObject *Control;
+    };
+    std::span<const TBinding> Bindings() const { return m_bindings; }
 
     // The first control in tab order that may take the focus when the window
     // is first activated: visible, enabled, a tab stop (an option only while
@@ -45,16 +60,27 @@ public:
     QWidget *FirstFocus() const;
 
 protected:
+    // The control of the member's name, remembered for Bindings().
+    template <class T> T *Bind(const char *name)
+    {
+        T *control = Control<T>(name);
+        m_bindings.push_back({name, control});
+        return control;
+    }
+
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    QObject *FindControl(const char *name, const QMetaObject &kind) const;
     void Build(const TControlDesign &design);
     void FitFrame();
 
     TApplication &m_application;
+    TFormDesign m_design;
+    std::vector<TBinding> m_bindings;
     QSize m_outer;
     QPoint m_place;
     std::vector<QWidget *> m_tabOrder;

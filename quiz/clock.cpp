@@ -35,19 +35,6 @@ constexpr TFormDesign kDesign = {"Form7", "Время", 35, 23, 400, 150, kContr
 
 TForm7::TForm7(TApplication &application, TWindowSet &forms)
     : TForm(application, kDesign)
-    , ProgressBar1(Control<TProgressBar>("ProgressBar1"))
-    , Timer1(Control<TTimer>("Timer1"))
-    , Label1(Control<TLabel>("Label1"))
-    , Label2(Control<TLabel>("Label2"))
-    , Label3(Control<TLabel>("Label3"))
-    , Label4(Control<TLabel>("Label4"))
-    , Label5(Control<TLabel>("Label5"))
-    , Label6(Control<TLabel>("Label6"))
-    , Label7(Control<TLabel>("Label7"))
-    , Label8(Control<TLabel>("Label8"))
-    , Label9(Control<TLabel>("Label9"))
-    , Label10(Control<TLabel>("Label10"))
-    , Label11(Control<TLabel>("Label11"))
     , Forms(forms)
 {
     Timer1->OnTimer = [this] { Timer1Timer(); };

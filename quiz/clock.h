@@ -10,19 +10,19 @@ class TForm7 : public TForm {
 public:
     TForm7(TApplication &application, TWindowSet &forms);
 
-    TProgressBar *ProgressBar1;
-    TTimer *Timer1;
-    TLabel *Label1;
-    TLabel *Label2;  // elapsed minutes
-    TLabel *Label3;
-    TLabel *Label4;  // elapsed seconds
-    TLabel *Label5;
-    TLabel *Label6;  // the score, hidden
-    TLabel *Label7;
-    TLabel *Label8;  // remaining minutes
-    TLabel *Label9;  // remaining seconds, or the minute-wrap mark "61"
-    TLabel *Label10;
-    TLabel *Label11;
+    DESIGN_CONTROL(TProgressBar, ProgressBar1);
+    DESIGN_CONTROL(TTimer, Timer1);
+    DESIGN_CONTROL(TLabel, Label1);
+    DESIGN_CONTROL(TLabel, Label2);  // elapsed minutes
+    DESIGN_CONTROL(TLabel, Label3);
+    DESIGN_CONTROL(TLabel, Label4);  // elapsed seconds
+    DESIGN_CONTROL(TLabel, Label5);
+    DESIGN_CONTROL(TLabel, Label6);  // the score, hidden
+    DESIGN_CONTROL(TLabel, Label7);
+    DESIGN_CONTROL(TLabel, Label8);  // remaining minutes
+    DESIGN_CONTROL(TLabel, Label9);  // remaining seconds, or the minute-wrap mark "61"
+    DESIGN_CONTROL(TLabel, Label10);
+    DESIGN_CONTROL(TLabel, Label11);
 
     void Timer1Timer();
 

@@ -146,12 +146,6 @@ const TFormDesign &formDesignOf(int number)
 
 TQuestionForm::TQuestionForm(TApplication &application, TWindowSet &forms, int number)
     : TForm(application, formDesignOf(number))
-    , Label1(Control<TLabel>("Label1"))
-    , RadioButton1(Control<TRadioButton>("RadioButton1"))
-    , RadioButton2(Control<TRadioButton>("RadioButton2"))
-    , RadioButton3(Control<TRadioButton>("RadioButton3"))
-    , RadioButton4(Control<TRadioButton>("RadioButton4"))
-    , BitBtn1(Control<TBitBtn>("BitBtn1"))
     , Forms(forms)
     , m_question(kQuestions[static_cast<std::size_t>(number - 1)])
 {
@@ -210,44 +204,4 @@ void TQuestionForm::BitBtn1Click()
     HandOverResult(Forms);
     Forms.Form7->Hide();
     ScoreFinal(Forms, TQuizEnd::Finished);
-}
-
-TForm2::TForm2(TApplication &application, TWindowSet &forms)
-    : TQuestionForm(application, forms, 1)
-    , Label2(Control<TLabel>("Label2"))
-{
-}
-
-TForm4::TForm4(TApplication &application, TWindowSet &forms)
-    : TQuestionForm(application, forms, 3)
-    , Image1(Control<TImage>("Image1"))
-{
-}
-
-TForm6::TForm6(TApplication &application, TWindowSet &forms)
-    : TQuestionForm(application, forms, 5)
-    , Label2(Control<TLabel>("Label2"))
-    , Label3(Control<TLabel>("Label3"))
-{
-}
-
-TForm9::TForm9(TApplication &application, TWindowSet &forms)
-    : TQuestionForm(application, forms, 6)
-    , Label2(Control<TLabel>("Label2"))
-    , Label3(Control<TLabel>("Label3"))
-{
-}
-
-TForm10::TForm10(TApplication &application, TWindowSet &forms)
-    : TQuestionForm(application, forms, 7)
-    , Label2(Control<TLabel>("Label2"))
-{
-}
-
-TForm13::TForm13(TApplication &application, TWindowSet &forms)
-    : TQuestionForm(application, forms, 10)
-    , Label2(Control<TLabel>("Label2"))
-    , Label3(Control<TLabel>("Label3"))
-    , Label4(Control<TLabel>("Label4"))
-{
 }

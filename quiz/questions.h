@@ -41,12 +41,12 @@ public:
     // number: 1 to 10, the row of kQuestions.
     TQuestionForm(TApplication &application, TWindowSet &forms, int number);
 
-    TLabel *Label1;
-    TRadioButton *RadioButton1;
-    TRadioButton *RadioButton2;
-    TRadioButton *RadioButton3;
-    TRadioButton *RadioButton4;
-    TBitBtn *BitBtn1;
+    DESIGN_CONTROL(TLabel, Label1);
+    DESIGN_CONTROL(TRadioButton, RadioButton1);
+    DESIGN_CONTROL(TRadioButton, RadioButton2);
+    DESIGN_CONTROL(TRadioButton, RadioButton3);
+    DESIGN_CONTROL(TRadioButton, RadioButton4);
+    DESIGN_CONTROL(TBitBtn, BitBtn1);
 
     void RadioButton1Click() { OptionClick(1); }
     void RadioButton2Click() { OptionClick(2); }
@@ -72,8 +72,8 @@ private:
 
 class TForm2 : public TQuestionForm {
 public:
-    TForm2(TApplication &application, TWindowSet &forms);
-    TLabel *Label2; // "Выберите правильный ответ:"
+    TForm2(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 1) {}
+    DESIGN_CONTROL(TLabel, Label2); // "Выберите правильный ответ:"
 };
 
 class TForm3 : public TQuestionForm {
@@ -83,8 +83,8 @@ public:
 
 class TForm4 : public TQuestionForm {
 public:
-    TForm4(TApplication &application, TWindowSet &forms);
-    TImage *Image1; // the four formulas the options point at
+    TForm4(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 3) {}
+    DESIGN_CONTROL(TImage, Image1); // the four formulas the options point at
 };
 
 class TForm5 : public TQuestionForm {
@@ -94,22 +94,22 @@ public:
 
 class TForm6 : public TQuestionForm {
 public:
-    TForm6(TApplication &application, TWindowSet &forms);
-    TLabel *Label2;
-    TLabel *Label3;
+    TForm6(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 5) {}
+    DESIGN_CONTROL(TLabel, Label2);
+    DESIGN_CONTROL(TLabel, Label3);
 };
 
 class TForm9 : public TQuestionForm {
 public:
-    TForm9(TApplication &application, TWindowSet &forms);
-    TLabel *Label2;
-    TLabel *Label3;
+    TForm9(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 6) {}
+    DESIGN_CONTROL(TLabel, Label2);
+    DESIGN_CONTROL(TLabel, Label3);
 };
 
 class TForm10 : public TQuestionForm {
 public:
-    TForm10(TApplication &application, TWindowSet &forms);
-    TLabel *Label2;
+    TForm10(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 7) {}
+    DESIGN_CONTROL(TLabel, Label2);
 };
 
 class TForm11 : public TQuestionForm {
@@ -124,8 +124,8 @@ public:
 
 class TForm13 : public TQuestionForm {
 public:
-    TForm13(TApplication &application, TWindowSet &forms);
-    TLabel *Label2;
-    TLabel *Label3;
-    TLabel *Label4;
+    TForm13(TApplication &application, TWindowSet &forms) : TQuestionForm(application, forms, 10) {}
+    DESIGN_CONTROL(TLabel, Label2);
+    DESIGN_CONTROL(TLabel, Label3);
+    DESIGN_CONTROL(TLabel, Label4);
 };

@@ -55,20 +55,6 @@ constexpr TFormDesign kDesign = {"Form1", "Арифметическая прог
 
 TForm1::TForm1(TApplication &application, TWindowSet &forms)
     : TForm(application, kDesign)
-    , Label2(Control<TLabel>("Label2"))
-    , Edit1(Control<TEdit>("Edit1"))
-    , Edit2(Control<TEdit>("Edit2"))
-    , Label3(Control<TLabel>("Label3"))
-    , Label4(Control<TLabel>("Label4"))
-    , Label5(Control<TLabel>("Label5"))
-    , Label6(Control<TLabel>("Label6"))
-    , Label7(Control<TLabel>("Label7"))
-    , Label8(Control<TLabel>("Label8"))
-    , Label9(Control<TLabel>("Label9"))
-    , BitBtn1(Control<TBitBtn>("BitBtn1"))
-    , BitBtn2(Control<TBitBtn>("BitBtn2"))
-    , Image1(Control<TImage>("Image1"))
-    , Image2(Control<TImage>("Image2"))
     , Forms(forms)
 {
     Edit1->OnChange = [this] { Edit1Change(); };

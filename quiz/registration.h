@@ -10,20 +10,20 @@ class TForm1 : public TForm {
 public:
     TForm1(TApplication &application, TWindowSet &forms);
 
-    TLabel *Label2;
-    TEdit *Edit1;
-    TEdit *Edit2;
-    TLabel *Label3;
-    TLabel *Label4;
-    TLabel *Label5;
-    TLabel *Label6;
-    TLabel *Label7;
-    TLabel *Label8;
-    TLabel *Label9;
-    TBitBtn *BitBtn1;
-    TBitBtn *BitBtn2;
-    TImage *Image1;
-    TImage *Image2;
+    DESIGN_CONTROL(TLabel, Label2);
+    DESIGN_CONTROL(TEdit, Edit1);
+    DESIGN_CONTROL(TEdit, Edit2);
+    DESIGN_CONTROL(TLabel, Label3);
+    DESIGN_CONTROL(TLabel, Label4);
+    DESIGN_CONTROL(TLabel, Label5);
+    DESIGN_CONTROL(TLabel, Label6);
+    DESIGN_CONTROL(TLabel, Label7);
+    DESIGN_CONTROL(TLabel, Label8);
+    DESIGN_CONTROL(TLabel, Label9);
+    DESIGN_CONTROL(TBitBtn, BitBtn1);
+    DESIGN_CONTROL(TBitBtn, BitBtn2);
+    DESIGN_CONTROL(TImage, Image1);
+    DESIGN_CONTROL(TImage, Image2);
 
     void Edit1Change();
     void BitBtn1Click();

@@ -42,16 +42,6 @@ constexpr TFormDesign kDesign = {"Form14", "Результат", 191, 265, 700, 
 
 TForm14::TForm14(TApplication &application, TWindowSet &forms)
     : TForm(application, kDesign)
-    , GroupBox1(Control<TGroupBox>("GroupBox1"))
-    , Label1(Control<TLabel>("Label1"))
-    , Label2(Control<TLabel>("Label2"))
-    , Label3(Control<TLabel>("Label3"))
-    , Label4(Control<TLabel>("Label4"))
-    , Label5(Control<TLabel>("Label5"))
-    , Label6(Control<TLabel>("Label6"))
-    , BitBtn2(Control<TBitBtn>("BitBtn2"))
-    , Label7(Control<TLabel>("Label7"))
-    , Label8(Control<TLabel>("Label8"))
     , Forms(forms)
 {
     BitBtn2->OnClick = [this] { BitBtn2Click(); };

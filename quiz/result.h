@@ -10,16 +10,16 @@ class TForm14 : public TForm {
 public:
     TForm14(TApplication &application, TWindowSet &forms);
 
-    TGroupBox *GroupBox1;
-    TLabel *Label1; // the surname
-    TLabel *Label2;
-    TLabel *Label3; // the score
-    TLabel *Label4;
-    TLabel *Label5; // the class
-    TLabel *Label6;
-    TBitBtn *BitBtn2;
-    TLabel *Label7;
-    TLabel *Label8; // hidden: shown only when the result could not be saved
+    DESIGN_CONTROL(TGroupBox, GroupBox1);
+    DESIGN_CONTROL(TLabel, Label1); // the surname
+    DESIGN_CONTROL(TLabel, Label2);
+    DESIGN_CONTROL(TLabel, Label3); // the score
+    DESIGN_CONTROL(TLabel, Label4);
+    DESIGN_CONTROL(TLabel, Label5); // the class
+    DESIGN_CONTROL(TLabel, Label6);
+    DESIGN_CONTROL(TBitBtn, BitBtn2);
+    DESIGN_CONTROL(TLabel, Label7);
+    DESIGN_CONTROL(TLabel, Label8); // hidden: shown only when the result could not be saved
 
     void BitBtn2Click();
 

@@ -22,9 +22,6 @@ constexpr TFormDesign kDesign = {"Form8", "Время истекло", 233, 289,
 
 TForm8::TForm8(TApplication &application, TWindowSet &forms)
     : TForm(application, kDesign)
-    , Label1(Control<TLabel>("Label1"))
-    , Label4(Control<TLabel>("Label4"))
-    , BitBtn1(Control<TBitBtn>("BitBtn1"))
     , Forms(forms)
 {
     BitBtn1->OnClick = [this] { BitBtn1Click(); };

@@ -9,9 +9,9 @@ class TForm8 : public TForm {
 public:
     TForm8(TApplication &application, TWindowSet &forms);
 
-    TLabel *Label1;
-    TLabel *Label4;
-    TBitBtn *BitBtn1;
+    DESIGN_CONTROL(TLabel, Label1);
+    DESIGN_CONTROL(TLabel, Label4);
+    DESIGN_CONTROL(TBitBtn, BitBtn1);
 
     void BitBtn1Click();
 

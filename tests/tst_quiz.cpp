@@ -6,6 +6,25 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The date label follows the system's date format: the tests pin it to the
+// Russian one, whatever the machine's locale, before the application starts.
+void pinDateLocale()
+{
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LC_TIME", "ru_RU.UTF-8");
+}
+Q_CONSTRUCTOR_FUNCTION(pinDateLocale)
+
+// A fixed text of a window, read through the member that names it.
+using CaptionOf = QString (*)(const TWindowSet &);
+
+} // namespace
+
+Q_DECLARE_METATYPE(CaptionOf)
+
 class TestQuiz : public QObject {
     Q_OBJECT
 
@@ -16,8 +35,13 @@ private Q_SLOTS:
     void windowsAreCreatedInOrder_data();
     void windowsAreCreatedInOrder();
     void onlyTheRegistrationWindowIsMainAndNothingTicks();
+    void everyDesignControlIsBoundByItsOwnName();
+    void fixedTextsAreTheDesignedOnes_data();
+    void fixedTextsAreTheDesignedOnes();
 
     // Registration
+    void dateIsShortAndRussian_data();
+    void dateIsShortAndRussian();
     void dateFollowsTheSurnameOnly();
     void startShowsTheQuestionAndStartsTheClock();
     void focusStartsWhereThePupilExpects();
@@ -106,6 +130,106 @@ void TestQuiz::onlyTheRegistrationWindowIsMainAndNothingTicks()
     QVERIFY(!quiz.Forms.Form7->Timer1->isActive());
 }
 
+// Every control of every design is the kind its row says, and the window
+// class holds exactly one member for it, bound to the control of its own name.
+void TestQuiz::everyDesignControlIsBoundByItsOwnName()
+{
+    const QHash<TControlKind, QString> classOf = {
+        {TControlKind::Label, "TLabel"},         {TControlKind::Edit, "TEdit"},
+        {TControlKind::RadioButton, "TRadioButton"}, {TControlKind::BitBtn, "TBitBtn"},
+        {TControlKind::Image, "TImage"},         {TControlKind::ProgressBar, "TProgressBar"},
+        {TControlKind::Timer, "TTimer"},         {TControlKind::GroupBox, "TGroupBox"},
+    };
+    Quiz quiz;
+    for (TForm *form : quiz.Forms.All()) {
+        QStringList designed, bound;
+        for (const TControlDesign &control : form->Design().Controls) {
+            const QString where = form->objectName() + "->" + control.Name;
+            const auto found = form->findChildren<QObject *>(QString::fromLatin1(control.Name));
+            QVERIFY2(found.size() == 1, qPrintable(where));
+            QVERIFY2(classOf[control.Kind] == found[0]->metaObject()->className(), qPrintable(where));
+            designed << control.Name;
+        }
+        for (const TForm::TBinding &binding : form->Bindings()) {
+            const QString where = form->objectName() + "->" + binding.Name;
+            QVERIFY2(binding.Control, qPrintable(where));
+            QCOMPARE(binding.Control->objectName(), QString::fromLatin1(binding.Name));
+            QVERIFY2(binding.Control == form->findChild<QObject *>(binding.Name), qPrintable(where));
+            bound << binding.Name;
+        }
+        designed.sort();
+        bound.sort();
+        QCOMPARE(bound, designed);
+    }
+}
+
+// The texts that never change, read through the members the handlers use.
+void TestQuiz::fixedTextsAreTheDesignedOnes_data()
+{
+    QTest::addColumn<CaptionOf>("caption");
+    QTest::addColumn<QString>("expected");
+#define TEXT(form, control, text)                                                          \
+    QTest::addRow(#form "->" #control) << CaptionOf([](const TWindowSet &forms) {          \
+        return forms.form->control->Caption();                                              \
+    }) << QStringLiteral(text)
+    TEXT(Form1, Label2, "Введите вашу фамилию и класс");
+    TEXT(Form1, Label3, "Фамилия");
+    TEXT(Form1, Label4, "Класс");
+    TEXT(Form1, Label5, "Дата:");
+    TEXT(Form1, Label6, "");
+    TEXT(Form1, Label8, "(например, Примеров Е.Ж.)");
+    TEXT(Form1, Label9, "(например, 5 Б)");
+    TEXT(Form1, BitBtn1, "Начать");
+    TEXT(Form1, BitBtn2, "Выход");
+    TEXT(Form7, Label1, "Прошло");
+    TEXT(Form7, Label2, "0");
+    TEXT(Form7, Label3, "мин.");
+    TEXT(Form7, Label4, "0");
+    TEXT(Form7, Label5, "сек.");
+    TEXT(Form7, Label6, "0");
+    TEXT(Form7, Label7, "Осталось");
+    TEXT(Form7, Label8, "9");
+    TEXT(Form7, Label9, "60");
+    TEXT(Form7, Label10, "мин.");
+    TEXT(Form7, Label11, "сек.");
+    TEXT(Form8, Label1, "Вы не уложились в отведенное Вам время!");
+    TEXT(Form8, Label4, "Пригласите учителя!");
+    TEXT(Form8, BitBtn1, "Выход");
+    TEXT(Form14, GroupBox1, "Тестирование окончено");
+    TEXT(Form14, Label1, "");
+    TEXT(Form14, Label2, "Количество баллов:");
+    TEXT(Form14, Label3, "");
+    TEXT(Form14, Label4, "Класс:");
+    TEXT(Form14, Label5, "");
+    TEXT(Form14, Label6, "Пригласите учителя!");
+    TEXT(Form14, Label7, "Результат запишите в итоговую таблицу.");
+    TEXT(Form14, BitBtn2, "Выход");
+#undef TEXT
+}
+
+void TestQuiz::fixedTextsAreTheDesignedOnes()
+{
+    QFETCH(CaptionOf, caption);
+    QFETCH(QString, expected);
+    Quiz quiz;
+    QCOMPARE(caption(quiz.Forms), expected);
+}
+
+void TestQuiz::dateIsShortAndRussian_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("first of September") << QDate(2026, 9, 1) << "01.09.2026";
+    QTest::addRow("last day of a year") << QDate(2027, 12, 31) << "31.12.2027";
+}
+
+void TestQuiz::dateIsShortAndRussian()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+    QCOMPARE(DateToStr(date), expected);
+}
+
 void TestQuiz::dateFollowsTheSurnameOnly()
 {
     Quiz quiz;
@@ -114,12 +238,16 @@ void TestQuiz::dateFollowsTheSurnameOnly()
     QCOMPARE(form->Label6->Caption(), QString());
     Type(form->Edit2, QStringLiteral("5 Б"));
     QCOMPARE(form->Label6->Caption(), QString()); // the class does not touch it
+    // Today as the Russian short date writes it, day.month.year.
+    const auto today = [] {
+        const QDate date = QDate::currentDate();
+        return QStringLiteral("%1.%2.%3").arg(date.day(), 2, 10, QChar('0')).arg(date.month(), 2, 10, QChar('0')).arg(date.year());
+    };
     Type(form->Edit1, QStringLiteral("Ив"));
-    QCOMPARE(form->Label6->Caption(), DateToStr());
-    QVERIFY(!form->Label6->Caption().isEmpty());
+    QCOMPARE(form->Label6->Caption(), today());
     form->Label6->SetCaption(QString());
     QTest::keyClick(form->Edit1, Qt::Key_Backspace);
-    QCOMPARE(form->Label6->Caption(), DateToStr()); // erasing refreshes it too
+    QCOMPARE(form->Label6->Caption(), today()); // erasing refreshes it too
     QVERIFY(form->Label6->width() > 3);
 }
 
