@@ -5,11 +5,16 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -265,10 +270,6 @@ TApplication::TApplication()
     QApplication::setQuitOnLastWindowClosed(false);
     static const bool accessibleForms = (QAccessible::installFactory(formAccessible), true);
     Q_UNUSED(accessibleForms);
-    QIcon icon;
-    for (int side : {16, 24, 32, 48})
-        icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(side), QSize(side, side));
-    QApplication::setWindowIcon(icon);
 }
 
 TApplication::~TApplication()
@@ -281,7 +282,31 @@ TApplication::~TApplication()
 void TApplication::SetTitle(const QString &title)
 {
     m_title = title;
-    QCoreApplication::setApplicationName(title); // the window class and the task list
+}
+
+void TApplication::SetName(const QString &windowClass, const QString &desktopEntry)
+{
+    QCoreApplication::setApplicationName(windowClass); // Qt's X11 windows take their class from it
+    QGuiApplication::setDesktopFileName(desktopEntry);
+}
+
+void TApplication::SetIcon(const QStringList &rawFiles)
+{
+    QIcon icon;
+    for (const QString &path : rawFiles) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const int side = int(std::lround(std::sqrt(bytes.size() / 4.0)));
+        if (side == 0 || bytes.size() != qsizetype(side) * side * 4) {
+            std::fprintf(stderr, "The window icon %s is missing or not square RGBA pixels (%lld bytes).\n",
+                         qPrintable(path), static_cast<long long>(bytes.size()));
+            continue;
+        }
+        const QImage image(reinterpret_cast<const uchar *>(bytes.constData()), side, side, side * 4,
+                           QImage::Format_RGBA8888);
+        icon.addPixmap(QPixmap::fromImage(image)); // a deep copy
+    }
+    QApplication::setWindowIcon(icon);
 }
 
 int TApplication::Run()

@@ -91,14 +91,25 @@ private:
 class TApplication {
 public:
     // Prepares the running QApplication for the quiz: no quitting when the
-    // last window hides, the program's name and icon.
+    // last window hides. The program's name, title and icon come from the
+    // caller (the start-up), before the first window is shown.
     TApplication();
     ~TApplication();
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
+    // The text of the program's one taskbar entry.
     QString Title() const { return m_title; }
     void SetTitle(const QString &title);
+    // How the desktop knows the program: `windowClass` (ASCII) is the X11
+    // window class, which the desktop entry names as StartupWMClass;
+    // `desktopEntry` is the desktop entry's name (the Wayland app id).
+    void SetName(const QString &windowClass, const QString &desktopEntry);
+    // The icon of every window, from raw pixel files, one per size: red, green,
+    // blue and alpha bytes (not premultiplied), row after row, of a square
+    // whose side follows from the length. No image decoder is involved; a
+    // file missing or of another length is reported on stderr and left out.
+    void SetIcon(const QStringList &rawFiles);
 
     // The first window created becomes the main window.
     template <class T, class... Args> T *CreateForm(Args &&...args)

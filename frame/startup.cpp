@@ -100,10 +100,15 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     g_qtHandler = qInstallMessageHandler(messageHandler);
     QApplication qt(argc, argv);
     qInstallMessageHandler(g_qtHandler);
-    QGuiApplication::setDesktopFileName(QStringLiteral("ru.school.ArithmeticQuiz"));
 
+    // Who the program is: the one place that names it.
     TApplication Application;
     Application.SetTitle(QStringLiteral("Тест"));
+    // The desktop entry packaging/ru.school.ArithmeticQuiz.desktop names this
+    // window class as its StartupWMClass.
+    Application.SetName(QStringLiteral("ArithmeticQuiz"), QStringLiteral("ru.school.ArithmeticQuiz"));
+    Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
+                         QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
     TWindowSet Forms(Application);
 
     std::unique_ptr<TResults> results;

@@ -64,7 +64,8 @@ if [ -f "$desktop" ]; then
     [ -x "$stage/usr/bin/$(field Exec)" ] || fail "Exec [$(field Exec)] is not the installed program"
     # The window class the program sets is its application name (test-package.sh
     # compares it with the running program's).
-    [ "$(field StartupWMClass)" = "Тест" ] || fail "StartupWMClass is [$(field StartupWMClass)], want [Тест]"
+    [ "$(field StartupWMClass)" = "ArithmeticQuiz" ] ||
+        fail "StartupWMClass is [$(field StartupWMClass)], want [ArithmeticQuiz]"
     field Comment | grep -qP '\p{Cyrillic}' || fail "Comment [$(field Comment)] is not in Russian"
 fi
 

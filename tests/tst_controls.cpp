@@ -3,8 +3,11 @@
 #include "frame/convert.h"
 #include "frame/form.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void progressBarClamps_data();
     void progressBarClamps();
     void closingTheMainWindowEndsTheProgram();
+    void windowIconFromRawPixels();
     void windowsHaveFixedDesignSizes();
     void editBoxHasNoLengthLimit();
     void pictures_data();
@@ -349,6 +353,36 @@ void TestControls::closingTheMainWindowEndsTheProgram()
     w.Main->Close(); // also while hidden
     QVERIFY(w.Application.Terminated());
     QCOMPARE(w.Application.Run(), 0); // returns at once once terminated
+}
+
+// The icon's sizes are squares of RGBA bytes; a file of another length or a
+// missing one is left out rather than shown as garbage.
+void TestControls::windowIconFromRawPixels()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    };
+    // 2 x 2: opaque red, half-transparent green, fully transparent, opaque blue.
+    write(QStringLiteral("two.rgba"), QByteArray("\xff\x00\x00\xff" "\x00\xff\x00\x80"
+                                                 "\x00\x00\x00\x00" "\x00\x00\xff\xff", 16));
+    write(QStringLiteral("three.rgba"), QByteArray(3 * 3 * 4, '\x7f'));
+    write(QStringLiteral("odd.rgba"), QByteArray(2 * 3 * 4, '\x7f'));
+
+    Windows w;
+    w.Application.SetIcon({dir.filePath(QStringLiteral("two.rgba")), dir.filePath(QStringLiteral("odd.rgba")),
+                           dir.filePath(QStringLiteral("missing.rgba")), dir.filePath(QStringLiteral("three.rgba"))});
+    const QIcon icon = QApplication::windowIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(2, 2), QSize(3, 3)}));
+    const QImage two = icon.pixmap(QSize(2, 2)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(two.size(), QSize(2, 2));
+    QCOMPARE(two.pixel(0, 0), qRgba(255, 0, 0, 255));
+    QCOMPARE(qAlpha(two.pixel(1, 0)), 0x80);
+    QVERIFY(qGreen(two.pixel(1, 0)) >= 0xfc); // un-premultiplied again
+    QCOMPARE(qAlpha(two.pixel(0, 1)), 0);
+    QCOMPARE(two.pixel(1, 1), qRgba(0, 0, 255, 255));
 }
 
 void TestControls::windowsHaveFixedDesignSizes()

@@ -241,6 +241,60 @@ void checkFormulas(const QString& dir)
               "formulas.jpg: clear space between rows at y=" + std::to_string(gap));
 }
 
+// The PNG's own header, read as bytes rather than through an image plugin: an
+// 8-bit palette picture (colour type 3) whose palette has at most 256 entries
+// and a transparency table.
+void checkPalettePng(const QString& path, const std::string& name)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const auto be32 = [&](qsizetype at) {
+        return quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16
+            | quint32(uchar(bytes[at + 2])) << 8 | quint32(uchar(bytes[at + 3]));
+    };
+    check(bytes.size() > 33 && bytes.startsWith("\x89PNG\r\n\x1a\n") && bytes.mid(12, 4) == "IHDR",
+          name + ": a PNG");
+    if (bytes.size() <= 33)
+        return;
+    check(bytes[24] == 8 && bytes[25] == 3, name + ": 8-bit indexed colour (bit depth "
+              + std::to_string(int(bytes[24])) + ", colour type " + std::to_string(int(bytes[25])) + ")");
+    quint32 paletteEntries = 0;
+    bool transparency = false;
+    for (qsizetype at = 8; at + 8 <= bytes.size();) {
+        const quint32 length = be32(at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "PLTE")
+            paletteEntries = length / 3;
+        if (type == "tRNS")
+            transparency = length > 0;
+        at += 12 + qsizetype(length);
+    }
+    check(paletteEntries > 0 && paletteEntries <= 256,
+          name + ": a palette of 1 to 256 colours (" + std::to_string(paletteEntries) + ")");
+    check(transparency, name + ": a transparency table");
+}
+
+// The raw pixels beside the PNG (red, green, blue, alpha bytes, row after row)
+// are exactly the PNG's pixels.
+void checkRawPixels(const QString& path, const QImage& png, const std::string& name)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const int side = png.width();
+    check(bytes.size() == qsizetype(side) * side * 4, name + ": " + std::to_string(side) + " x "
+              + std::to_string(side) + " x 4 bytes");
+    if (bytes.size() != qsizetype(side) * side * 4)
+        return;
+    int differing = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const char* p = bytes.constData() + (qsizetype(y) * side + x) * 4;
+            if (qRgba(uchar(p[0]), uchar(p[1]), uchar(p[2]), uchar(p[3])) != png.pixel(x, y))
+                ++differing;
+        }
+    check(differing == 0, name + ": the same pixels as the PNG (" + std::to_string(differing) + " differ)");
+}
+
 void checkIcons(const QString& dir)
 {
     QSvgRenderer svg(dir + "/icon.svg");
@@ -248,11 +302,18 @@ void checkIcons(const QString& dir)
     check(svg.viewBoxF() == QRectF(0, 0, 48, 48), "icon.svg: viewBox 0 0 48 48");
     for (int s : {16, 24, 32, 48}) {
         const std::string name = "icon-" + std::to_string(s) + ".png";
-        QImage im(dir + QString("/icon-%1.png").arg(s));
+        const QString png = dir + QString("/icon-%1.png").arg(s);
+        checkPalettePng(png, name);
+        QImage im(png);
         check(!im.isNull() && im.size() == QSize(s, s), name + ": exact size");
         if (im.isNull())
             continue;
+        check(im.format() == QImage::Format_Indexed8 && im.colorCount() <= 256,
+              name + ": read back as 256 colours at most");
         im = im.convertToFormat(QImage::Format_ARGB32);
+        const auto softEdge = [](QColor c) { return c.alpha() > 0 && c.alpha() < 255; };
+        check(countPixels(im, im.rect(), softEdge) > 0, name + ": soft edges (partial transparency kept)");
+        checkRawPixels(dir + QString("/icon-%1.rgba").arg(s), im, "icon-" + std::to_string(s) + ".rgba");
         check(im.hasAlphaChannel() && im.pixelColor(0, s - 1).alpha() == 0
                   && im.pixelColor(s - 1, 0).alpha() == 0,
               name + ": transparent corners");

@@ -3,6 +3,7 @@
 // Prints nothing on success; on failure prints the reason and exits with 1.
 
 #include "tools/draw_assets/jpeg_writer.h"
+#include "tools/draw_assets/palette.h"
 #include "tools/draw_assets/pictures.h"
 
 #include <QDir>
@@ -33,6 +34,18 @@ void writePng(const QImage& image, const QString& path)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+// The pixels as the quiz loads its window icon without an image decoder: red,
+// green, blue and alpha bytes (not premultiplied), row after row, no header;
+// the side of the square follows from the length.
+QByteArray rawRgba(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    for (int y = 0; y < rgba.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+    return bytes;
+}
+
 void drawAll(const QDir& out)
 {
     writeProgressiveJpeg(drawEmblem(), out.filePath(QStringLiteral("emblem.jpg")));
@@ -41,8 +54,11 @@ void drawAll(const QDir& out)
 
     const QByteArray svg = iconSvg();
     writeFile(out.filePath(QStringLiteral("icon.svg")), svg);
-    for (int size : kIconSizes)
-        writePng(renderIcon(svg, size), out.filePath(QStringLiteral("icon-%1.png").arg(size)));
+    for (int size : kIconSizes) {
+        const QImage icon = toPalette256(renderIcon(svg, size));
+        writePng(icon, out.filePath(QStringLiteral("icon-%1.png").arg(size)));
+        writeFile(out.filePath(QStringLiteral("icon-%1.rgba").arg(size)), rawRgba(icon));
+    }
 }
 
 // Qt's one note on a machine without a login session; not worth a line of
