@@ -2,6 +2,7 @@
 
 #include "frame/commandline.h"
 #include "frame/form.h"
+#include "frame/sessionbus.h"
 #include "frame/windowset.h"
 #include "quiz/results.h"
 #include "quiz/summary.h"
@@ -100,6 +101,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     g_qtHandler = qInstallMessageHandler(messageHandler);
     QApplication qt(argc, argv);
     qInstallMessageHandler(g_qtHandler);
+    FindSessionBusWithoutStartingOne();
 
     // Who the program is: the one place that names it.
     TApplication Application;
