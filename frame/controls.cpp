@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QValidator>
 #include <QTextLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +15,19 @@
 #include <QStyleFactory>
 
 #include <limits>
+
+// --- keys ------------------------------------------------------------------
+
+bool IsEnterKey(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+           && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool IsFreshEnter(const QKeyEvent *event)
+{
+    return IsEnterKey(event) && !event->isAutoRepeat();
+}
 
 // --- label -----------------------------------------------------------------
 
@@ -71,10 +87,62 @@ QRect TLabel::CharacterRect(int position) const
 
 // --- edit box --------------------------------------------------------------
 
+namespace {
+
+// Every change of an edit box's text passes here before it is taken (a
+// validator may rewrite the text it is given): line and paragraph breaks
+// become spaces, a CR LF pair one space, as a single-line box shows them.
+class SingleLine : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &text, int &cursor) const override
+    {
+        qsizetype i = 0;
+        for (; i < text.size() && !isBreak(text[i]); ++i) {
+        }
+        if (i == text.size())
+            return Acceptable;
+        const int at = cursor;
+        QString line;
+        line.reserve(text.size());
+        line.append(QStringView(text).left(i));
+        for (; i < text.size(); ++i) {
+            if (!isBreak(text[i])) {
+                line.append(text[i]);
+                continue;
+            }
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                if (i + 1 < at)
+                    --cursor; // the LF taken out stood before the cursor
+                ++i;
+            }
+            line.append(u' ');
+        }
+        text = line;
+        return Acceptable;
+    }
+
+private:
+    // The mandatory breaks of Unicode's line breaking rules.
+    static bool isBreak(QChar c)
+    {
+        switch (c.unicode()) {
+        case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setMaxLength(std::numeric_limits<int>::max()); // no length limit
+    setMaxLength(MaxLength);
+    setValidator(new SingleLine(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text == m_text)
             return; // an edit that changed nothing, such as pasting nothing
@@ -100,6 +168,11 @@ void TRadioButton::SetEnabled(bool enabled)
     if (!enabled && hasFocus())
         window()->setFocus(Qt::OtherFocusReason);
     setEnabled(enabled);
+}
+
+bool TRadioButton::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
 }
 
 void TRadioButton::FitCaptionHeight()
@@ -186,14 +259,28 @@ void TBitBtn::SetKind(TBitBtnKind kind)
     setIconSize(QSize(16, 16));
 }
 
-// Enter on a focused button presses that button.
+// Enter on a focused button presses that button; Enter held down, or with a
+// modifier, presses nothing, here or on the window's default button. Space
+// presses it on release (the button's own rule), never on a repeat.
 void TBitBtn::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        click();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (IsFreshEnter(event))
+            click();
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void TBitBtn::mousePressEvent(QMouseEvent *event)
+{
+    const quint64 time = event->timestamp();
+    if (m_shownAt != 0 && time >= m_shownAt
+        && time - m_shownAt < quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+        event->accept(); // taken, so that nothing under the button gets it either
+        return;
+    }
+    QPushButton::mousePressEvent(event);
 }
 
 // --- picture ---------------------------------------------------------------

@@ -2,9 +2,11 @@
 // one Qt widget that offers the operations and events the handlers use under
 // the form library's names (Caption, Checked, Enabled, Interval, Position,
 // OnClick, OnChange, OnTimer) and keeps the behaviours the quiz relies on:
-// self-sizing opaque labels, options that fire OnClick exactly when they
-// become the chosen one, bitmap buttons with stock glyphs, a timer that is
-// stopped by Interval 0 and a progress bar that clamps its position.
+// self-sizing opaque labels, single-line edit boxes, options that fire
+// OnClick exactly when they become the chosen one and take a click anywhere in
+// their box, bitmap buttons with stock glyphs that a held key or the second
+// half of a double click does not press, a timer that is stopped by Interval 0
+// and a progress bar that clamps its position.
 #pragma once
 
 #include "frame/design.h"
@@ -21,7 +23,15 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 using TNotifyEvent = std::function<void()>;
+
+// Enter as every window and button takes it: the main Enter key or the
+// keypad's, with no modifier but the keypad's own. A key held down repeats;
+// a repeat presses nothing (see IsFreshEnter).
+bool IsEnterKey(const QKeyEvent *event);
+bool IsFreshEnter(const QKeyEvent *event);
 
 class TLabel : public QLabel {
     Q_OBJECT
@@ -44,10 +54,17 @@ public:
     QRect CharacterRect(int position) const;
 };
 
+// A single-line edit box: a line or paragraph break that arrives in the text
+// (pasted, dropped, typed or set) becomes a space; the text is otherwise kept
+// as typed, up to MaxLength characters.
 class TEdit : public QLineEdit {
     Q_OBJECT
 
 public:
+    // Far beyond any surname or class, and short enough that every key on the
+    // box stays quick and a huge paste costs no more than this much text.
+    static constexpr int MaxLength = 10000;
+
     explicit TEdit(QWidget *parent);
 
     QString Text() const { return text(); }
@@ -78,6 +95,10 @@ public:
     void FitCaptionHeight();
 
     TNotifyEvent OnClick; // exactly when the option becomes the chosen one
+
+protected:
+    // The whole box takes a click, not only the circle and the caption.
+    bool hitButton(const QPoint &pos) const override;
 };
 
 class TBitBtn : public QPushButton {
@@ -94,11 +115,19 @@ public:
 
     TNotifyEvent OnClick;
 
+    // Its window was shown at input time `time` (the time stamp of the input
+    // that led to it; 0: unknown). A mouse press within the double-click
+    // interval after it is the second half of a click meant for what was
+    // there before, and presses nothing. Keys are not affected.
+    void WindowShown(quint64 time) { m_shownAt = time; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     TBitBtnKind m_kind = TBitBtnKind::bkCustom;
+    quint64 m_shownAt = 0;
 };
 
 class TImage : public QWidget {

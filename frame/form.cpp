@@ -147,12 +147,15 @@ void TForm::Build(const TControlDesign &d)
 
     widget->setObjectName(QString::fromLatin1(d.Name));
     widget->setGeometry(d.Left, d.Top, d.Width, d.Height);
-    if (d.FontHeight != 0 || d.FontColor != TColor::clWindowText) {
-        if (d.FontHeight != 0)
-            widget->setFont(DesignFont(d.FontHeight));
+    if (d.FontHeight != 0)
+        widget->setFont(DesignFont(d.FontHeight));
+    if (d.FontColor != TColor::clWindowText) {
+        // The design colour while enabled; disabled, the platform's greyed text.
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, DesignColor(d.FontColor));
-        palette.setColor(QPalette::ButtonText, DesignColor(d.FontColor));
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::WindowText, DesignColor(d.FontColor));
+            palette.setColor(group, QPalette::ButtonText, DesignColor(d.FontColor));
+        }
         widget->setPalette(palette);
     }
     if (auto *label = qobject_cast<TLabel *>(widget))
@@ -211,12 +214,13 @@ void TForm::closeEvent(QCloseEvent *event)
 }
 
 // Enter presses the default button unless the focus is on another button
-// (a focused button takes Enter itself). Esc presses nothing.
+// (a focused button takes Enter itself). A held Enter presses nothing; nor
+// does Esc.
 void TForm::keyPressEvent(QKeyEvent *event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && m_default && m_default->isVisible() && m_default->isEnabled()) {
-        m_default->click();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (IsFreshEnter(event) && m_default && m_default->isVisible() && m_default->isEnabled())
+            m_default->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -224,6 +228,9 @@ void TForm::keyPressEvent(QKeyEvent *event)
 
 void TForm::showEvent(QShowEvent *event)
 {
+    const quint64 shownAt = m_application.InputTime();
+    for (TBitBtn *button : findChildren<TBitBtn *>())
+        button->WindowShown(shownAt);
     if (!m_hadFocus) {
         m_hadFocus = true;
         if (QWidget *first = FirstFocus())
@@ -265,9 +272,49 @@ void TForm::FitFrame()
 
 // --- application -----------------------------------------------------------
 
+// Sees every event the application delivers to a widget. A hidden window
+// takes no input: an event for it (a window mapped again from outside, a
+// button released after its window was hidden) is dropped. For the rest it
+// keeps the time stamp of the latest input, the moment a window shown now
+// was asked for.
+class TInputWatch : public QObject {
+public:
+    quint64 Time = 0; // 0 until an input with a time stamp arrives
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (!receiver->isWidgetType() || !takesInput(event))
+            return false;
+        auto *form = qobject_cast<TForm *>(static_cast<QWidget *>(receiver)->window());
+        if (form && !form->isVisible())
+            return true;
+        if (event->isInputEvent())
+            if (const quint64 time = static_cast<QInputEvent *>(event)->timestamp())
+                Time = time;
+        return false;
+    }
+
+private:
+    static bool takesInput(const QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return event->isInputEvent();
+        }
+    }
+};
+
 TApplication::TApplication()
+    : m_input(std::make_unique<TInputWatch>())
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(m_input.get());
     static const bool accessibleForms = (QAccessible::installFactory(formAccessible), true);
     Q_UNUSED(accessibleForms);
 }
@@ -277,6 +324,11 @@ TApplication::~TApplication()
     // Windows go in the reverse order of their creation.
     while (!m_forms.empty())
         m_forms.pop_back();
+}
+
+quint64 TApplication::InputTime() const
+{
+    return m_input->Time;
 }
 
 void TApplication::SetTitle(const QString &title)

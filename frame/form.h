@@ -13,6 +13,7 @@
 #include <vector>
 
 class TApplication;
+class TInputWatch;
 
 // A member of a window class bound to the window's control of the same name:
 // DESIGN_CONTROL(TLabel, Label6) declares `TLabel *const Label6`, the design's
@@ -124,6 +125,10 @@ public:
 
     TForm *MainForm() const { return m_mainForm; }
 
+    // The time stamp of the latest input the program's windows took (0 before
+    // the first): the moment of whatever a handler does now.
+    quint64 InputTime() const;
+
     // Shows the main window and runs the message loop until it is closed.
     int Run();
     // Ends the message loop (or, when none runs yet, makes Run return at once).
@@ -131,6 +136,7 @@ public:
     bool Terminated() const { return m_terminated; }
 
 private:
+    std::unique_ptr<TInputWatch> m_input; // before the windows: it outlives them
     QString m_title;
     std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together
     TForm *m_mainForm = nullptr;

@@ -1,5 +1,6 @@
 #include "quiz/clock.h"
 
+#include "quiz/questions.h"
 #include "quiz/results.h"
 #include "quiz/timeup.h"
 
@@ -80,10 +81,14 @@ void TForm7::Describe()
                                  .arg(left % 60));
 }
 
+// After the time-out no question takes an answer, even on a window brought
+// back from outside: the score stays what it was when the time ran out.
 void TForm7::TimeOut()
 {
     Hide();
     Forms.Form8->Show();
     Forms.HideQuizWindows(Forms.Form8);
+    for (TQuestionForm *question : Forms.Questions())
+        question->LockOptions();
     ScoreFinal(Forms, TQuizEnd::TimeOut); // answers after this cannot be given
 }

@@ -185,7 +185,12 @@ void TQuestionForm::OptionClick(int option)
     const auto options = Options();
     if (option == m_question.Correct && options[static_cast<std::size_t>(option - 1)]->Checked())
         Increment(Forms.Form7->Label6);
-    for (TRadioButton *each : options)
+    LockOptions();
+}
+
+void TQuestionForm::LockOptions()
+{
+    for (TRadioButton *each : Options())
         each->SetEnabled(false);
 }
 

@@ -54,6 +54,9 @@ public:
     void RadioButton4Click() { OptionClick(4); }
     void BitBtn1Click();
 
+    // Disables the four options, in order: the question takes no more answers.
+    void LockOptions();
+
     const TQuestion &Question() const { return m_question; }
     std::array<TRadioButton *, 4> Options() const
     {

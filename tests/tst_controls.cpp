@@ -4,9 +4,12 @@
 #include "frame/form.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QIcon>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +36,18 @@ constexpr TControlDesign kControls[] = {
 constexpr TFormDesign kDesign = {"Form1", "Main", 10, 20, 400, 300, kControls};
 constexpr TFormDesign kOther = {"Form2", "Other", 10, 20, 400, 300, kControls};
 
+// Options as the questions have them: a large coloured caption whose box grows
+// to the caption's line, a large plain one, and one without a caption in the
+// window font. Far enough apart that a point just outside one is on the window.
+constexpr TControlDesign kOptionControls[] = {
+    {.Kind = RadioButton, .Name = "Coloured", .Left = 24, .Top = 40, .Width = 81, .Height = 17,
+     .Caption = "1", .FontHeight = -20, .FontColor = TColor::clBlue, .TabOrder = 0},
+    {.Kind = RadioButton, .Name = "Plain", .Left = 24, .Top = 100, .Width = 120, .Height = 17,
+     .Caption = "plain", .FontHeight = -20, .TabOrder = 1},
+    {.Kind = RadioButton, .Name = "Bare", .Left = 24, .Top = 160, .Width = 25, .Height = 17, .TabOrder = 2},
+};
+constexpr TFormDesign kOptions = {"Form3", "Options", 10, 20, 400, 300, kOptionControls};
+
 // A main window and a second one built from the test design.
 struct Windows {
     TApplication Application;
@@ -56,9 +71,19 @@ private Q_SLOTS:
     void optionFiresExactlyWhenChosen_data();
     void optionFiresExactlyWhenChosen();
     void disabledOptionKeepsItsMarkAndGivesFocusToTheWindow();
+    void disabledOptionLooksLocked_data();
+    void disabledOptionLooksLocked();
+    void optionTakesAClickAnywhereInItsBox_data();
+    void optionTakesAClickAnywhereInItsBox();
     void firstFocusSkipsUnchosenOptions();
     void enterPressesTheDefaultButton_data();
     void enterPressesTheDefaultButton();
+    void heldKeyPressesAButtonOnce_data();
+    void heldKeyPressesAButtonOnce();
+    void clickRightAfterTheWindowIsShownPressesNothing_data();
+    void clickRightAfterTheWindowIsShownPressesNothing();
+    void hiddenWindowTakesNoInput_data();
+    void hiddenWindowTakesNoInput();
     void buttonsHaveStockGlyphs();
     void timerIntervalRules();
     void timerTicksWhileItsWindowIsHidden();
@@ -67,7 +92,9 @@ private Q_SLOTS:
     void closingTheMainWindowEndsTheProgram();
     void windowIconFromRawPixels();
     void windowsHaveFixedDesignSizes();
-    void editBoxHasNoLengthLimit();
+    void editBoxIsSingleLine_data();
+    void editBoxIsSingleLine();
+    void editBoxHoldsUpToItsLimit();
     void pictures_data();
     void pictures();
 };
@@ -208,6 +235,105 @@ void TestControls::disabledOptionKeepsItsMarkAndGivesFocusToTheWindow()
     QVERIFY(option->Checked());
 }
 
+// Enabled, an option's caption has its design colour; disabled, the
+// platform's greyed text, and the chosen one still shows its mark.
+void TestControls::disabledOptionLooksLocked_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("colour");
+    QTest::addRow("coloured caption") << "Coloured" << QColor(0, 0, 255);
+    QTest::addRow("plain caption") << "Plain" << QApplication::palette().color(QPalette::WindowText);
+    QTest::addRow("no caption") << "Bare" << QApplication::palette().color(QPalette::WindowText);
+}
+
+void TestControls::disabledOptionLooksLocked()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, colour);
+    Windows w;
+    TForm *form = w.Application.CreateForm<TForm>(kOptions);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto *option = form->Control<TRadioButton>(qPrintable(name));
+    const QColor greyed = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    QVERIFY(greyed != colour);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        QCOMPARE(option->palette().color(group, QPalette::WindowText), colour);
+    const QImage enabled = option->grab().toImage();
+
+    TRadioButton *other = nullptr;
+    for (TRadioButton *each : form->findChildren<TRadioButton *>())
+        if (each != option)
+            other = each;
+    option->SetChecked(true);
+    for (TRadioButton *each : form->findChildren<TRadioButton *>())
+        each->SetEnabled(false);
+    QCOMPARE(option->palette().color(QPalette::Disabled, QPalette::WindowText), greyed);
+    const QImage disabled = option->grab().toImage();
+    QVERIFY(disabled != enabled);
+    // Nothing of the caption is drawn in the design colour once disabled...
+    if (colour == QColor(0, 0, 255)) {
+        int blue = 0;
+        for (int y = 0; y < disabled.height(); ++y)
+            for (int x = 0; x < disabled.width(); ++x)
+                blue += disabled.pixelColor(x, y) == colour;
+        QCOMPARE(blue, 0);
+    }
+    // ...and the chosen one's mark is there: it differs from an unchosen one.
+    QVERIFY(option->Checked());
+    const QRect indicator(0, 0, option->height(), option->height());
+    const QImage unchosen = other->grab(indicator).toImage();
+    QVERIFY(option->grab(indicator).toImage() != unchosen);
+}
+
+// Points of each option's box (as grown for its caption) and just outside it,
+// clicked through the window as the window system delivers a click.
+void TestControls::optionTakesAClickAnywhereInItsBox_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("chosen");
+    for (const char *name : {"Coloured", "Plain", "Bare"}) {
+        for (const char *inside : {"top left", "top right", "bottom left", "bottom right", "middle", "right of the caption"})
+            QTest::addRow("%s, %s", name, inside) << name << inside << true;
+        for (const char *outside : {"left of it", "right of it", "above", "below"})
+            QTest::addRow("%s, just %s", name, outside) << name << outside << false;
+    }
+}
+
+void TestControls::optionTakesAClickAnywhereInItsBox()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, where);
+    QFETCH(bool, chosen);
+    Windows w;
+    TForm *form = w.Application.CreateForm<TForm>(kOptions);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto *option = form->Control<TRadioButton>(qPrintable(name));
+    const QRect box = option->geometry();
+    if (name != "Bare")
+        QVERIFY(box.height() >= option->fontMetrics().height()); // grown for the caption
+    const int middleY = box.center().y();
+    const QMap<QString, QPoint> points = {
+        {"top left", box.topLeft()},
+        {"top right", box.topRight()},
+        {"bottom left", box.bottomLeft()},
+        {"bottom right", box.bottomRight()},
+        {"middle", box.center()},
+        {"right of the caption", QPoint(box.right() - 2, middleY)},
+        {"left of it", QPoint(box.left() - 1, middleY)},
+        {"right of it", QPoint(box.right() + 1, middleY)},
+        {"above", QPoint(box.center().x(), box.top() - 1)},
+        {"below", QPoint(box.center().x(), box.bottom() + 1)},
+    };
+    int fired = 0;
+    option->OnClick = [&fired] { ++fired; };
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, points.value(where));
+    QCOMPARE(option->Checked(), chosen);
+    QCOMPARE(fired, chosen ? 1 : 0);
+}
+
 void TestControls::firstFocusSkipsUnchosenOptions()
 {
     Windows w;
@@ -223,24 +349,37 @@ void TestControls::firstFocusSkipsUnchosenOptions()
     QCOMPARE(QApplication::focusWidget(), edit);
 }
 
-// Where the focus is, which key, and which button that presses.
+// Where the focus is, which key with which modifiers, and which button that
+// presses. Keypad Enter comes with the keypad modifier and is Enter too.
 void TestControls::enterPressesTheDefaultButton_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("pressed");
-    QTest::addRow("enter in an edit box") << "Edit1" << int(Qt::Key_Return) << "Ok";
-    QTest::addRow("keypad enter in an edit box") << "Edit1" << int(Qt::Key_Enter) << "Ok";
-    QTest::addRow("enter on the window") << "Form1" << int(Qt::Key_Return) << "Ok";
-    QTest::addRow("enter on the abort button presses it") << "Abort" << int(Qt::Key_Return) << "Abort";
-    QTest::addRow("esc presses nothing") << "Edit1" << int(Qt::Key_Escape) << "";
-    QTest::addRow("esc on the window presses nothing") << "Form1" << int(Qt::Key_Escape) << "";
+    const Qt::KeyboardModifiers none = Qt::NoModifier, keypad = Qt::KeypadModifier;
+    QTest::addRow("enter in an edit box") << "Edit1" << int(Qt::Key_Return) << none << "Ok";
+    QTest::addRow("keypad enter in an edit box") << "Edit1" << int(Qt::Key_Enter) << keypad << "Ok";
+    QTest::addRow("enter on the window") << "Form1" << int(Qt::Key_Return) << none << "Ok";
+    QTest::addRow("keypad enter on the window") << "Form1" << int(Qt::Key_Enter) << keypad << "Ok";
+    QTest::addRow("enter on an option") << "RadioButton1" << int(Qt::Key_Return) << none << "Ok";
+    QTest::addRow("enter on the default button") << "Ok" << int(Qt::Key_Return) << none << "Ok";
+    QTest::addRow("keypad enter on the default button") << "Ok" << int(Qt::Key_Enter) << keypad << "Ok";
+    QTest::addRow("enter on the abort button presses it") << "Abort" << int(Qt::Key_Return) << none << "Abort";
+    QTest::addRow("keypad enter on the abort button presses it")
+        << "Abort" << int(Qt::Key_Enter) << keypad << "Abort";
+    QTest::addRow("shift+enter presses nothing") << "Edit1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "";
+    QTest::addRow("ctrl+enter on a button presses nothing")
+        << "Ok" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
+    QTest::addRow("esc presses nothing") << "Edit1" << int(Qt::Key_Escape) << none << "";
+    QTest::addRow("esc on the window presses nothing") << "Form1" << int(Qt::Key_Escape) << none << "";
 }
 
 void TestControls::enterPressesTheDefaultButton()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, pressed);
     Windows w;
     w.Main->show();
@@ -250,9 +389,184 @@ void TestControls::enterPressesTheDefaultButton()
     w.On<TBitBtn>("Abort")->OnClick = [&got] { got += "Abort"; };
     QWidget *target = focus == "Form1" ? static_cast<QWidget *>(w.Main) : w.Main->findChild<QWidget *>(focus);
     target->setFocus();
-    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
     QCOMPARE(got, pressed);
     QVERIFY(w.Main->isVisible()); // nothing closes the window
+}
+
+namespace {
+
+// A key event as the window system sends it, auto-repeat flag included.
+void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool repeat)
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QKeyEvent event(type, key, modifiers, text, repeat);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+// A key held down: one fresh press, then the repeats the window system sends
+// until the key comes up. Enter presses on the fresh press, Space on the
+// release; none of the repeats presses anything, wherever the focus is.
+void TestControls::heldKeyPressesAButtonOnce_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("fresh"); // the first press is a fresh one
+    QTest::addColumn<QString>("pressed");
+    const Qt::KeyboardModifiers none = Qt::NoModifier, keypad = Qt::KeypadModifier;
+    QTest::addRow("enter in an edit box") << "Edit1" << int(Qt::Key_Return) << none << true << "Ok";
+    QTest::addRow("keypad enter in an edit box") << "Edit1" << int(Qt::Key_Enter) << keypad << true << "Ok";
+    QTest::addRow("enter on the window") << "Form1" << int(Qt::Key_Return) << none << true << "Ok";
+    QTest::addRow("enter on the default button") << "Ok" << int(Qt::Key_Return) << none << true << "Ok";
+    QTest::addRow("keypad enter on the abort button") << "Abort" << int(Qt::Key_Enter) << keypad << true << "Abort";
+    QTest::addRow("space on the abort button") << "Abort" << int(Qt::Key_Space) << none << true << "Abort";
+    QTest::addRow("space on the default button") << "Ok" << int(Qt::Key_Space) << none << true << "Ok";
+    // The key went down elsewhere (the window before): only its repeats come here.
+    QTest::addRow("repeats only, enter in an edit box") << "Edit1" << int(Qt::Key_Return) << none << false << "";
+    QTest::addRow("repeats only, enter on the window") << "Form1" << int(Qt::Key_Return) << none << false << "";
+    QTest::addRow("repeats only, keypad enter on a button")
+        << "Abort" << int(Qt::Key_Enter) << keypad << false << "";
+    QTest::addRow("repeats only, space on a button") << "Ok" << int(Qt::Key_Space) << none << false << "";
+}
+
+void TestControls::heldKeyPressesAButtonOnce()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, fresh);
+    QFETCH(QString, pressed);
+    Windows w;
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Main));
+    QString got;
+    w.On<TBitBtn>("Ok")->OnClick = [&got] { got += "Ok"; };
+    w.On<TBitBtn>("Abort")->OnClick = [&got] { got += "Abort"; };
+    QWidget *target = focus == "Form1" ? static_cast<QWidget *>(w.Main) : w.Main->findChild<QWidget *>(focus);
+    target->setFocus();
+    if (fresh)
+        sendKey(target, QEvent::KeyPress, key, modifiers, false);
+    // X11 sends a held key's repeats as press and release pairs, both marked.
+    for (int i = 0; i < 30; ++i) {
+        sendKey(target, QEvent::KeyRelease, key, modifiers, true);
+        sendKey(target, QEvent::KeyPress, key, modifiers, true);
+    }
+    // Enter has pressed on its fresh press, Space waits for the release.
+    QCOMPARE(got, key == Qt::Key_Space ? QString() : pressed);
+    sendKey(target, QEvent::KeyRelease, key, modifiers, false);
+    QCOMPARE(got, pressed);
+}
+
+// A click on the main window's OK shows the second window, whose OK lies in
+// the same place. A click on that OK within the double-click interval after
+// the window was shown is the second half of a double click: it presses
+// nothing. Enter is not affected; a click after the interval presses.
+void TestControls::clickRightAfterTheWindowIsShownPressesNothing_data()
+{
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("after"); // ms after the click that showed the window
+    QTest::addColumn<bool>("pressed");
+    QTest::addRow("second click of a double click") << "click" << 120 << false;
+    QTest::addRow("double click event") << "double" << 120 << false;
+    QTest::addRow("last moment of the interval") << "click" << interval - 1 << false;
+    QTest::addRow("click once the interval is over") << "click" << interval << true;
+    QTest::addRow("a later click") << "click" << interval + 2000 << true;
+    QTest::addRow("enter at once") << "enter" << 0 << true;
+    QTest::addRow("keypad enter at once") << "keypad" << 0 << true;
+}
+
+void TestControls::clickRightAfterTheWindowIsShownPressesNothing()
+{
+    QFETCH(QString, how);
+    QFETCH(int, after);
+    QFETCH(bool, pressed);
+    Windows w;
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Main));
+    auto *first = w.On<TBitBtn>("Ok");
+    auto *second = w.Other->Control<TBitBtn>("Ok");
+    first->OnClick = [&w] {
+        w.Main->Hide();
+        w.Other->show();
+    };
+    int presses = 0;
+    second->OnClick = [&presses] { ++presses; };
+
+    const QPointF at(10, 10);
+    const auto send = [&](QWidget *target, QEvent::Type type, quint64 time) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target, &event);
+    };
+    const quint64 t0 = 5000000; // a time stamp as the window system gives them
+    send(first, QEvent::MouseButtonPress, t0 - 80);
+    send(first, QEvent::MouseButtonRelease, t0);
+    QVERIFY(w.Other->isVisible());
+    const quint64 t = t0 + quint64(after);
+    if (how == "enter" || how == "keypad") {
+        QTest::keyClick(second, how == "enter" ? Qt::Key_Return : Qt::Key_Enter,
+                        how == "enter" ? Qt::NoModifier : Qt::KeypadModifier);
+    } else {
+        send(second, QEvent::MouseButtonPress, t);
+        if (how == "double")
+            send(second, QEvent::MouseButtonDblClick, t);
+        send(second, QEvent::MouseButtonRelease, t + 60);
+    }
+    QCOMPARE(presses, pressed ? 1 : 0);
+    // The button is not stuck: a click later on presses it.
+    send(second, QEvent::MouseButtonPress, t + 5000);
+    send(second, QEvent::MouseButtonRelease, t + 5060);
+    QCOMPARE(presses, pressed ? 2 : 1);
+}
+
+// A window the program has hidden takes no input, even where the window
+// system still delivers some (a window mapped again from outside).
+void TestControls::hiddenWindowTakesNoInput_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addRow("click on an option") << "option";
+    QTest::addRow("click on a button") << "button";
+    QTest::addRow("enter on the window") << "enter";
+    QTest::addRow("typing in an edit box") << "type";
+}
+
+void TestControls::hiddenWindowTakesNoInput()
+{
+    QFETCH(QString, action);
+    Windows w;
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Main));
+    w.Main->Hide();
+    int clicks = 0, changes = 0;
+    auto *option = w.On<TRadioButton>("RadioButton1");
+    auto *edit = w.On<TEdit>("Edit1");
+    option->OnClick = [&clicks] { ++clicks; };
+    w.On<TBitBtn>("Ok")->OnClick = [&clicks] { ++clicks; };
+    edit->OnChange = [&changes] { ++changes; };
+    const auto act = [&] {
+        if (action == "option")
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+        else if (action == "button")
+            QTest::mouseClick(w.On<TBitBtn>("Ok"), Qt::LeftButton);
+        else if (action == "enter")
+            QTest::keyClick(w.Main, Qt::Key_Return);
+        else
+            QTest::keyClicks(edit, QStringLiteral("ab"));
+    };
+    act();
+    QCOMPARE(clicks, 0);
+    QCOMPARE(changes, 0);
+    QVERIFY(!option->Checked());
+    QCOMPARE(edit->Text(), QString());
+    w.Main->show(); // shown again, the same action takes effect
+    act();
+    QCOMPARE(clicks + changes, action == "type" ? 2 : 1);
 }
 
 void TestControls::buttonsHaveStockGlyphs()
@@ -399,19 +713,117 @@ void TestControls::windowsHaveFixedDesignSizes()
     QCOMPARE(w.Main->windowTitle(), QStringLiteral("Main"));
 }
 
-void TestControls::editBoxHasNoLengthLimit()
+// What arrives in an edit box, and how, and the text it then holds: each line
+// or paragraph break a space (CR LF one), everything else as it came.
+void TestControls::editBoxIsSingleLine_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("held");
+    const struct {
+        const char *name;
+        QString input, held;
+    } texts[] = {
+        {"line feed", QStringLiteral("5 Б\nКоличество баллов:10"), QStringLiteral("5 Б Количество баллов:10")},
+        {"carriage return", QStringLiteral("a\rb"), QStringLiteral("a b")},
+        {"CR LF is one break", QStringLiteral("a\r\nb"), QStringLiteral("a b")},
+        {"LF CR is two", QStringLiteral("a\n\rb"), QStringLiteral("a  b")},
+        {"vertical tab", QStringLiteral("a\vb"), QStringLiteral("a b")},
+        {"form feed", QStringLiteral("a\fb"), QStringLiteral("a b")},
+        {"next line", QStringLiteral("a\u0085b"), QStringLiteral("a b")},
+        {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a b")},
+        {"paragraph separator", QStringLiteral("a\u2029b"), QStringLiteral("a b")},
+        {"breaks at both ends and in a row", QStringLiteral("\n\u2029a\n\n\r\nb\r"), QStringLiteral("  a   b ")},
+        {"tab, controls and NUL kept", QStringLiteral("a\tb\u0001c\u0000d\u007f"), QStringLiteral("a\tb\u0001c\u0000d\u007f")},
+        {"direction controls kept", QStringLiteral("\u202eвонавИ\u202c \u2067x\u2069"), QStringLiteral("\u202eвонавИ\u202c \u2067x\u2069")},
+    };
+    for (const char *how : {"paste", "input method", "set"})
+        for (const auto &text : texts)
+            QTest::addRow("%s: %s", how, text.name) << how << text.input << text.held;
+    // Typed: only what a key can carry (a separator character, not Enter).
+    QTest::addRow("type: line separator") << "type" << QStringLiteral("a\u2028b") << QStringLiteral("a b");
+    QTest::addRow("type: paragraph separator") << "type" << QStringLiteral("a\u2029b") << QStringLiteral("a b");
+}
+
+void TestControls::editBoxIsSingleLine()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, held);
     Windows w;
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Main));
+    auto *edit = w.On<TEdit>("Edit1");
+    QStringList seen;
+    edit->OnChange = [&] { seen << edit->Text(); };
+    edit->setFocus();
+    // Into the middle of text already there: the cursor ends after the insertion.
+    QTest::keyClicks(edit, QStringLiteral("[]"));
+    QTest::keyClick(edit, Qt::Key_Left);
+    seen.clear();
+    if (how == "paste") {
+        QApplication::clipboard()->setText(input);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "input method") {
+        QInputMethodEvent event;
+        event.setCommitString(input);
+        QApplication::sendEvent(edit, &event);
+    } else if (how == "type") {
+        for (QChar c : input)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    } else {
+        edit->SetText('[' + input + ']');
+        edit->setCursorPosition(int(held.size()) + 1);
+    }
+    QCOMPARE(edit->Text(), '[' + held + ']');
+    QCOMPARE(edit->cursorPosition(), int(held.size()) + 1);
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.last(), edit->Text()); // OnChange saw the text as the box holds it
+    if (how != "type")
+        QCOMPARE(seen.size(), 1);
+}
+
+// The box holds up to its limit, far beyond a surname; what comes beyond it
+// is cut off, a paste of any size included, and the box still answers.
+void TestControls::editBoxHoldsUpToItsLimit()
+{
+    QVERIFY(TEdit::MaxLength >= 10000);
+    Windows w;
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Main));
     auto *edit = w.On<TEdit>("Edit1");
     int changes = 0;
     edit->OnChange = [&changes] { ++changes; };
-    const QString longText(100000, QChar(u'ж'));
+    QString longText(100000, QChar(u'ж'));
+    longText[TEdit::MaxLength - 1] = u'я';
     edit->setFocus();
     edit->insert(longText); // as a paste does
-    QCOMPARE(edit->Text().size(), longText.size());
+    QCOMPARE(edit->Text(), longText.left(TEdit::MaxLength));
     QCOMPARE(changes, 1);
     edit->backspace();
     QCOMPARE(changes, 2);
+    QCOMPARE(edit->Text().size(), TEdit::MaxLength - 1);
+
+    // 50 MB through the clipboard, with line breaks, into a full box and an empty one.
+    QString huge(25 * 1024 * 1024, QChar(u'x'));
+    for (qsizetype i = 0; i < huge.size(); i += 1000)
+        huge[i] = u'\n';
+    QApplication::clipboard()->setText(huge);
+    huge = QString();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->Text().size(), TEdit::MaxLength);
+    QCOMPARE(edit->Text().right(1), QStringLiteral(" ")); // the first pasted character
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->Text().size(), TEdit::MaxLength);
+    QVERIFY(!edit->Text().contains(u'\n'));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->Text().size(), TEdit::MaxLength - 1);
+    QString got;
+    w.On<TBitBtn>("Ok")->OnClick = [&got] { got += "Ok"; };
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(got, QStringLiteral("Ok"));
 }
 
 void TestControls::pictures_data()

@@ -306,6 +306,18 @@ click_middle() {
     click "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2))
 }
 
+# A button takes no mouse click within the double-click interval after its
+# window was shown (the second half of a double click on the window before);
+# Qt's interval is 400 ms where no desktop settings say otherwise.
+DOUBLE_CLICK_S=0.5
+
+# click_button ID LEFT TOP WIDTH HEIGHT : a click in the middle of a button of
+# a window that has just been shown, once the button takes clicks.
+click_button() {
+    sleep "$DOUBLE_CLICK_S"
+    click_middle "$@"
+}
+
 # type_text ID TEXT : types Unicode text into the focused control of a window.
 type_text() {
     activate "$1"

@@ -33,7 +33,7 @@ for answer in "${ANSWERS[@]}"; do
     read -r n left top <<<"$answer"
     wait_window "Вопрос $n"
     click "$WIN" $((left + 8)) $((top + 8))
-    click_middle "$WIN" "${NEXT_BUTTON[@]}"
+    click_button "$WIN" "${NEXT_BUTTON[@]}"
 done
 wait_window "Вопрос 3"
 window_gone "Время истекло" || fail "the time was up before the second answer (machine too slow for x$SCALE?)"
@@ -67,10 +67,10 @@ expect_windows 10 "Время истекло"
 program_running || fail "the program ended when \"Время истекло\" was closed"
 
 # ---- its Exit leads to the result
-click_middle "$WIN" "${TIMEUP_EXIT[@]}"
+click_button "$WIN" "${TIMEUP_EXIT[@]}"
 wait_window "Результат"
 expect_windows 10 "Результат"
-click_middle "$WIN" "${RESULT_EXIT[@]}"
+click_button "$WIN" "${RESULT_EXIT[@]}"
 wait_program_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
 expect_result "surname=Сидоров class=9 В score=1 shown=1"

@@ -39,7 +39,7 @@ wait_question() {
 leave_result() {
     wait_window "Результат"
     expect_windows 10 "Результат"
-    click_middle "$WIN" "${RESULT_EXIT[@]}"
+    click_button "$WIN" "${RESULT_EXIT[@]}"
     wait_program_exit 30
     [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
 }
@@ -61,7 +61,7 @@ for n in $(seq 1 10); do
     tops=("$t1" "$t2" "$t3" "$t4")
     wait_question "$n"
     click "$WIN" $((left + 8)) $((${tops[clicked - 1]} + 8))
-    click_middle "$WIN" "${NEXT_BUTTON[@]}"
+    click_button "$WIN" "${NEXT_BUTTON[@]}"
     [ "$clicked" -eq "$right" ] && expected=$((expected + 1))
 done
 wait_gone "Вопрос 10"
