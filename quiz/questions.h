@@ -8,29 +8,33 @@
 #include "frame/windowset.h"
 
 #include <array>
+#include <span>
 
 // One question as the pupil sees it.
 struct TQuestion {
-    const char *Name;    // window
-    const char *Caption; // window caption
-    int Left, Top;       // window place
-    const char *Text;    // question text
-    int TextLeft, TextTop, TextWidth, TextHeight;
+    // A subscript written after a letter of the text, over the spaces left there.
     struct Index {
         const char *Text;
         int Left, Top; // as designed
-        int Letter;    // position in Text of the letter it belongs to
+        int Letter;    // position in the question text of the letter it belongs to
     };
-    // Subscripts written after letters of the text, over the spaces left there.
-    std::array<Index, 3> Indices;
-    int IndexCount;
-    const char *Hint;    // a line under the text, or nullptr
-    const char *Picture; // resource path of a picture the options point at, or nullptr
-    std::array<const char *, 4> Options; // nullptr: an option without caption
-    int Correct;                         // 1 to 4
-    int OptionLeft;
-    std::array<int, 4> OptionTops;
-    std::array<int, 4> OptionWidths;
+    struct Option {
+        const char *Caption = nullptr; // nullptr: no caption, the option points at a row of the picture
+        int Top = 0, Width = 0;
+        const char *Spoken = nullptr;  // what a screen reader reads for an option without caption
+    };
+
+    const char *Name;    // window
+    const char *Caption; // window caption
+    int Left = 0, Top = 0; // window place
+    const char *Text;    // question text
+    int TextLeft = 0, TextTop = 0, TextWidth = 0, TextHeight = 0;
+    const char *Hint = nullptr;      // a line under the text
+    std::span<const Index> Indices = {}; // at most three
+    const char *Picture = nullptr;   // resource path of a picture the options point at
+    int OptionLeft = 0;
+    std::array<Option, 4> Options;
+    int Correct = 0;                 // 1 to 4
 };
 
 // The quiz's questions in the order a pupil meets them.

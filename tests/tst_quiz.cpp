@@ -350,8 +350,7 @@ void TestQuiz::indexLabelsCoverTheSpacesAfterTheirLetter()
     for (TQuestionForm *question : quiz.Forms.Questions()) {
         const TQuestion &q = question->Question();
         const QString text = QString::fromUtf8(q.Text);
-        for (int i = 0; i < q.IndexCount; ++i) {
-            const auto &index = q.Indices[std::size_t(i)];
+        for (const TQuestion::Index &index : q.Indices) {
             QVERIFY(text[index.Letter].isLetter());
             QCOMPARE(text[index.Letter + 1], QChar(' '));
             int next = index.Letter + 1;
