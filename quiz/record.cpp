@@ -172,12 +172,14 @@ TWriteFailure WriteRecordFile(const QString &folder, const QString &name, const 
         return TWriteFailure::NoFolder;
     QSaveFile file(QDir(folder).filePath(name));
     errno = 0;
-    bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-    written = written && file.commit();
+    // The flush is checked before the commit: a commit after a failed flush
+    // (a full disk) would still put the incomplete file in place.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() &&
+                         file.error() == QFileDevice::NoError && file.commit();
     if (written)
         return TWriteFailure::None;
     const int error = errno;
-    file.cancelWriting();
+    file.cancelWriting(); // the temporary file goes with `file`
     switch (error) {
     case ENOSPC:
     case EDQUOT:

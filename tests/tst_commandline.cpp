@@ -1,0 +1,109 @@
+// The command line, read before any window exists, and the choice of the
+// window system from the environment a desktop session sets.
+#include "frame/commandline.h"
+
+#include <QTest>
+
+#include <map>
+
+Q_DECLARE_METATYPE(TCommandLine::TAction)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void platform_data();
+    void platform();
+};
+
+void TestCommandLine::parse_data()
+{
+    using A = TCommandLine::TAction;
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("results");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<bool>("csv");
+    QTest::addRow("nothing") << "" << A::Run << "" << "" << false;
+    QTest::addRow("--help") << "--help" << A::Help << "" << "" << false;
+    QTest::addRow("-h") << "-h" << A::Help << "" << "" << false;
+    QTest::addRow("--version") << "--version" << A::Version << "" << "" << false;
+    QTest::addRow("-v") << "-v" << A::Version << "" << "" << false;
+    QTest::addRow("--results DIR") << "--results /srv/results" << A::Run << "/srv/results" << "" << false;
+    QTest::addRow("--results=DIR") << "--results=/srv/r" << A::Run << "/srv/r" << "" << false;
+    QTest::addRow("--summary DIR") << "--summary /srv/r" << A::Summary << "" << "/srv/r" << false;
+    QTest::addRow("--summary DIR --csv") << "--summary /srv/r --csv" << A::Summary << "" << "/srv/r" << true;
+    QTest::addRow("Qt's -platform") << "-platform offscreen --results /r" << A::Run << "/r" << "" << false;
+    QTest::addRow("Qt's --platform=") << "--platform=xcb" << A::Run << "" << "" << false;
+    QTest::addRow("Qt's -display, -style, -reverse") << "-display :3 -style windows -reverse" << A::Run << "" << ""
+                                                     << false;
+    QTest::addRow("unknown option") << "--bogus" << A::Error << "" << "" << false;
+    QTest::addRow("unknown short option") << "-x" << A::Error << "" << "" << false;
+    QTest::addRow("stray argument") << "file.txt" << A::Error << "" << "" << false;
+    QTest::addRow("--results without a folder") << "--results" << A::Error << "" << "" << false;
+    QTest::addRow("--results with an empty folder") << "--results=" << A::Error << "" << "" << false;
+    QTest::addRow("--csv alone") << "--csv" << A::Error << "" << "" << false;
+    QTest::addRow("--summary with --results") << "--summary /a --results /b" << A::Error << "" << "" << false;
+    QTest::addRow("help wins over the rest") << "--results /r --help" << A::Help << "" << "" << false;
+}
+
+void TestCommandLine::parse()
+{
+    QFETCH(QString, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QString, results);
+    QFETCH(QString, summary);
+    QFETCH(bool, csv);
+    QStringList list{QStringLiteral("arithquiz")};
+    if (!arguments.isEmpty())
+        list += arguments.split(QLatin1Char(' '));
+    const TCommandLine line = ParseCommandLine(list);
+    QCOMPARE(line.Action, action);
+    QCOMPARE(line.Results, results);
+    QCOMPARE(line.Summary, summary);
+    QCOMPARE(line.Csv, csv);
+    QCOMPARE(line.Error.isEmpty(), action != TCommandLine::TAction::Error);
+    QVERIFY(!line.Error.contains(QLatin1Char('\n'))); // one line
+}
+
+// The environment as a session sets it ("VAR=value ..."), and the platform asked for.
+void TestCommandLine::platform_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addRow("GNOME on Wayland with XWayland")
+        << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0" << QByteArray("xcb");
+    QTest::addRow("KDE Plasma on Wayland with XWayland")
+        << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:1 XDG_CURRENT_DESKTOP=KDE" << QByteArray("xcb");
+    QTest::addRow("Wayland display without a session type") << "WAYLAND_DISPLAY=wayland-1 DISPLAY=:0"
+                                                            << QByteArray("xcb");
+    QTest::addRow("Wayland without XWayland: Qt's choice") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0"
+                                                           << QByteArray();
+    QTest::addRow("the user chose wayland") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 "
+                                               "QT_QPA_PLATFORM=wayland"
+                                            << QByteArray();
+    QTest::addRow("the user chose offscreen") << "WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 QT_QPA_PLATFORM=offscreen"
+                                              << QByteArray();
+    QTest::addRow("an X11 session") << "XDG_SESSION_TYPE=x11 DISPLAY=:0" << QByteArray();
+    QTest::addRow("a console") << "XDG_SESSION_TYPE=tty" << QByteArray();
+    QTest::addRow("nothing set") << "" << QByteArray();
+}
+
+void TestCommandLine::platform()
+{
+    QFETCH(QString, environment);
+    QFETCH(QByteArray, platform);
+    std::map<QByteArray, QByteArray> variables;
+    for (const QString &pair : environment.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        variables[pair.section(QLatin1Char('='), 0, 0).toUtf8()] = pair.section(QLatin1Char('='), 1).toUtf8();
+    const auto env = [&variables](const char *name) {
+        const auto found = variables.find(QByteArray(name));
+        return found == variables.end() ? QByteArray() : found->second;
+    };
+    QCOMPARE(PreferredPlatform(env), platform);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
