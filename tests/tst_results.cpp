@@ -318,36 +318,49 @@ void TestResults::hostileTextRoundTrips_data()
 void TestResults::hostileTextRoundTrips()
 {
     QFETCH(QString, text);
-    KeptQuiz quiz;
-    const QString surname = text;
     const QString grade = text + QStringLiteral(" 5 Б");
+
+    // Through the windows: the record holds what the boxes hold (the boxes
+    // themselves keep one line of at most their length).
+    KeptQuiz quiz;
     quiz.Forms.Form1->Show();
-    quiz.Forms.Form1->Edit1->insert(surname); // as a paste does
+    quiz.Forms.Form1->Edit1->insert(text); // as a paste does
     quiz.Forms.Form1->Edit2->insert(grade);
-    QCOMPARE(quiz.Forms.Form1->Edit1->Text(), surname);
+    const QString typedSurname = quiz.Forms.Form1->Edit1->Text();
+    const QString typedGrade = quiz.Forms.Form1->Edit2->Text();
+    QCOMPARE(typedSurname.isEmpty(), text.isEmpty());
     QTest::mouseClick(quiz.Forms.Form1->BitBtn1, Qt::LeftButton);
     for (TQuestionForm *question : quiz.Forms.Questions())
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
     QVERIFY(quiz.Results->WaitForWrite());
-
     // Nothing but the record, named by time, machine and chance, in the folder.
     QDir root(quiz.Root.path());
     QCOMPARE(root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"results"}));
     const auto record = onlyRecord(quiz.Folder);
     QVERIFY(record);
-    QCOMPARE(record->Surname, surname);
-    QCOMPARE(record->Grade, grade);
+    QCOMPARE(record->Surname, typedSurname);
+    QCOMPARE(record->Grade, typedGrade);
 
+    // Through a record file and the CSV: exactly the text, whatever it is.
+    QTemporaryDir folder;
+    QSaveFile file(folder.filePath(RecordFileName(QDateTime::currentDateTime(), QStringLiteral("m"), 1)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(RecordToJson(sampleRecord(grade, text, QStringLiteral("2026-12-20T09:15:00+03:00"), "+---------")));
+    QVERIFY(file.commit());
+    const auto read = onlyRecord(folder.path());
+    QVERIFY(read);
+    QCOMPARE(read->Surname, text);
+    QCOMPARE(read->Grade, grade);
     QByteArray out, errors;
-    QCOMPARE(PrintSummary(quiz.Folder, TSummaryFormat::Csv, out, errors), 0);
+    QCOMPARE(PrintSummary(folder.path(), TSummaryFormat::Csv, out, errors), 0);
     QCOMPARE(errors, QByteArray());
     const QList<QStringList> rows = parseCsv(out);
     QVERIFY(rows.size() >= 2);
     QCOMPARE(rows[0].first(), QStringLiteral("Класс"));
     QCOMPARE(rows[1].size(), 7);
     QCOMPARE(rows[1][0], grade);
-    QCOMPARE(rows[1][1], surname);
-    QCOMPARE(rows[1][2], QStringLiteral("0"));
+    QCOMPARE(rows[1][1], text);
+    QCOMPARE(rows[1][2], QStringLiteral("1"));
 }
 
 // How the write fails, and the red line the result window then shows.
