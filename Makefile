@@ -1,38 +1,63 @@
-# make run   sets everything up and starts the quiz
-# make test  sets everything up and runs every test
+# make run   installs what building and running need, builds and starts the quiz
+# make test  installs that and the test tools, builds and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test setup configure build bench fuzz package clean
+.PHONY: run test setup setup-run setup-package setup-test configure build bench fuzz package clean
 
-run: build
+# Only the program itself is built for a run.
+run:
+	@tools/setup.sh run
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target arithquiz
 	$(BUILD)/arithquiz
 
 # The test suite, then the same suite under the sanitizers, the picture
-# decoder's fuzzer for 30 seconds and the Debian package's install test.
-test: build
+# decoder's fuzzer for 30 seconds and the Debian package's tests. Around it,
+# what dpkg has is listed: the run must leave every package that was on the
+# machine as it was, the set-up only adding the build and test dependencies.
+# The steps run one after the other, also under make -j.
+test:
+	@mkdir -p $(BUILD)
+	@tools/installed-packages.sh list >$(BUILD)/packages-before-setup.txt
+	@tools/setup.sh test
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+	@tools/installed-packages.sh list >$(BUILD)/packages-before-tests.txt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	tools/test-sanitized.sh
 	tools/test-fuzz.sh 30
 	packaging/test-package.sh $(BUILD)
+	@tools/installed-packages.sh compare-setup $(BUILD)/packages-before-setup.txt $(BUILD)/packages-before-tests.txt
+	@tools/installed-packages.sh compare $(BUILD)/packages-before-tests.txt - "the tests"
 
-setup:
-	tools/setup.sh
+setup: setup-test
 
-configure: setup
+setup-run:
+	@tools/setup.sh run
+
+setup-package:
+	@tools/setup.sh package
+
+setup-test:
+	@tools/setup.sh test
+
+configure: setup-run
 	cmake -S . -B $(BUILD)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-bench: setup
+bench: setup-test
 	bench/run.sh
 
-fuzz: setup
+fuzz: setup-test
 	tools/test-fuzz.sh $(FUZZ_SECONDS)
 
-package: build
+package: setup-package
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
 
 clean:

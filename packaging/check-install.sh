@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tree that `cmake --install` lays out, checked in a scratch prefix:
 #  - exactly the program, the desktop entry, the metainfo and the icons, named
-#    after the application's id, and nothing else;
+#    after the application's id, the manual page, the copyright file and the
+#    changelog, and nothing else;
 #  - the icons of the sizes their folders say, the scalable one an SVG;
 #  - the desktop entry and the metainfo valid by desktop-file-validate and
 #    appstreamcli (the metainfo also with the tree around it), in Russian, and
@@ -37,7 +38,8 @@ metainfo=$share/metainfo/$id.metainfo.xml
 want=$(printf '%s\n' bin/arithquiz "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
     "share/icons/hicolor/16x16/apps/$id.png" "share/icons/hicolor/24x24/apps/$id.png" \
     "share/icons/hicolor/32x32/apps/$id.png" "share/icons/hicolor/48x48/apps/$id.png" \
-    "share/icons/hicolor/scalable/apps/$id.svg" | LC_ALL=C sort)
+    "share/icons/hicolor/scalable/apps/$id.svg" \
+    share/man/man1/arithquiz.1.gz share/doc/arithquiz/copyright share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
 got=$(cd "$stage/usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "installed files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"
@@ -77,6 +79,9 @@ if [ -f "$metainfo" ]; then
     [ "$(tag id)" = "$id" ] || fail "metainfo id is [$(tag id)]"
     [ "$(tag launchable)" = "$id.desktop" ] || fail "metainfo launchable is [$(tag launchable)]"
     tag summary | grep -qP '\p{Cyrillic}' || fail "summary [$(tag summary)] is not in Russian"
+    [ "$(tag metadata_license)" = CC0-1.0 ] || fail "metadata_license is [$(tag metadata_license)], want [CC0-1.0]"
+    [ "$(tag project_license)" = GPL-3.0-or-later ] ||
+        fail "project_license is [$(tag project_license)], want [GPL-3.0-or-later]"
     sed -n '/<description>/,/<\/description>/p' "$metainfo" | grep -qP '\p{Cyrillic}' ||
         fail "the description is not in Russian"
 fi

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# The Debian package from build to removal:
+# The Debian package, tested without touching the machine's installed programs:
 #  1. cpack builds the .deb from BUILD_DIR (into a scratch folder);
-#  2. its control fields and contents are what a school's machine needs:
-#     section education, a maintainer, a description, the libraries that
-#     dpkg-shlibdeps found plus fonts-liberation2, the program, the desktop
-#     entry, the metainfo and the icons;
-#  3. apt-get installs it (a copy left installed by an earlier run is removed
-#     first), and the installed /usr/bin/arithquiz starts under a display of
-#     its own: its window "Арифметическая прогрессия" comes up, with the window
-#     class that the installed desktop entry names as StartupWMClass, and
-#     closing it through the window manager ends the program with status 0;
-#  4. the package is removed again, also when a step fails.
-# Needs root (or sudo) for apt-get.
+#  2. lintian finds nothing in it: no error, no warning;
+#  3. its control fields are what a school's machine needs: section education,
+#     a maintainer, a description, the project's version, the libraries that
+#     dpkg-shlibdeps found plus fonts-liberation2;
+#  4. unpacked into a scratch root, it holds exactly the program, the desktop
+#     entry, the metainfo, the icons, the manual page, the copyright file and
+#     the changelog (the last two where Debian wants them, compressed as it
+#     wants them), and the manual page and the metainfo name the version;
+#  5. the unpacked program prints the project's version, and starts under a
+#     display of its own: its window "Арифметическая прогрессия" comes up, with
+#     the window class that the unpacked desktop entry names as StartupWMClass,
+#     and closing it through the window manager ends it with status 0;
+#  6. apt-get install --simulate of the .deb: its Depends can be met from the
+#     machine's package sources, and installing it would remove nothing.
+#  7. Only where the machine is disposable (CI=true) and dpkg has never heard of
+#     an arithquiz: apt-get installs it for real, the installed program starts
+#     and closes as in 5, and the package is purged again, also when a step
+#     fails. A package installed before the run, from anywhere, is never touched.
 #
 #   packaging/test-package.sh BUILD_DIR
 set -u
@@ -22,19 +29,17 @@ BUILD=$(cd "$BUILD" && pwd) || exit 2
 HERE=$(cd "$(dirname "$0")" && pwd)
 PACKAGE=arithquiz
 APP_ID=ru.school.ArithmeticQuiz
-INSTALLED=/usr/bin/arithquiz
-DESKTOP=/usr/share/applications/$APP_ID.desktop
 TITLE="Арифметическая прогрессия"
-export LC_ALL=C.UTF-8
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 
-# Display, windows, polling and clean-up as the end-to-end tests have them.
+# Display, windows, polling and clean-up as the end-to-end tests have them (it
+# also sets the locale).
 source "$HERE/../tests/e2e/lib.sh"
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-apt() {
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"
-}
+for tool in cpack dpkg-deb lintian apt-get gzip; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup.sh test installs it)" >&2; exit 2; }
+done
+[ -n "$VERSION" ] || { echo "no project version in $BUILD/CMakeCache.txt" >&2; exit 2; }
 
 # Until the display is up, failures are reported plainly.
 die() {
@@ -42,14 +47,21 @@ die() {
     exit 1
 }
 
-installed() {
-    dpkg-query -W -f='${Status}' "$PACKAGE" 2>/dev/null | grep -q 'install ok installed'
+# The state dpkg has for the package: installed, config-files, ..., or nothing
+# when it has never heard of it.
+package_state() {
+    dpkg-query -W -f='${db:Status-Status}' "$PACKAGE" 2>/dev/null
 }
 
+INSTALLED_HERE=0 # the real install of step 7 put the package on the machine
 remove_package() {
-    installed || return 0
-    log "removing $PACKAGE"
-    apt purge "$PACKAGE" >"$DEB_DIR/remove.log" 2>&1 || { cat "$DEB_DIR/remove.log" >&2; return 1; }
+    [ "$INSTALLED_HERE" -eq 1 ] || return 0
+    log "purging the $PACKAGE this test installed"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 "$PACKAGE" \
+        >"$DEB_DIR/remove.log" 2>&1 || { cat "$DEB_DIR/remove.log" >&2; return 1; }
+    INSTALLED_HERE=0
+    [ -z "$(package_state)" ] || [ "$(package_state)" = not-installed ] ||
+        { echo "FAIL [test-package]: $PACKAGE is still known to dpkg as $(package_state)" >&2; return 1; }
 }
 
 DEB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/arithquiz-deb.XXXXXX")
@@ -79,9 +91,19 @@ debs=("$DEB_DIR"/*.deb)
 DEB=${debs[0]}
 log "built $(basename "$DEB")"
 
-# ---- 2. what is in it
+# ---- 2. lintian
+# Run as root, lintian says first that it would rather not be; nothing else
+# it says is left out.
+lintian --fail-on error,warning "$DEB" >"$DEB_DIR/lintian.log" 2>&1
+lintian_status=$?
+grep -v '^running with root privileges is not recommended!$' "$DEB_DIR/lintian.log" >&2
+[ "$lintian_status" -eq 0 ] || die "lintian reports errors or warnings on $(basename "$DEB") (status $lintian_status)"
+log "lintian: no error, no warning"
+
+# ---- 3. the control fields
 control() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(control Package)" = "$PACKAGE" ] || die "Package is [$(control Package)]"
+[ "$(control Version)" = "$VERSION" ] || die "Version is [$(control Version)], the project's is [$VERSION]"
 [ "$(control Section)" = education ] || die "Section is [$(control Section)]"
 control Maintainer | grep -q '^[^<]\+ <[^>]\+@[^>]\+>$' || die "Maintainer is [$(control Maintainer)]"
 [ -n "$(control Description | sed -n 2p)" ] || die "Description has no long text: [$(control Description)]"
@@ -90,44 +112,100 @@ names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for dependency in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libstdc++6; do
     grep -qxF "$dependency" <<<"$names" || die "Depends lacks $dependency: [$depends]"
 done
-contents=$(dpkg-deb -c "$DEB" | awk '{ print $NF }')
-for file in ./usr/bin/arithquiz "./usr/share/applications/$APP_ID.desktop" "./usr/share/metainfo/$APP_ID.metainfo.xml" \
-    "./usr/share/icons/hicolor/48x48/apps/$APP_ID.png" "./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg"; do
-    grep -qxF "$file" <<<"$contents" || die "the package lacks $file"
+
+# ---- 4. unpacked: the files
+ROOT=$DEB_DIR/root
+dpkg-deb -x "$DEB" "$ROOT" || die "dpkg-deb could not unpack $(basename "$DEB")"
+want=$(printf '%s\n' usr/bin/arithquiz \
+    "usr/share/applications/$APP_ID.desktop" "usr/share/metainfo/$APP_ID.metainfo.xml" \
+    "usr/share/icons/hicolor/16x16/apps/$APP_ID.png" "usr/share/icons/hicolor/24x24/apps/$APP_ID.png" \
+    "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" "usr/share/icons/hicolor/48x48/apps/$APP_ID.png" \
+    "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
+    usr/share/man/man1/arithquiz.1.gz \
+    usr/share/doc/arithquiz/copyright usr/share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
+got=$(cd "$ROOT" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+[ "$got" = "$want" ] || die "the package's files differ from the expected ones:
+$(diff <(echo "$want") <(echo "$got"))"
+[ -x "$ROOT/usr/bin/arithquiz" ] || die "usr/bin/arithquiz is not executable"
+for gz in usr/share/man/man1/arithquiz.1.gz usr/share/doc/arithquiz/changelog.gz; do
+    gzip -t "$ROOT/$gz" 2>/dev/null || die "$gz is not a gzip file"
 done
+man_page=$(gzip -dc "$ROOT/usr/share/man/man1/arithquiz.1.gz")
+grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\"" <<<"$man_page" ||
+    die "the manual page's .TH line does not name version $VERSION: $(grep '^\.TH' <<<"$man_page")"
+for option in help version results summary csv; do
+    grep -qF -- "\\-\\-$option" <<<"$man_page" || die "the manual page does not list --$option"
+done
+gzip -dc "$ROOT/usr/share/doc/arithquiz/changelog.gz" | head -n 1 | grep -qF "arithquiz ($VERSION)" ||
+    die "the changelog's latest entry is not for $VERSION"
+head -n 1 "$ROOT/usr/share/doc/arithquiz/copyright" |
+    grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    die "usr/share/doc/arithquiz/copyright is not in Debian's machine-readable format"
+grep -qF "<release version=\"$VERSION\"" "$ROOT/usr/share/metainfo/$APP_ID.metainfo.xml" ||
+    die "the metainfo has no release $VERSION"
+log "unpacked: the expected files, the manual page, the changelog and the metainfo at $VERSION"
 
-# ---- 3. install it, start it, close it
-if installed; then
-    log "$PACKAGE is installed already (left by an earlier run): removing it first"
-    remove_package || die "could not remove the $PACKAGE left installed"
-fi
-chmod 755 "$DEB_DIR" && chmod 644 "$DEB" # apt's download user reads it
-log "apt-get install $(basename "$DEB")"
-apt install "$DEB" >"$DEB_DIR/install.log" 2>&1 || { cat "$DEB_DIR/install.log" >&2; die "apt-get install failed"; }
-installed || die "$PACKAGE is not installed after apt-get install"
-[ -x "$INSTALLED" ] || die "$INSTALLED is missing after the installation"
-[ -f "$DESKTOP" ] || die "$DESKTOP is missing after the installation"
+# ---- 5. the unpacked program
+printed=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/bin/arithquiz" --version 2>&1) ||
+    die "arithquiz --version failed: $printed"
+[ "$printed" = "arithquiz $VERSION" ] || die "arithquiz --version printed [$printed], want [arithquiz $VERSION]"
 
-e2e_init "$INSTALLED"
+# start_and_close PROGRAM DESKTOP-ENTRY : the program's window comes up with
+# the window class the desktop entry names, and closing it ends the program
+# with status 0.
+start_and_close() {
+    PROGRAM=$1
+    local desktop=$2
+    start_program
+    wait_window "$TITLE" 30
+    # WM_CLASS as xprop prints it: "instance", "class", non-ASCII bytes in octal.
+    local wm_class want_class
+    wm_class=$(xprop -id "$WIN" -notype WM_CLASS | sed -n 's/^WM_CLASS = //p')
+    wm_class=$(printf '%b' "$(sed 's/\\\([0-7]\{3\}\)/\\0\1/g' <<<"$wm_class")")
+    want_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    [[ $wm_class == *", \"$want_class\"" ]] ||
+        fail "WM_CLASS of $PROGRAM is [$wm_class]; the desktop entry says StartupWMClass=$want_class"
+    log "WM_CLASS $wm_class matches StartupWMClass=$want_class"
+    wmctrl -i -c "$WIN" || fail "wmctrl could not close \"$TITLE\""
+    wait_program_exit 20
+    [ "$EXIT_STATUS" -eq 0 ] || fail "closing \"$TITLE\" ended $PROGRAM with status $EXIT_STATUS"
+}
+
+e2e_init "$ROOT/usr/bin/arithquiz"
 trap on_exit EXIT # e2e_init set its own; on_exit ends with it
 start_display
-start_program
-wait_window "$TITLE" 30
+start_and_close "$ROOT/usr/bin/arithquiz" "$ROOT/usr/share/applications/$APP_ID.desktop"
+log "the unpacked program started and closed"
 
-# WM_CLASS as xprop prints it: "instance", "class", non-ASCII bytes in octal.
-wm_class=$(xprop -id "$WIN" -notype WM_CLASS | sed -n 's/^WM_CLASS = //p')
-wm_class=$(printf '%b' "$(sed 's/\\\([0-7]\{3\}\)/\\0\1/g' <<<"$wm_class")")
-want_class=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP")
-[ "$wm_class" = "\"arithquiz\", \"$want_class\"" ] ||
-    fail "WM_CLASS of the installed program is [$wm_class]; the desktop entry says StartupWMClass=$want_class"
-log "WM_CLASS $wm_class matches StartupWMClass=$want_class"
+# ---- 6. its dependencies can be installed
+chmod 755 "$DEB_DIR" && chmod 644 "$DEB" # apt's download user reads it
+apt-get install --simulate -q -o Debug::NoLocking=1 "$DEB" >"$DEB_DIR/simulate.log" 2>&1 ||
+    { cat "$DEB_DIR/simulate.log" >&2; fail "apt-get cannot install $(basename "$DEB"): its Depends cannot be met"; }
+grep -q "^Inst $PACKAGE \|^$PACKAGE is already the newest version" "$DEB_DIR/simulate.log" ||
+    { cat "$DEB_DIR/simulate.log" >&2; fail "apt-get --simulate would not install $PACKAGE"; }
+! grep -q '^Remv ' "$DEB_DIR/simulate.log" ||
+    fail "installing $(basename "$DEB") would remove: $(sed -n 's/^Remv //p' "$DEB_DIR/simulate.log" | tr '\n' ' ')"
+log "apt-get --simulate: its Depends can be met ($(grep -c '^Inst ' "$DEB_DIR/simulate.log") package(s) to install)"
 
-wmctrl -i -c "$WIN" || fail "wmctrl could not close \"$TITLE\""
-wait_program_exit 20
-[ "$EXIT_STATUS" -eq 0 ] || fail "closing \"$TITLE\" ended the installed program with status $EXIT_STATUS"
-
-# ---- 4. remove it (the exit trap does it on every other way out)
+# ---- 7. the real installation, on a disposable machine only
+if [ "${CI:-}" != true ]; then
+    log "not installing it for real (only with CI=true, on a machine that may be changed)"
+    exit 0
+fi
+state=$(package_state)
+if [ -n "$state" ] && [ "$state" != not-installed ]; then
+    log "dpkg has a $PACKAGE already ($state): left as it is, the real installation is skipped"
+    exit 0
+fi
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+log "CI=true: apt-get install $(basename "$DEB")"
+INSTALLED_HERE=1
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 "$DEB" \
+    >"$DEB_DIR/install.log" 2>&1 || { cat "$DEB_DIR/install.log" >&2; fail "apt-get install failed"; }
+[ "$(package_state)" = installed ] || fail "$PACKAGE is not installed after apt-get install"
+start_and_close /usr/bin/arithquiz "/usr/share/applications/$APP_ID.desktop"
 remove_package || fail "apt-get purge $PACKAGE failed"
-[ ! -e "$INSTALLED" ] || fail "$INSTALLED is still there after removing the package"
-log "package built, installed, run, closed and removed"
+[ ! -e /usr/bin/arithquiz ] || fail "/usr/bin/arithquiz is still there after the purge"
+log "package built, checked, unpacked and run, installed, run and purged"
 exit 0

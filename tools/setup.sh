@@ -1,28 +1,103 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the quiz needs to build, run and be tested.
-# A machine that has them all installs nothing.
+# Installs the Debian packages that a task needs, and only those:
+#
+#   tools/setup.sh run       building and running the quiz (make run)
+#   tools/setup.sh package   that, and building the Debian package (make package)
+#   tools/setup.sh test      that, and the tools the tests use (make test)
+#
+# A package counts as present only when dpkg has it in the state "installed":
+# one that was removed but not purged (its configuration files left) is
+# installed again. A machine that has them all installs nothing and prints
+# nothing; otherwise one line says what is installed and why, and apt's and
+# dpkg's own output goes to a log that is shown only when they fail.
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+# Building and running: the compiler and CMake, Qt's Widgets (with their
+# development files, the X11 platform plugin and the tools moc and rcc),
+# libjpeg for the pictures, and the font the windows are laid out for.
+run_packages=(
+    cmake g++ make
+    qt6-base-dev
     libjpeg62-turbo-dev
-    fonts-liberation2 fonts-urw-base35
-    xvfb openbox xdotool x11-utils wmctrl imagemagick faketime
-    x11-xkb-utils xclip
-    desktop-file-utils appstream dpkg-dev file
-    dbus-daemon at-spi2-core python3-pyatspi
-    clang-14 libclang-rt-14-dev libx11-dev
+    fonts-liberation2
 )
 
+# The Debian package: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses
+# to find the libraries the program links.
+package_packages=(
+    dpkg-dev file
+)
+
+# The tests: a virtual display, a window manager and the tools that drive the
+# program as a pupil would (xdotool, xclip, setxkbmap, wmctrl, xprop, xwininfo);
+# screenshots and picture sizes (ImageMagick); a sped-up clock (faketime); a
+# session bus and the accessibility bus with their Python client; the checkers
+# of the desktop entry, the metainfo and the package (lintian); clang with its
+# sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
+# module and the URW fonts for the program that draws the pictures.
+test_packages=(
+    xvfb openbox xdotool x11-utils x11-xkb-utils wmctrl xclip
+    imagemagick faketime
+    dbus-daemon at-spi2-core python3-pyatspi
+    desktop-file-utils appstream lintian
+    clang-14 libclang-rt-14-dev libx11-dev
+    qt6-svg-dev fonts-urw-base35
+)
+
+usage() {
+    echo "usage: $0 run|package|test" >&2
+    exit 2
+}
+
+[ $# -eq 1 ] || usage
+case $1 in
+run)
+    packages=("${run_packages[@]}")
+    why="building and running the quiz" ;;
+package)
+    packages=("${run_packages[@]}" "${package_packages[@]}")
+    why="building the quiz and its Debian package" ;;
+test)
+    packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}")
+    why="building the quiz and running its tests" ;;
+*) usage ;;
+esac
+
+# The packages of the list that dpkg has installed, one a line. dpkg-query
+# lists a package it knows in any state (also "config-files", "not-installed")
+# and complains about the ones it has never seen: only the state counts.
+installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+    awk '$2 == "installed" { print $1 }' || true)
 missing=()
 for package in "${packages[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+    grep -qxF "$package" <<<"$installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null ||
+        { echo "setup: installing packages needs root; run this as root or install sudo" >&2; exit 1; }
+    sudo=(sudo)
+fi
+apt() {
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get -q -y -o DPkg::Lock::Timeout=300 -o Dpkg::Use-Pty=0 "$@"
+}
+
+log=$(mktemp "${TMPDIR:-/tmp}/arithquiz-setup.XXXXXX.log")
+failed() {
+    echo "setup: $1 failed; its output:" >&2
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+}
+
+echo "setup: installing for $why: ${missing[*]}"
+# A fresh machine may have no package lists at all.
+apt update >>"$log" 2>&1 || failed "apt-get update"
+apt install --no-install-recommends "${missing[@]}" >>"$log" 2>&1 || failed "apt-get install"
+count=$(grep -c '^Setting up ' "$log" || true)
+size=$(sed -n 's/^After this operation, \(.*\) of additional disk space will be used\.$/\1/p' "$log")
+echo "setup: installed ${count:-0} packages with their dependencies${size:+ ($size)}"
+rm -f "$log"

@@ -22,6 +22,12 @@
 set -u
 set -o pipefail
 
+# Whatever the caller's locale (none at all in a container, cron or ssh with an
+# ungenerated locale): xdotool reads the Cyrillic it types as UTF-8, and the
+# program's date label follows one known locale. C.UTF-8 is built into glibc.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 E2E_NAME=$(basename "${0%.sh}")
 E2E_TMP=
 PROGRAM=

@@ -37,8 +37,20 @@ RESULT="Результат"
 
 ACTION_LOG="$E2E_TMP/actions.log"
 : >"$ACTION_LOG"
+XDO_ERRORS="$E2E_TMP/xdotool.err"
 RANDOM=$SEED
-log "seed $SEED (MONKEY_SEED=$SEED repeats these actions), $ACTIONS actions, clock x$SPEED"
+
+# Progress for the person waiting, in the test's output and on the terminal
+# when there is one: CTest shows a test's output only once it has ended, and
+# the monkey takes minutes.
+progress() {
+    log "$*"
+    if { : >/dev/tty; } 2>/dev/null; then
+        printf '[%s %s] %s\n' "$E2E_NAME" "$(date +%T)" "$*" >/dev/tty
+    fi
+}
+
+progress "seed $SEED (MONKEY_SEED=$SEED repeats these actions), $ACTIONS actions, clock x$SPEED"
 
 # ---------------------------------------------------------------- state
 
@@ -118,8 +130,30 @@ target_active() {
     fi
 }
 
+# An attempt only: the window may have been hidden since the last look, and
+# then it cannot take the focus; the keys go to whatever has it.
 activate_target() {
     timeout 3 xdotool windowactivate --sync "$TARGET" >/dev/null 2>&1
+}
+
+# Every action must reach the display. Keys and text go to whatever has the
+# focus, so a failure to send them is always a fault of the test (a key that
+# cannot be typed, text that cannot be decoded) and ends it. A click or a close
+# request aims at a window; it may fail only because that window is gone (the
+# program ended in between), and a failure on a window that still exists
+# ends the test too. What the tool said is in $XDO_ERRORS.
+
+send() {
+    "$@" 2>"$XDO_ERRORS" && return 0
+    monkey_fail "$1 could not send the action ($*): $(head -c 300 "$XDO_ERRORS")"
+}
+
+send_to_target() {
+    "$@" 2>"$XDO_ERRORS" && return 0
+    if xwininfo -id "$TARGET" >/dev/null 2>&1; then
+        monkey_fail "$1 failed on window $TARGET, which exists ($*): $(head -c 300 "$XDO_ERRORS")"
+    fi
+    note "window $TARGET was gone: $(head -n 1 "$XDO_ERRORS")"
 }
 
 # ---------------------------------------------------------------- actions
@@ -166,7 +200,7 @@ do_click() {
     pick 10
     [ "$PICK" -eq 0 ] && repeat=2
     note "click ${how}button $button x$repeat at $x,$y"
-    xdotool mousemove --window "$TARGET" "$x" "$y" click --delay 1 --repeat "$repeat" "$button" 2>/dev/null
+    send_to_target xdotool mousemove --window "$TARGET" "$x" "$y" click --delay 1 --repeat "$repeat" "$button"
 }
 
 KEYS=(Return Return Return KP_Enter Tab Tab Tab shift+Tab Up Down Left Right Escape Escape
@@ -180,7 +214,7 @@ do_key() {
     target_active
     pick ${#KEYS[@]}
     note "key ${KEYS[PICK]}"
-    xdotool key --delay 5 "${KEYS[PICK]}" 2>/dev/null
+    send xdotool key --delay 5 "${KEYS[PICK]}"
 }
 
 do_alt_f4() {
@@ -188,13 +222,13 @@ do_alt_f4() {
     activate_target
     target_active
     note "key alt+F4"
-    xdotool key alt+F4 2>/dev/null
+    send xdotool key alt+F4
 }
 
 do_close_request() {
     ACTION=close
     note "close request from the window manager"
-    wmctrl -i -c "$TARGET" 2>/dev/null
+    send_to_target wmctrl -i -c "$TARGET"
 }
 
 LETTERS=(а б в г д е ё ж з и й к л м н о п р с т у ф х ц ч ш щ ъ ы ь э ю я
@@ -213,7 +247,7 @@ do_type() {
     if [ "$PICK" -lt 7 ]; then activate_target; fi
     target_active
     note "type \"$text\""
-    xdotool type --delay 4 -- "$text" 2>/dev/null
+    send xdotool type --delay 4 -- "$text"
 }
 
 clipboard_holds() {
@@ -249,7 +283,7 @@ do_paste() {
     if [ "$PICK" -lt 7 ]; then activate_target; fi
     target_active
     note "paste of $length characters"
-    xdotool key ctrl+v 2>/dev/null
+    send xdotool key ctrl+v
 }
 
 # A pupil who stops for a moment, while the clock goes on.
@@ -363,8 +397,12 @@ while [ "$DONE" -lt "$ACTIONS" ]; do
     fi
     RECENT=("${RECENT[@]: -2}" "$ACTION:$TARGET_TITLE")
     after_action
-    if [ $((DONE % 200)) -eq 0 ]; then
-        log "$DONE actions, run $RUN, windows seen: $(printf '%s; ' "${!SEEN[@]}")"
+    if [ $((DONE % 100)) -eq 0 ]; then
+        progress "$DONE of $ACTIONS actions done, run $RUN of the program; ended well so far:" \
+            "$((${ENDS[registration]:-0} + ${ENDS[result]:-0})) times"
+    fi
+    if [ $((DONE % 500)) -eq 0 ]; then
+        log "windows seen: $(printf '%s; ' "${!SEEN[@]}")"
     fi
 done
 
@@ -377,12 +415,12 @@ finish() {
         case $TARGET_TITLE in
         "$RESULT" | "$REGISTRATION")
             note "close request, to finish"
-            wmctrl -i -c "$id" 2>/dev/null
+            send_to_target wmctrl -i -c "$id"
             RECENT=("close:$TARGET_TITLE")
             return 0 ;;
         "$TIMEUP")
             note "Exit of the time-up window, to finish"
-            xdotool key Escape mousemove --window "$id" 205 100 click --delay 1 1 2>/dev/null ;;
+            send_to_target xdotool key Escape mousemove --window "$id" 205 100 click --delay 1 1 ;;
         esac
     done
     program_stopped
@@ -392,7 +430,7 @@ poll 30 program_stopped || monkey_fail "the program still runs after its last wi
 check_end
 [ -n "$XCLIP_PID" ] && stop_pid "$XCLIP_PID"
 
-log "$DONE actions in $RUN runs; ended from the registration window ${ENDS[registration]:-0} times," \
+progress "$DONE actions in $RUN runs; ended from the registration window ${ENDS[registration]:-0} times," \
     "from the result ${ENDS[result]:-0} times; best score $BEST_SCORE"
 log "windows seen: $(printf '%s; ' "${!SEEN[@]}")"
 exit 0
