@@ -2,6 +2,7 @@
 
 #include "frame/convert.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -163,11 +164,13 @@ TRadioButton::TRadioButton(QWidget *parent)
     });
 }
 
-void TRadioButton::SetEnabled(bool enabled)
+bool TRadioButton::focusNextPrevChild(bool next)
 {
-    if (!enabled && hasFocus())
+    if (!isEnabled() && hasFocus()) {
         window()->setFocus(Qt::OtherFocusReason);
-    setEnabled(enabled);
+        return true;
+    }
+    return QRadioButton::focusNextPrevChild(next);
 }
 
 bool TRadioButton::hitButton(const QPoint &pos) const
@@ -361,13 +364,8 @@ void TProgressBar::SetPosition(int position)
 // --- timer -----------------------------------------------------------------
 
 TTimer::TTimer(QObject *parent)
-    : QTimer(parent)
+    : QObject(parent)
 {
-    setTimerType(Qt::PreciseTimer);
-    connect(this, &QTimer::timeout, this, [this] {
-        if (OnTimer)
-            OnTimer();
-    });
 }
 
 void TTimer::SetInterval(int interval)
@@ -376,9 +374,26 @@ void TTimer::SetInterval(int interval)
         return;
     m_interval = interval;
     if (interval <= 0)
-        stop();
+        m_timer.stop();
     else
-        start(interval);
+        m_timer.start(interval, Qt::PreciseTimer, this);
+}
+
+int TTimer::RemainingTime() const
+{
+    if (!m_timer.isActive())
+        return -1;
+    return QAbstractEventDispatcher::instance()->remainingTime(m_timer.timerId());
+}
+
+void TTimer::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    if (OnTimer)
+        OnTimer();
 }
 
 // --- group box -------------------------------------------------------------

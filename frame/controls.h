@@ -18,7 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
+#include <QBasicTimer>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +41,8 @@ public:
 
     QString Caption() const { return text(); }
     void SetCaption(const QString &caption);
+    // The label's own Visible flag; a visible label on a hidden window is
+    // still Visible, as on the window (TForm::Visible).
     bool Visible() const { return !isHidden(); }
     void SetVisible(bool visible) { setVisible(visible); }
     bool WordWrap() const { return wordWrap(); }
@@ -87,8 +89,9 @@ public:
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked) { setChecked(checked); }
     bool Enabled() const { return isEnabled(); }
-    // A disabled option keeps its mark; the focus it had goes to the window.
-    void SetEnabled(bool enabled);
+    // A disabled option keeps its mark; the focus it had goes to the window,
+    // however it is disabled (here or through QWidget::setEnabled).
+    void SetEnabled(bool enabled) { setEnabled(enabled); }
 
     // Grows the box, about its middle, to the height of its caption's line,
     // so that a large caption is not cut off.
@@ -99,6 +102,9 @@ public:
 protected:
     // The whole box takes a click, not only the circle and the caption.
     bool hitButton(const QPoint &pos) const override;
+    // Qt passes the focus of a widget being disabled on to the next one in
+    // the chain; an option passes it to its window instead.
+    bool focusNextPrevChild(bool next) override;
 };
 
 class TBitBtn : public QPushButton {
@@ -166,7 +172,9 @@ public:
     void SetPosition(int position);
 };
 
-class TTimer : public QTimer {
+// The Qt timer is held inside, so that nothing starts, stops or re-times it
+// past the two rules of Interval.
+class TTimer : public QObject {
     Q_OBJECT
 
 public:
@@ -176,9 +184,18 @@ public:
     // 0 stops the ticks; setting the value the timer already has changes nothing.
     void SetInterval(int interval);
 
+    // Whether ticks arrive, and in how many milliseconds the next one is due
+    // (-1 when they do not).
+    bool Running() const { return m_timer.isActive(); }
+    int RemainingTime() const;
+
     TNotifyEvent OnTimer;
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    QBasicTimer m_timer;
     int m_interval = 0;
 };
 

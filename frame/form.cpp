@@ -315,8 +315,7 @@ TApplication::TApplication()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(m_input.get());
-    static const bool accessibleForms = (QAccessible::installFactory(formAccessible), true);
-    Q_UNUSED(accessibleForms);
+    InstallAccessibleForms();
 }
 
 TApplication::~TApplication()
@@ -324,6 +323,14 @@ TApplication::~TApplication()
     // Windows go in the reverse order of their creation.
     while (!m_forms.empty())
         m_forms.pop_back();
+    QAccessible::removeFactory(formAccessible);
+}
+
+// For as long as the application lives; Qt keeps one entry per factory,
+// however often it is installed.
+void TApplication::InstallAccessibleForms()
+{
+    QAccessible::installFactory(formAccessible);
 }
 
 quint64 TApplication::InputTime() const

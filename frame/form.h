@@ -27,7 +27,9 @@ public:
     TForm(TApplication &application, const TFormDesign &design);
 
     QString Caption() const { return windowTitle(); }
-    bool Visible() const { return isVisible(); }
+    // The window's own Visible flag, as on every control: set by Show, cleared
+    // by Hide and Close. A window has no parent, so this is also whether it is shown.
+    bool Visible() const { return !isHidden(); }
 
     // Makes the window visible, raises it and activates it.
     void Show();
@@ -136,6 +138,9 @@ public:
     bool Terminated() const { return m_terminated; }
 
 private:
+    // Screen readers meet each window as a window named by its caption.
+    static void InstallAccessibleForms();
+
     std::unique_ptr<TInputWatch> m_input; // before the windows: it outlives them
     QString m_title;
     std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together

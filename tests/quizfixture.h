@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <utility>
+
 // Types text into a widget key by key, as a pupil does (any script).
 inline void Type(QWidget *widget, const QString &text)
 {
@@ -51,17 +53,17 @@ private:
 };
 
 // Keeps a timer running but its ticks away from its handler, so that only the
-// ticks a test or benchmark delivers itself count (while processEvents() runs).
-class RealTicksHeld : public QObject {
+// ticks a test or benchmark delivers itself count.
+class RealTicksHeld {
 public:
-    explicit RealTicksHeld(QObject *timer) : m_timer(timer) { timer->installEventFilter(this); }
-    ~RealTicksHeld() override { m_timer->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
+    explicit RealTicksHeld(TTimer *timer) : m_timer(timer), m_handler(std::exchange(timer->OnTimer, {})) {}
+    ~RealTicksHeld() { m_timer->OnTimer = std::move(m_handler); }
+    RealTicksHeld(const RealTicksHeld &) = delete;
+    RealTicksHeld &operator=(const RealTicksHeld &) = delete;
 
 private:
-    QObject *m_timer;
+    TTimer *m_timer;
+    TNotifyEvent m_handler;
 };
 
 // The offscreen platform warns on every raise of a window; tests and

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void textCounters();
     void optionFiresExactlyWhenChosen_data();
     void optionFiresExactlyWhenChosen();
+    void disabledOptionKeepsItsMarkAndGivesFocusToTheWindow_data();
     void disabledOptionKeepsItsMarkAndGivesFocusToTheWindow();
     void disabledOptionLooksLocked_data();
     void disabledOptionLooksLocked();
@@ -213,15 +214,26 @@ void TestControls::optionFiresExactlyWhenChosen()
         QCOMPARE(options[i]->Checked(), i + 1 == chosen);
 }
 
+void TestControls::disabledOptionKeepsItsMarkAndGivesFocusToTheWindow_data()
+{
+    QTest::addColumn<bool>("throughQt");
+    QTest::addRow("SetEnabled") << false;
+    QTest::addRow("QWidget::setEnabled") << true;
+}
+
 void TestControls::disabledOptionKeepsItsMarkAndGivesFocusToTheWindow()
 {
+    QFETCH(bool, throughQt);
     Windows w;
     w.Main->show();
     QVERIFY(QTest::qWaitForWindowActive(w.Main));
     auto *option = w.On<TRadioButton>("RadioButton2");
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
     QVERIFY(option->hasFocus());
-    option->SetEnabled(false);
+    if (throughQt)
+        static_cast<QWidget *>(option)->setEnabled(false);
+    else
+        option->SetEnabled(false);
     QVERIFY(option->Checked());
     QVERIFY(!option->Enabled());
     QCOMPARE(QApplication::focusWidget(), w.Main);
@@ -603,11 +615,11 @@ void TestControls::timerIntervalRules()
     QTest::qWait(50);
     QCOMPARE(ticks, 0); // interval 0: no ticks
     timer->SetInterval(1000);
-    QVERIFY(timer->isActive());
+    QVERIFY(timer->Running());
     QTest::qWait(300);
-    const int left = timer->remainingTime();
+    const int left = timer->RemainingTime();
     timer->SetInterval(1000); // the same value does not restart the wait
-    QVERIFY(timer->remainingTime() <= left);
+    QVERIFY(timer->RemainingTime() <= left);
     timer->SetInterval(20);
     QTRY_VERIFY(ticks >= 2);
     timer->SetInterval(0);

@@ -127,7 +127,7 @@ void TestQuiz::onlyTheRegistrationWindowIsMainAndNothingTicks()
     QCOMPARE(quiz.Application.Title(), QStringLiteral("Тест"));
     QCOMPARE(quiz.Visible(), QStringList());
     QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 0);
-    QVERIFY(!quiz.Forms.Form7->Timer1->isActive());
+    QVERIFY(!quiz.Forms.Form7->Timer1->Running());
 }
 
 // Every control of every design is the kind its row says, and the window
@@ -260,7 +260,7 @@ void TestQuiz::startShowsTheQuestionAndStartsTheClock()
     QCOMPARE(log.Events, (QStringList{"+Form2 0", "-Form1 0", "+Form7 0"})); // the clock starts last
     QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
     QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 1000);
-    QVERIFY(quiz.Forms.Form7->Timer1->isActive());
+    QVERIFY(quiz.Forms.Form7->Timer1->Running());
 }
 
 void TestQuiz::focusStartsWhereThePupilExpects()
@@ -469,7 +469,7 @@ void TestQuiz::lastNextFinishesTheQuiz()
     QCOMPARE(log.Events, (QStringList{"-Form13 /1000", "+Form14 /1000", "-Form7 Сидоров/0"}));
     QCOMPARE(quiz.Visible(), QStringList{"Form14"});
     QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 0);
-    QVERIFY(!quiz.Forms.Form7->Timer1->isActive());
+    QVERIFY(!quiz.Forms.Form7->Timer1->Running());
     QCOMPARE(quiz.Forms.Form14->Label1->Caption(), QStringLiteral("Сидоров"));
     QCOMPARE(quiz.Forms.Form14->Label5->Caption(), QStringLiteral("9 В"));
     QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("0"));
@@ -532,7 +532,7 @@ void TestQuiz::timeOutComesOnTheLastTickAndRepeats()
     quiz.Ticks(1);
     QCOMPARE(log.Events, (QStringList{"-Form7", "+Form8", "-Form2"}));
     QCOMPARE(quiz.Visible(), QStringList{"Form8"});
-    QVERIFY(quiz.Forms.Form7->Timer1->isActive()); // time-out does not stop the clock
+    QVERIFY(quiz.Forms.Form7->Timer1->Running()); // time-out does not stop the clock
     QVERIFY(quiz.Forms.Form8->close());              // the title bar only hides it
     QCOMPARE(quiz.Visible(), QStringList());
     QVERIFY(!quiz.Application.Terminated());
@@ -560,7 +560,7 @@ void TestQuiz::timeUpExitShowsTheScoreAndStopsTheClock()
     QCOMPARE(quiz.Visible(), QStringList{"Form14"});
     QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("2"));
     QCOMPARE(quiz.Forms.Form14->Label1->Caption(), QStringLiteral("Кузнецова"));
-    QVERIFY(!quiz.Forms.Form7->Timer1->isActive()); // no more ticks arrive
+    QVERIFY(!quiz.Forms.Form7->Timer1->Running()); // no more ticks arrive
     QCOMPARE(quiz.Forms.Form7->Label2->Caption(), QStringLiteral("10"));
 }
 

@@ -81,7 +81,7 @@ void TestSoak::millionTicksAfterTimeOut()
         tick(quiz);
     TForm7 *clock = quiz.Forms.Form7;
     QCOMPARE(quiz.Visible(), QStringList{"Form8"});
-    QVERIFY(clock->Timer1->isActive());
+    QVERIFY(clock->Timer1->Running());
 
     // A warm-up minute, so that whatever Qt sets up once is in place.
     for (int i = 0; i < 60; ++i)
@@ -122,7 +122,7 @@ void TestSoak::millionTicksAfterTimeOut()
         }
         QCOMPARE(clock->ProgressBar1->Position(), 0);
         QCOMPARE(clock->TickCounter(), int(seconds));
-        QVERIFY(clock->Timer1->isActive());
+        QVERIFY(clock->Timer1->Running());
     }
 
     const long after = measuredKb();
