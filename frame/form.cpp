@@ -1,5 +1,6 @@
 #include "frame/form.h"
 
+#include "frame/desktop.h"
 #include "frame/font.h"
 
 #include <QAccessibleWidget>
@@ -228,6 +229,8 @@ void TForm::keyPressEvent(QKeyEvent *event)
 
 void TForm::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous()) // before the window is mapped
+        PrepareForDesktop(this, testAttribute(Qt::WA_ShowWithoutActivating));
     const quint64 shownAt = m_application.InputTime();
     for (TBitBtn *button : findChildren<TBitBtn *>())
         button->WindowShown(shownAt);
@@ -372,9 +375,49 @@ int TApplication::Run()
 {
     if (m_terminated)
         return 0;
+    m_taskbarEntry = TTaskbarEntry::Create(m_title, [this] { BringForward(); }, [this] {
+        if (m_mainForm)
+            m_mainForm->Close();
+        else
+            Terminate();
+    });
+    if (m_taskbarEntry) {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, m_taskbarEntry.get(), [this](QWindow *window) {
+            for (const auto &form : m_forms)
+                if (window && form->windowHandle() == window)
+                    m_keyboardForm = form.get();
+        });
+    }
     if (m_mainForm)
         m_mainForm->Show();
     return QApplication::exec();
+}
+
+void TApplication::BringForward()
+{
+    TForm *keyboard = m_keyboardForm && m_keyboardForm->isVisible() ? m_keyboardForm : nullptr;
+    for (const auto &form : m_forms)
+        if (!keyboard && form->isVisible() && form->FirstFocus())
+            keyboard = form.get();
+    const bool keyboardMinimized = keyboard && keyboard->isMinimized();
+    for (const auto &form : m_forms)
+        if (form->isVisible() && form->isMinimized())
+            form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    // Those without the keyboard (the clock) above it, as when they were
+    // shown; a minimised window is activated (and raised) once it is back.
+    const auto raiseOthers = [this, keyboard] {
+        for (const auto &form : m_forms)
+            if (form->isVisible() && form.get() != keyboard)
+                form->raise();
+    };
+    if (keyboard) {
+        keyboard->raise();
+        keyboard->activateWindow();
+    }
+    if (keyboardMinimized)
+        WhenExposed(keyboard, raiseOthers);
+    else
+        raiseOthers();
 }
 
 void TApplication::Terminate()

@@ -14,6 +14,7 @@
 
 class TApplication;
 class TInputWatch;
+class TTaskbarEntry;
 
 // A member of a window class bound to the window's control of the same name:
 // DESIGN_CONTROL(TLabel, Label6) declares `TLabel *const Label6`, the design's
@@ -132,7 +133,11 @@ public:
     quint64 InputTime() const;
 
     // Shows the main window and runs the message loop until it is closed.
+    // On X11 the program has one taskbar entry, titled Title(), from here on.
     int Run();
+    // The shown windows restored and raised, the one that last had the
+    // keyboard active again (what activating the taskbar entry does).
+    void BringForward();
     // Ends the message loop (or, when none runs yet, makes Run return at once).
     void Terminate();
     bool Terminated() const { return m_terminated; }
@@ -145,5 +150,7 @@ private:
     QString m_title;
     std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together
     TForm *m_mainForm = nullptr;
+    TForm *m_keyboardForm = nullptr; // the window that last had the keyboard
+    std::unique_ptr<TTaskbarEntry> m_taskbarEntry;
     bool m_terminated = false;
 };
