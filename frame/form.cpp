@@ -10,7 +10,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPixmap>
+#include <QTranslator>
 #include <QWindow>
 
 #include <algorithm>
@@ -315,9 +317,18 @@ private:
 
 TApplication::TApplication()
     : m_input(std::make_unique<TInputWatch>())
+    , m_qtTexts(std::make_unique<QTranslator>())
 {
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(m_input.get());
+    // Every text of the program is Russian, so Qt's own are too (Debian's
+    // qt6-translations-l10n), not in the language of the machine's locale.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (m_qtTexts->load(QStringLiteral("qtbase_ru"), folder))
+        QCoreApplication::installTranslator(m_qtTexts.get());
+    else
+        std::fprintf(stderr, "Qt's Russian texts (qtbase_ru.qm) are not installed in %s; Qt's own texts stay English\n",
+                     qPrintable(folder));
     InstallAccessibleForms();
 }
 

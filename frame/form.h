@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+class QTranslator;
 class TApplication;
 class TInputWatch;
 class TTaskbarEntry;
@@ -95,8 +96,9 @@ private:
 class TApplication {
 public:
     // Prepares the running QApplication for the quiz: no quitting when the
-    // last window hides. The program's name, title and icon come from the
-    // caller (the start-up), before the first window is shown.
+    // last window hides, and Qt's own texts (the edit boxes' menu, standard
+    // dialogs) in Russian whatever the locale. The program's name, title and
+    // icon come from the caller (the start-up), before the first window is shown.
     TApplication();
     ~TApplication();
     TApplication(const TApplication &) = delete;
@@ -148,6 +150,7 @@ private:
 
     std::unique_ptr<TInputWatch> m_input; // before the windows: it outlives them
     QString m_title;
+    std::unique_ptr<QTranslator> m_qtTexts;
     std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together
     TForm *m_mainForm = nullptr;
     TForm *m_keyboardForm = nullptr; // the window that last had the keyboard

@@ -4,7 +4,7 @@
 #  2. lintian finds nothing in it: no error, no warning;
 #  3. its control fields are what a school's machine needs: section education,
 #     a maintainer, a description, the project's version, the libraries that
-#     dpkg-shlibdeps found plus fonts-liberation2;
+#     dpkg-shlibdeps found plus fonts-liberation2 and qt6-translations-l10n;
 #  4. unpacked into a scratch root, it holds exactly the program, the desktop
 #     entry, the metainfo, the icons, the manual page, the copyright file and
 #     the changelog (the last two where Debian wants them, compressed as it
@@ -109,7 +109,7 @@ control Maintainer | grep -q '^[^<]\+ <[^>]\+@[^>]\+>$' || die "Maintainer is [$
 [ -n "$(control Description | sed -n 2p)" ] || die "Description has no long text: [$(control Description)]"
 depends=$(control Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for dependency in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libstdc++6; do
+for dependency in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libstdc++6; do
     grep -qxF "$dependency" <<<"$names" || die "Depends lacks $dependency: [$depends]"
 done
 

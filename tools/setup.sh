@@ -14,12 +14,13 @@ set -euo pipefail
 
 # Building and running: the compiler and CMake, Qt's Widgets (with their
 # development files, the X11 platform plugin and the tools moc and rcc),
-# libjpeg for the pictures, and the font the windows are laid out for.
+# libjpeg for the pictures, the font the windows are laid out for, and Qt's
+# own texts in Russian.
 run_packages=(
     cmake g++ make
     qt6-base-dev
     libjpeg62-turbo-dev
-    fonts-liberation2
+    fonts-liberation2 qt6-translations-l10n
 )
 
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses
