@@ -8,13 +8,13 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QValidator>
-#include <QTextLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cmath>
 #include <limits>
 
 // --- keys ------------------------------------------------------------------
@@ -32,6 +32,77 @@ bool IsFreshEnter(const QKeyEvent *event)
 
 // --- label -----------------------------------------------------------------
 
+namespace {
+
+// A run of this many spaces in a word-wrapping caption ends its line: the
+// designs push a sentence onto a line of its own with such a run, sized for
+// the designed face; spacing inside a line (room left for an index) is never
+// longer than two spaces.
+constexpr int kLineEndingRun = 8;
+
+// Of a one-line caption, at most this much is laid out: many times what any
+// window can show, so that a caption of any length costs the same to draw.
+constexpr qsizetype kLaidOutLength = 4096;
+
+constexpr QChar kFirstStrongIsolate(0x2068);
+constexpr QChar kPopDirectionalIsolate(0x2069);
+constexpr QChar kEllipsis(0x2026);
+constexpr QChar kZeroWidthSpace(0x200b);
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85)
+           || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// The caption of a word-wrapping label as laid out, position for position:
+// a line break ends a line, and so does a long run of spaces, which becomes a
+// line separator and zero-width spaces (no gap on either line).
+QString wrappedText(const QString &caption)
+{
+    QString drawn = caption;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= drawn.size(); ++i) {
+        if (i < drawn.size() && drawn[i] == u' ') {
+            ++run;
+            continue;
+        }
+        if (run >= kLineEndingRun) {
+            for (qsizetype j = i - run; j < i; ++j)
+                drawn[j] = kZeroWidthSpace;
+            if (i < drawn.size()) // at the very end it ends nothing
+                drawn[i - run] = QChar::LineSeparator;
+        }
+        run = 0;
+        if (i == drawn.size())
+            break;
+        if (isLineBreak(drawn[i]))
+            drawn[i] = (drawn[i] == u'\r' && i + 1 < drawn.size() && drawn[i + 1] == u'\n') ? QChar(u' ')
+                                                                                       : QChar::LineSeparator;
+    }
+    return drawn;
+}
+
+// The caption of a one-line label as laid out: its beginning, with line breaks
+// and other control characters as spaces. `cut` tells whether some was left off.
+QString lineText(const QString &caption, bool *cut)
+{
+    qsizetype length = caption.size();
+    *cut = length > kLaidOutLength;
+    if (*cut) {
+        length = kLaidOutLength;
+        if (caption[length - 1].isHighSurrogate())
+            --length;
+    }
+    QString drawn = caption.left(length);
+    for (QChar &c : drawn)
+        if (c.category() == QChar::Other_Control || isLineBreak(c))
+            c = u' ';
+    return drawn;
+}
+
+} // namespace
+
 TLabel::TLabel(QWidget *parent)
     : QLabel(parent)
 {
@@ -39,6 +110,7 @@ TLabel::TLabel(QWidget *parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(true);  // opaque: covers what lies under it
     setFocusPolicy(Qt::NoFocus);
+    m_layout.setCacheEnabled(true);
 }
 
 void TLabel::SetCaption(const QString &caption)
@@ -53,37 +125,120 @@ void TLabel::SetWordWrap(bool wrap)
     AdjustSize();
 }
 
+// Lines lie one font cell (ascent and descent) apart, as the form library
+// draws them: a font of cell height 20 gives lines 20 pixels apart.
+int TLabel::LineStep() const
+{
+    return QFontMetrics(font()).height();
+}
+
+// The width up to the right edge of what holds the label: the inside of a
+// group box's frame, or the window's client area.
+int TLabel::Room() const
+{
+    const QWidget *holder = parentWidget();
+    return holder ? std::max(0, holder->contentsRect().right() + 1 - x()) : std::numeric_limits<int>::max();
+}
+
+void TLabel::Layout()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setTextDirection(Qt::LeftToRight);
+    const QFontMetricsF metrics(font());
+    QString drawn;
+    if (wordWrap()) {
+        option.setWrapMode(QTextOption::WordWrap);
+        drawn = wrappedText(text());
+        m_offset = 0;
+    } else {
+        option.setWrapMode(QTextOption::NoWrap);
+        bool cut = false;
+        drawn = lineText(text(), &cut);
+        // The ellipsis of a cut text stands outside the isolated run, so it
+        // is always at the right edge, whatever the text's direction.
+        const int room = Room();
+        QString ellipsis;
+        if (cut || metrics.horizontalAdvance(drawn) > room) {
+            QString elided = metrics.elidedText(drawn, Qt::ElideRight, room);
+            if (elided.endsWith(kEllipsis))
+                elided.chop(1);
+            drawn = elided;
+            ellipsis = kEllipsis;
+        }
+        drawn = kFirstStrongIsolate + drawn + kPopDirectionalIsolate + ellipsis;
+        m_offset = 1;
+    }
+    m_layout.setText(drawn);
+    m_layout.setFont(font());
+    m_layout.setTextOption(option);
+    m_layout.beginLayout();
+    const int step = LineStep();
+    int top = 0;
+    for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+        line.setLineWidth(wordWrap() ? width() : std::numeric_limits<int>::max() / 256);
+        line.setPosition(QPointF(0, top));
+        top += step;
+    }
+    m_layout.endLayout();
+    update();
+}
+
 void TLabel::AdjustSize()
 {
+    Layout();
+    const int lines = std::max(1, m_layout.lineCount());
     if (wordWrap()) {
-        resize(width(), heightForWidth(width()));
+        resize(width(), lines * LineStep());
         return;
     }
-    const QFontMetrics metrics(font());
-    const QSize size = metrics.size(0, text());
-    resize(size.width(), std::max(size.height(), metrics.height()));
+    const int natural = m_layout.lineCount() > 0 ? std::ceil(m_layout.lineAt(0).naturalTextWidth()) : 0;
+    resize(std::min(natural, Room()), LineStep());
+}
+
+void TLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        AdjustSize();
+}
+
+void TLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (wordWrap() && event->size().width() != event->oldSize().width())
+        Layout();
+}
+
+void TLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    m_layout.draw(&painter, QPointF(0, 0));
 }
 
 QRect TLabel::CharacterRect(int position) const
 {
-    QTextLayout layout(text(), font());
-    QTextOption option(alignment());
-    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wordWrap() ? width() : 1e6);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    const QTextLine line = layout.lineForTextPosition(position);
-    if (!line.isValid())
+    const int drawn = position + m_offset;
+    const QTextLine line = m_layout.lineForTextPosition(drawn);
+    if (!line.isValid() || drawn >= m_layout.text().size())
         return QRect();
-    const qreal left = line.cursorToX(position);
-    const qreal right = line.cursorToX(position + 1);
-    return QRectF(QPointF(left, line.y()), QPointF(right, line.y() + line.height())).toAlignedRect();
+    const qreal left = line.cursorToX(drawn);
+    const qreal right = line.cursorToX(drawn + 1);
+    return QRectF(QPointF(left, line.y()), QPointF(right, line.y() + LineStep())).toAlignedRect();
+}
+
+QList<TLabel::DrawnLine> TLabel::DrawnLines() const
+{
+    QList<DrawnLine> lines;
+    const QString drawn = m_layout.text();
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        const int start = std::max(line.textStart(), m_offset);
+        const int end = line.textStart() + line.textLength();
+        const QString text = drawn.mid(start, end - start);
+        lines.append({start - m_offset, qRound(line.y()), text});
+    }
+    return lines;
 }
 
 // --- edit box --------------------------------------------------------------
@@ -333,9 +488,10 @@ void TImage::paintEvent(QPaintEvent *)
 
 // The classic segmented bar, drawn by the plain "Windows" style: it looks like
 // the bar the quiz was designed with, and it repaints several times faster
-// than the default style's gradient bar on every tick of the clock.
+// than the default style's gradient bar on every tick of the clock. The group
+// box takes the same style (see there).
 namespace {
-QStyle *barStyle()
+QStyle *classicStyle()
 {
     static QPointer<QStyle> style;
     if (!style) {
@@ -350,7 +506,7 @@ QStyle *barStyle()
 TProgressBar::TProgressBar(QWidget *parent)
     : QProgressBar(parent)
 {
-    if (QStyle *style = barStyle())
+    if (QStyle *style = classicStyle())
         setStyle(style);
     setTextVisible(false);
     setMinimum(0);
@@ -398,9 +554,14 @@ void TTimer::timerEvent(QTimerEvent *event)
 
 // --- group box -------------------------------------------------------------
 
+// Drawn the classic way, by the plain "Windows" style: an etched frame with
+// its title on the top line, and nothing filled inside, so the controls in it
+// stand on the window's own face colour, as their opaque labels do.
 TGroupBox::TGroupBox(QWidget *parent)
     : QGroupBox(parent)
 {
+    if (QStyle *style = classicStyle())
+        setStyle(style);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QBasicTimer>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,18 @@ using TNotifyEvent = std::function<void()>;
 bool IsEnterKey(const QKeyEvent *event);
 bool IsFreshEnter(const QKeyEvent *event);
 
+// A label draws its caption itself, laid out once per change of caption,
+// font or width:
+// - a word-wrapping label keeps its width, breaks lines between words and
+//   takes the height of its lines, which lie one font cell apart; a long run
+//   of spaces, which in the designs pushes what follows onto a line of its
+//   own, ends the line there;
+// - any other label is one line: line breaks and other control characters
+//   are drawn as spaces, the text is drawn as an isolated left-to-right run
+//   (direction controls in it reorder nothing around it), and a text that
+//   does not fit before the right edge of the label's parent is cut there
+//   with an ellipsis.
+// Caption() always holds the text exactly as it was given.
 class TLabel : public QLabel {
     Q_OBJECT
 
@@ -54,6 +67,30 @@ public:
     // Where the character at `position` of the caption is drawn, in the
     // label's own coordinates (the full height of its line).
     QRect CharacterRect(int position) const;
+
+    // The text as laid out, line by line: the caption position each line
+    // starts at, its top in the label's coordinates, and its text (a line
+    // break that ends it, and a one-line label's closing isolate mark and
+    // ellipsis, included).
+    struct DrawnLine {
+        int Start;
+        int Top;
+        QString Text;
+    };
+    QList<DrawnLine> DrawnLines() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Layout();
+    int LineStep() const;
+    int Room() const;
+
+    QTextLayout m_layout; // the caption as drawn
+    int m_offset = 0;     // drawn position of the caption's first character
 };
 
 // A single-line edit box: a line or paragraph break that arrives in the text

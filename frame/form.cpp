@@ -53,6 +53,8 @@ TForm::TForm(TApplication &application, const TFormDesign &design)
     setAutoFillBackground(true);
     setFont(DesignFont(-11));
     setFocusPolicy(Qt::NoFocus);
+    // The client area first: labels cut what does not fit at its edge.
+    setFixedSize(m_outer.shrunkBy(g_frame));
 
     for (const TControlDesign &control : design.Controls)
         Build(control);
@@ -68,7 +70,6 @@ TForm::TForm(TApplication &application, const TFormDesign &design)
     for (std::size_t i = 1; i < m_tabOrder.size(); ++i)
         QWidget::setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
 
-    setFixedSize(m_outer.shrunkBy(g_frame));
     move(m_place); // the frame's top-left corner
 }
 

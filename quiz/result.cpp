@@ -16,7 +16,9 @@ constexpr TControlDesign kControls[] = {
      .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1"},
     {.Kind = Label, .Name = "Label2", .Left = 16, .Top = 72, .Width = 180, .Height = 24,
      .Caption = "Количество баллов:", .Parent = "GroupBox1"},
-    {.Kind = Label, .Name = "Label3", .Left = 203, .Top = 72, .Width = 5, .Height = 24,
+    // Three pixels right of the designed 203: "Количество баллов:" is wider in
+    // the stand-in face, and the score would touch its colon there.
+    {.Kind = Label, .Name = "Label3", .Left = 206, .Top = 72, .Width = 5, .Height = 24,
      .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1"},
     {.Kind = Label, .Name = "Label4", .Left = 16, .Top = 48, .Width = 81, .Height = 24,
      .Caption = "Класс:", .Parent = "GroupBox1"},

@@ -1,6 +1,7 @@
 // The control layer's behaviours, each on real widgets.
 #include "frame/controls.h"
 #include "frame/convert.h"
+#include "frame/font.h"
 #include "frame/form.h"
 
 #include <QApplication>
@@ -8,10 +9,22 @@
 #include <QFile>
 #include <QIcon>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+
+// The machine's locale is not Russian here, whatever the caller's is: Qt's
+// own texts must be Russian all the same.
+static void untranslatedLocale()
+{
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C");
+    qunsetenv("LANGUAGE");
+}
+Q_CONSTRUCTOR_FUNCTION(untranslatedLocale)
 
 namespace {
 
@@ -32,6 +45,10 @@ constexpr TControlDesign kControls[] = {
      .TabOrder = 6, .BitKind = TBitBtnKind::bkAbort},
     {.Kind = ProgressBar, .Name = "Bar", .Left = 8, .Top = 240, .Width = 200, .Height = 20, .Max = 1000, .Position = 1000},
     {.Kind = Timer, .Name = "Timer1"},
+    {.Kind = GroupBox, .Name = "Box", .Left = 220, .Top = 8, .Width = 170, .Height = 80, .Caption = "Рамка",
+     .FontHeight = -20},
+    {.Kind = Label, .Name = "Value", .Left = 8, .Top = 24, .Width = 5, .Height = 24, .FontColor = TColor::clRed,
+     .Parent = "Box"},
 };
 constexpr TFormDesign kDesign = {"Form1", "Main", 10, 20, 400, 300, kControls};
 constexpr TFormDesign kOther = {"Form2", "Other", 10, 20, 400, 300, kControls};
@@ -66,6 +83,12 @@ private Q_SLOTS:
     void labelsTakeTheSizeOfTheirText();
     void labelsAreOpaqueAndStackInCreationOrder();
     void labelTextIsPlain();
+    void wrappedLinesLieOneCellApart_data();
+    void wrappedLinesLieOneCellApart();
+    void oneLineLabelKeepsToItsLine_data();
+    void oneLineLabelKeepsToItsLine();
+    void groupBoxIsDrawnTheClassicWay();
+    void qtOwnTextsAreRussian();
     void textCounters_data();
     void textCounters();
     void optionFiresExactlyWhenChosen_data();
@@ -144,6 +167,147 @@ void TestControls::labelTextIsPlain()
     label->SetCaption(QStringLiteral("<b>x</b>"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->width(), label->fontMetrics().size(0, QStringLiteral("<b>x</b>")).width());
+}
+
+// A word-wrapping label: the word each drawn line starts with, at the left
+// edge, and the lines one font cell apart.
+void TestControls::wrappedLinesLieOneCellApart_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("fontHeight");
+    QTest::addColumn<QStringList>("starts");
+    QTest::addRow("short") << "one two" << -13 << QStringList{"one"};
+    QTest::addRow("two spaces stay inside the line") << "one  two" << -13 << QStringList{"one"};
+    QTest::addRow("seven spaces stay inside the line") << "one       two" << -13 << QStringList{"one"};
+    QTest::addRow("eight spaces end the line") << "one        two" << -13 << QStringList{"one", "two"};
+    QTest::addRow("a run wider than the line ends it once") << QStringLiteral("один%1два").arg(QString(42, ' ')) << 20
+                                                            << QStringList{"один", "два"};
+    QTest::addRow("a run at the end") << QStringLiteral("один%1").arg(QString(10, ' ')) << 20 << QStringList{"один"};
+    QTest::addRow("line feed") << "one\ntwo" << -13 << QStringList{"one", "two"};
+    QTest::addRow("words wrap at the width") << "aaaa bbbb cccc dddd eeee ffff gggg" << -13
+                                             << QStringList{"aaaa", "dddd"};
+    QTest::addRow("cell height 20") << "aaaa bbbb cccc dddd eeee ffff gggg" << 20
+                                    << QStringList{"aaaa", "cccc", "eeee"};
+}
+
+void TestControls::wrappedLinesLieOneCellApart()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, fontHeight);
+    QFETCH(QStringList, starts);
+    Windows w;
+    auto *label = w.On<TLabel>("Wrap");
+    label->setFont(DesignFont(fontHeight));
+    label->SetCaption(caption);
+    QCOMPARE(label->Caption(), caption);
+    QCOMPARE(label->width(), 120);
+    const int cell = fontHeight == 20 ? 20 : QFontMetrics(label->font()).height();
+    const auto lines = label->DrawnLines();
+    QCOMPARE(lines.size(), starts.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QCOMPARE(lines[i].Top, i * cell);
+        const QRect first = label->CharacterRect(int(caption.indexOf(starts[i])));
+        QCOMPARE(first.topLeft(), QPoint(0, i * cell)); // on its own line, no gap before it
+    }
+    QCOMPARE(label->height(), int(starts.size()) * cell);
+}
+
+// A label that does not wrap draws one line in its own box, whatever its
+// caption holds, and is cut at the edge of the group box holding it.
+void TestControls::oneLineLabelKeepsToItsLine_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("line feed") << QStringLiteral("first\nsecond");
+    QTest::addRow("carriage return") << QStringLiteral("first\rsecond");
+    QTest::addRow("CR LF") << QStringLiteral("first\r\nsecond");
+    QTest::addRow("vertical tab and form feed") << QStringLiteral("first\vsecond\fthird");
+    QTest::addRow("next line") << QStringLiteral("first\u0085second");
+    QTest::addRow("line separator") << QStringLiteral("first\u2028second");
+    QTest::addRow("paragraph separator") << QStringLiteral("first\u2029second");
+    QTest::addRow("information separators") << QStringLiteral("a\u001cb\u001dc\u001ed\u001fe");
+    QTest::addRow("NUL and controls") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\u0001\u001b\u007f\u009c\u009cc");
+    QTest::addRow("right-to-left override") << QStringLiteral("\u202eabc def ghi jkl mno pqr stu vwx");
+    QTest::addRow("unbalanced isolates") << QStringLiteral("\u2069\u2069\u202b\u2067abc\u202c\u202c");
+    QTest::addRow("wider than the box") << QString(300, QChar(u'Ж'));
+    QTest::addRow("1 MB of line breaks") << QString(1 << 20, QChar(u'\n'));
+    QTest::addRow("1 MB") << QString(1 << 20, QChar(u'ы'));
+}
+
+void TestControls::oneLineLabelKeepsToItsLine()
+{
+    QFETCH(QString, caption);
+    Windows w;
+    auto *box = w.On<TGroupBox>("Box");
+    auto *label = w.On<TLabel>("Value");
+    const QRect designed = label->geometry();
+    label->SetCaption(caption);
+    QCOMPARE(label->Caption(), caption);
+    QCOMPARE(label->DrawnLines().size(), 1);
+    QCOMPARE(label->geometry().topLeft(), designed.topLeft());
+    QCOMPARE(label->height(), QFontMetrics(label->font()).height());
+    QVERIFY(label->width() > 0);
+    QVERIFY(label->geometry().right() <= box->contentsRect().right());
+    // What is drawn stays inside the label's own box.
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Main));
+    const QImage shot = w.Main->grab().toImage();
+    const QRect own = label->geometry().translated(box->pos());
+    for (int y = box->y(); y <= box->geometry().bottom(); ++y)
+        for (int x = box->x(); x <= box->geometry().right(); ++x)
+            if (QColor(shot.pixel(x, y)).red() > 200 && QColor(shot.pixel(x, y)).green() < 100)
+                QVERIFY2(own.contains(x, y), qPrintable(QStringLiteral("red at %1,%2").arg(x).arg(y)));
+}
+
+// The title sits on the frame's top line and nothing is filled inside, so an
+// opaque label in the box shows no box of its own.
+void TestControls::groupBoxIsDrawnTheClassicWay()
+{
+    Windows w;
+    auto *box = w.On<TGroupBox>("Box");
+    auto *label = w.On<TLabel>("Value");
+    label->SetCaption(QStringLiteral("x"));
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Main));
+    const QImage shot = box->grab().toImage();
+    const QRgb face = w.Main->palette().color(QPalette::Window).rgb();
+    // The frame's top line, right of the title: the first row that differs
+    // from the face, at a column the title does not reach.
+    const int column = box->width() - 10;
+    int line = 0;
+    while (line < shot.height() && shot.pixel(column, line) == face)
+        ++line;
+    const int title = QFontMetrics(box->font()).height();
+    QVERIFY2(line > title / 3 && line < title * 2 / 3, qPrintable(QString::number(line)));
+    QVERIFY(label->y() > line + 1);
+    QCOMPARE(shot.pixel(box->width() / 2, box->height() / 2), face);           // the inside
+    QCOMPARE(shot.pixel(label->geometry().right(), label->geometry().bottom()), face); // the label's own fill
+}
+
+// Qt's standard texts, such as the edit box's own menu, are Russian in a
+// C locale.
+void TestControls::qtOwnTextsAreRussian()
+{
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    Windows w;
+    w.Main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Main));
+    auto *edit = w.On<TEdit>("Edit1");
+    edit->SetText(QStringLiteral("текст"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            entries << action->text().section('\t', 0, 0).remove('&');
+    menu->close();
+    const QStringList english{"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"};
+    QCOMPARE(entries.size(), english.size());
+    for (const QString &entry : entries) {
+        QVERIFY2(!english.contains(entry), qPrintable(entry));
+        QVERIFY2(entry.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))), qPrintable(entry));
+    }
 }
 
 void TestControls::textCounters_data()

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void enterInEitherBoxStarts_data();
     void enterInEitherBoxStarts();
     void exitEndsTheProgram();
+    void rulesTextPutsItsLastSentencesOnLinesOfTheirOwn();
 
     // Questions
     void questionsShowFourFreeOptions();
@@ -70,7 +71,35 @@ private Q_SLOTS:
     void handOverCarriesAnyText();
     void resultExitEndsTheProgramWhileMainIsHidden_data();
     void resultExitEndsTheProgramWhileMainIsHidden();
+    void resultCaptionsStandApart();
+    void resultRowsHoldTheirValues_data();
+    void resultRowsHoldTheirValues();
 };
+
+namespace {
+
+// The quiz walked to the result window with the first `correct` questions
+// answered right and the others left.
+void FinishWithScore(Quiz &quiz, int correct, const QString &surname, const QString &grade)
+{
+    quiz.Start(surname, grade);
+    int answered = 0;
+    for (TQuestionForm *question : quiz.Forms.Questions()) {
+        if (answered++ < correct) {
+            TRadioButton *option = question->Options()[std::size_t(question->Question().Correct - 1)];
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+        }
+        QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    }
+}
+
+// The result window as drawn.
+QImage Shot(TForm14 *form)
+{
+    return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
 
 void TestQuiz::windowsAreCreatedInOrder_data()
 {
@@ -307,6 +336,47 @@ void TestQuiz::exitEndsTheProgram()
     quiz.Forms.Form1->Show();
     QTest::mouseClick(quiz.Forms.Form1->BitBtn2, Qt::LeftButton);
     QVERIFY(quiz.Application.Terminated());
+}
+
+// The two runs of spaces in the rules text put its last two sentences on
+// lines of their own, and show no gap; the caption keeps them.
+void TestQuiz::rulesTextPutsItsLastSentencesOnLinesOfTheirOwn()
+{
+    Quiz quiz;
+    TLabel *rules = quiz.Forms.Form1->Label7;
+    const QString closing = QStringLiteral("Закрывать программу, не закончив, запрещается!");
+    const QString luck = QStringLiteral("Удачи!");
+    QCOMPARE(rules->Caption(),
+             QStringLiteral("Далее Вам будут представлены 10 вопросов, на которые будет отведено 10 минут. "
+                            "Отвечайте на вопросы вдумчиво, не торопясь, но учитывая время. Ответы на вопросы "
+                            "не исправляются. Если Вы не успеете справиться с заданием за 10 минут, то будут "
+                            "зачтены только правильные ответы.") + QString(14, ' ') + closing + QString(42, ' ') + luck);
+    const QString text = rules->Caption();
+    const QRect closingStart = rules->CharacterRect(int(text.indexOf(closing)));
+    const QRect luckStart = rules->CharacterRect(int(text.indexOf(luck)));
+    QCOMPARE(closingStart.left(), 0);
+    QCOMPARE(luckStart.left(), 0);
+    QCOMPARE(luckStart.top(), closingStart.top() + 20); // "Удачи!" on the next line
+    QVERIFY(closingStart.top() > 0);
+    const auto lines = rules->DrawnLines();
+    QCOMPARE(lines.last().Top, luckStart.top());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines[i].Top, i * 20); // a font of cell height 20: lines 20 pixels apart
+    QCOMPARE(rules->height(), int(lines.size()) * 20);
+    QVERIFY(rules->geometry().bottom() < quiz.Forms.Form1->BitBtn1->y());
+    // No line shows a gap wider than two spaces.
+    const int space = QFontMetrics(rules->font()).horizontalAdvance(' ');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ' || (i > 0 && text[i - 1] == ' '))
+            continue;
+        qsizetype next = i;
+        while (next < text.size() && text[next] == ' ')
+            ++next;
+        const QRect before = rules->CharacterRect(int(i - 1));
+        const QRect after = rules->CharacterRect(int(next));
+        if (before.top() == after.top())
+            QVERIFY2(after.left() - before.right() <= 2 * space + 1, qPrintable(text.mid(i - 10, 20)));
+    }
 }
 
 void TestQuiz::questionsShowFourFreeOptions()
@@ -616,6 +686,111 @@ void TestQuiz::resultExitEndsTheProgramWhileMainIsHidden()
     else
         QTest::mouseClick(quiz.Forms.Form14->BitBtn2, Qt::LeftButton);
     QVERIFY(quiz.Application.Terminated());
+}
+
+// Each caption stands clear of the value after it, whatever the score: at
+// least a space's width of clear pixel columns between the caption's last ink
+// and the value's first.
+void TestQuiz::resultCaptionsStandApart()
+{
+    Quiz quiz;
+    FinishWithScore(quiz, 0, QStringLiteral("Иванов"), QStringLiteral("5 Б"));
+    TForm14 *form = quiz.Forms.Form14;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QRgb face = form->palette().color(QPalette::Window).rgb();
+    const QPoint box = form->GroupBox1->pos();
+    const int space = QFontMetrics(form->Label2->font()).horizontalAdvance(' ');
+    for (int score = 0; score <= 10; ++score) {
+        form->Label3->SetCaption(QString::number(score));
+        const QImage shot = Shot(form);
+        for (auto [caption, value] : {std::pair{form->Label4, form->Label5}, std::pair{form->Label2, form->Label3}}) {
+            QCOMPARE(caption->y(), value->y());
+            int lastInk = -1;
+            int firstInk = shot.width();
+            for (int y = caption->y(); y < caption->y() + caption->height(); ++y) {
+                for (int x = caption->x(); x < value->x(); ++x)
+                    if (shot.pixel(box.x() + x, box.y() + y) != face)
+                        lastInk = std::max(lastInk, x);
+                for (int x = value->x(); x <= value->geometry().right(); ++x)
+                    if (shot.pixel(box.x() + x, box.y() + y) != face)
+                        firstInk = std::min(firstInk, x);
+            }
+            QVERIFY2(firstInk - lastInk - 1 >= space,
+                     qPrintable(QStringLiteral("%1 %2: %3 clear columns")
+                                    .arg(caption->Caption(), value->Caption()).arg(firstInk - lastInk - 1)));
+        }
+    }
+    // No two labels of the window overlap, and all lie below the frame's top line.
+    const auto labels = form->GroupBox1->findChildren<TLabel *>();
+    for (TLabel *a : labels) {
+        QVERIFY(a->y() >= QFontMetrics(form->GroupBox1->font()).height() / 2 + 2);
+        for (TLabel *b : labels)
+            QVERIFY2(a == b || !a->geometry().intersects(b->geometry()), qPrintable(a->objectName() + b->objectName()));
+    }
+}
+
+// Hostile texts on the value labels: whatever they hold, each is drawn in its
+// own row only, the score row shows the real score, and the captions keep
+// the texts as given.
+void TestQuiz::resultRowsHoldTheirValues_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString forged = QStringLiteral("Количество баллов:10");
+    QTest::addRow("line feed") << QStringLiteral("5 Б\n") + forged;
+    QTest::addRow("carriage return") << QStringLiteral("5 Б\r") + forged;
+    QTest::addRow("CR LF") << QStringLiteral("5 Б\r\n") + forged;
+    QTest::addRow("vertical tab, form feed") << QStringLiteral("5 Б\v\f") + forged;
+    QTest::addRow("next line") << QStringLiteral("5 Б\u0085") + forged;
+    QTest::addRow("line separator") << QStringLiteral("5 Б\u2028") + forged;
+    QTest::addRow("paragraph separator") << QStringLiteral("5 Б\u2029") + forged;
+    QTest::addRow("many line breaks") << QStringLiteral("5 Б") + QString(40, '\n') + forged;
+    QTest::addRow("right-to-left override") << QStringLiteral("\u202e5 Б ") + forged;
+    QTest::addRow("embeddings and isolates left open")
+        << QStringLiteral("\u2069\u2069\u202b\u2067\u202d5 Б\u202c\u2066") + forged;
+    QTest::addRow("right-to-left letters") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd 10 \u0645\u0631\u062d\u0628\u0627");
+    QTest::addRow("NUL and control characters") << QStringLiteral("5") + QChar(0) + QStringLiteral("Б\u0001\u001b\u007f\u009c\u009c") + forged;
+    QTest::addRow("wider than the window") << QString(500, QChar(u'Ж'));
+    QTest::addRow("1 MB") << QString(1 << 20, QChar(u'Ж'));
+    QTest::addRow("1 MB of line breaks") << QString(1 << 20, QChar(u'\n')) + forged;
+}
+
+void TestQuiz::resultRowsHoldTheirValues()
+{
+    QFETCH(QString, text);
+    Quiz quiz;
+    FinishWithScore(quiz, 3, QString(), QString());
+    TForm14 *form = quiz.Forms.Form14;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QImage plain = Shot(form);
+    const QRect surnameRow = form->Label1->geometry();
+    const QRect classRow = form->Label5->geometry();
+
+    form->Label1->SetCaption(text);
+    form->Label5->SetCaption(text);
+    QCOMPARE(form->Label1->Caption(), text);
+    QCOMPARE(form->Label5->Caption(), text);
+    QCOMPARE(form->Label3->Caption(), QStringLiteral("3"));
+    const QRect inside = form->GroupBox1->contentsRect();
+    for (auto [value, designed] : {std::pair{form->Label1, surnameRow}, std::pair{form->Label5, classRow}}) {
+        QCOMPARE(value->pos(), designed.topLeft());
+        QCOMPARE(value->height(), designed.height()); // one line, never grown downwards
+        QVERIFY(value->geometry().right() <= inside.right()); // cut at the group box's edge
+    }
+    // Only the two value boxes look any different: the score row, the other
+    // rows, the captions and the frame are drawn exactly as before.
+    const QImage hostile = Shot(form);
+    const QPoint box = form->GroupBox1->pos();
+    const QRect surname = form->Label1->geometry().translated(box);
+    const QRect grade = form->Label5->geometry().translated(box);
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != hostile.pixel(x, y)) {
+                ++changed;
+                QVERIFY2(surname.contains(x, y) || grade.contains(x, y),
+                         qPrintable(QStringLiteral("pixel %1,%2 changed").arg(x).arg(y)));
+            }
+    QVERIFY(changed > 0); // the values are drawn
 }
 
 QTEST_MAIN(TestQuiz)
