@@ -11,6 +11,8 @@
 #  (c) wake-ups while idle on the registration window for 10 s
 #  (d) one clock tick: the handler and the repaint of its window (QBENCHMARK)
 #  (e) processor time of a whole quiz's clock: 600 ticks
+#  (f) the results folder: the last Next with and without it, --summary of
+#      10,000 records (bench/results_bench.sh)
 # Start-ups run under a private Xvfb without a window manager; (d) runs
 # offscreen; (e) both on the display and offscreen.
 set -euo pipefail
@@ -29,7 +31,7 @@ mkdir -p "$build"
 echo "== building in Release in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIZ_BENCH=ON >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target arithquiz startup_probe bench_baseline bench_runner tick_bench tick_cpu \
+cmake --build "$build" -j "$(nproc)" --target arithquiz startup_probe bench_baseline bench_runner tick_bench tick_cpu record_bench \
     >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log" >&2; exit 1; }
 bin="$build/bench"
 
@@ -237,3 +239,6 @@ cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 } >bench/RESULTS.md
 echo
 echo "written to bench/RESULTS.md"
+
+# ---- (f): the results folder, appended as a section of its own
+bench/results_bench.sh "$build"

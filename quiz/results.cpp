@@ -12,15 +12,21 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <thread>
 
-// What the worker thread and the quiz share about one write; nothing else
-// crosses between them.
+// What the quiz and its writer thread share; nothing else crosses between
+// them. The thread waits for records and writes them in turn.
 struct TResults::Job {
     std::mutex Lock;
-    std::condition_variable Done;
-    bool Finished = false;
-    TWriteFailure Failure = TWriteFailure::None;
+    std::condition_variable Wake; // a record for the writer, or the end
+    std::condition_variable Done; // a record written or failed
+    std::optional<TQuizRecord> Next;
+    int Handed = 0;   // records handed to the writer
+    int Finished = 0; // records it is done with
+    TWriteFailure Failure = TWriteFailure::None; // of the last one
+    bool Quit = false;
 };
 
 namespace {
@@ -54,7 +60,16 @@ TResults::TResults(TWindowSet &forms, TResultsPlace place)
     QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
 }
 
-TResults::~TResults() = default;
+TResults::~TResults()
+{
+    if (!m_job)
+        return;
+    {
+        std::lock_guard lock(m_job->Lock);
+        m_job->Quit = true;
+    }
+    m_job->Wake.notify_all();
+}
 
 QString TResults::FailureText(TWriteFailure failure)
 {
@@ -82,6 +97,25 @@ void TResults::Started()
     m_started = true;
     m_startTime = QDateTime::currentDateTime();
     m_name = RecordFileName(m_startTime, m_place.Machine, QRandomGenerator::system()->generate64());
+    // The writer starts now, so that the moment the score is final only hands
+    // it the record. Detached: a write stuck on a share that does not answer
+    // is left behind rather than waited for.
+    m_job = std::make_shared<Job>();
+    std::thread([job = m_job, write = m_place.Write, folder = m_place.Folder, name = m_name] {
+        std::unique_lock lock(job->Lock);
+        while (true) {
+            job->Wake.wait(lock, [&job] { return job->Quit || job->Next; });
+            if (!job->Next)
+                return;
+            const TQuizRecord record = *std::exchange(job->Next, std::nullopt);
+            lock.unlock();
+            const TWriteFailure failure = write(folder, name, RecordToJson(record));
+            lock.lock();
+            job->Failure = failure;
+            ++job->Finished;
+            job->Done.notify_all();
+        }
+    }).detach();
 }
 
 void TResults::ScoreFinal(TQuizEnd end)
@@ -112,7 +146,7 @@ void TResults::ProgramEnding()
 bool TResults::WaitForWrite()
 {
     Settle(true);
-    return !m_job;
+    return !m_inFlight;
 }
 
 // One write at a time, in order: a later record of the same quiz replaces
@@ -125,25 +159,21 @@ void TResults::Write(TQuizEnd end)
     record.Ended = QDateTime::currentDateTime();
     record.Machine = m_place.Machine;
     record.Version = m_place.Version;
-    m_jobData = RecordToJson(record);
+    m_record = record;
     if (m_unreachable) {
         Conclude(TWriteFailure::NoAnswer);
         return;
     }
-    auto job = std::make_shared<Job>();
-    m_job = job;
+    {
+        std::lock_guard lock(m_job->Lock);
+        m_job->Next = std::move(record);
+        ++m_job->Handed;
+    }
+    // The writer is woken by the first poll, once the handler has returned
+    // and the result window is drawn: waking a thread costs the handler
+    // more than everything else here together.
+    m_inFlight = true;
     m_jobAge.start();
-    // Detached: a write stuck on a share that does not answer is left behind
-    // rather than waited for.
-    std::thread([job, write = m_place.Write, folder = m_place.Folder, name = m_name, data = m_jobData] {
-        const TWriteFailure failure = write(folder, name, data);
-        {
-            std::lock_guard lock(job->Lock);
-            job->Failure = failure;
-            job->Finished = true;
-        }
-        job->Done.notify_all();
-    }).detach();
     m_poll.start();
 }
 
@@ -156,28 +186,29 @@ void TResults::Poll()
 // first waits for it as long as its time limit allows.
 void TResults::Settle(bool wait)
 {
-    if (!m_job)
+    if (!m_inFlight)
         return;
-    const std::shared_ptr<Job> job = m_job;
-    std::unique_lock lock(job->Lock);
+    m_job->Wake.notify_one();
+    std::unique_lock lock(m_job->Lock);
+    const auto done = [this] { return m_job->Finished == m_job->Handed; };
     if (wait) {
         const auto left = std::chrono::milliseconds(std::max<qint64>(0, m_place.TimeLimitMs - m_jobAge.elapsed()));
-        job->Done.wait_for(lock, left, [&job] { return job->Finished; });
+        m_job->Done.wait_for(lock, left, done);
     }
-    if (job->Finished) {
-        const TWriteFailure failure = job->Failure;
+    if (done()) {
+        const TWriteFailure failure = m_job->Failure;
         lock.unlock();
         Conclude(failure);
     } else if (m_jobAge.elapsed() >= m_place.TimeLimitMs) {
         lock.unlock();
-        m_unreachable = true;
+        m_unreachable = true; // the writer is stuck; later records go straight to the fallback
         Conclude(TWriteFailure::NoAnswer);
     }
 }
 
 void TResults::Conclude(TWriteFailure failure)
 {
-    m_job.reset();
+    m_inFlight = false;
     m_poll.stop();
     m_lastFailure = failure;
     TLabel *line = m_forms.Form14->Label8;
@@ -190,7 +221,7 @@ void TResults::Conclude(TWriteFailure failure)
     }
     // The pupil's own data folder keeps the record for the teacher.
     QDir().mkpath(m_place.Fallback);
-    const bool kept = WriteRecordFile(m_place.Fallback, m_name, m_jobData) == TWriteFailure::None;
+    const bool kept = WriteRecordFile(m_place.Fallback, m_name, RecordToJson(m_record)) == TWriteFailure::None;
     m_lastPath = kept ? fallback : QString();
     std::fprintf(stderr, "arithquiz: the result was not written into %s: %s; %s\n",
                  qPrintable(QDir::toNativeSeparators(m_place.Folder)), failureWords(failure),

@@ -70,8 +70,9 @@ private:
     bool m_unreachable = false; // a write did not come back in time: the folder is given up
     QString m_name;
     QDateTime m_startTime;
-    std::shared_ptr<Job> m_job;
-    QByteArray m_jobData;
+    std::shared_ptr<Job> m_job; // shared with the writer thread, from Start on
+    bool m_inFlight = false;    // a record handed to the writer and not concluded
+    TQuizRecord m_record;       // the last record, for the fallback
     QElapsedTimer m_jobAge;
     QTimer m_poll;
     QString m_lastPath;

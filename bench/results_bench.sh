@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The results folder's figures (bench/run.sh runs it last): the last Next
+# with and without a results folder on the local disk, and --summary of
+# 10,000 records, in-process and as the real program. Appends its section to
+# bench/RESULTS.md.
+#   bench/results_bench.sh BUILD-BENCH-FOLDER
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-$PWD/build-bench}
+cmake --build "$build" -j 4 --target record_bench arithquiz >"$build/build-results.log" 2>&1 ||
+    { tail -n 30 "$build/build-results.log" >&2; exit 1; }
+# On the local disk, next to the build, not in a tmpfs.
+work=$(mktemp -d "$build/results-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+echo "== (f) the results folder: the last Next with and without it, and --summary of 10,000 records"
+QT_QPA_PLATFORM=offscreen "$build/bench/record_bench" "$work" 101 10000 | tee "$work/figures.txt"
+field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" "$work/figures.txt"; }
+runs=()
+for _ in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    env -u DISPLAY -u WAYLAND_DISPLAY "$build/arithquiz" --summary "$work/summary" >/dev/null
+    runs+=($((($(date +%s%N) - start) / 1000000)))
+done
+program_ms=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p)
+echo "arithquiz --summary of 10,000 records: $program_ms ms (median of 5)"
+
+{
+    echo
+    echo "## The results folder ($(date -u '+%Y-%m-%d %H:%M UTC'), \`bench/results_bench.sh\`)"
+    echo
+    echo "| figure | no results folder | results folder on the local disk | target |"
+    echo "|---|---:|---:|---|"
+    echo "| (f) the last question's Next (the hand-over), µs, median of 101 | $(field off_us) | $(field on_us) | no measurable difference |"
+    echo "| (f) … writing the record on its thread, flushed and renamed, ms | | $(field write_ms) | |"
+    echo "| (f) class table of 10,000 records, in-process, ms | | $(field table_ms) (CSV $(field csv_ms)) | well under 1 s |"
+    echo "| (f) \`arithquiz --summary\` of 10,000 records, whole process, ms | | $program_ms | well under 1 s |"
+    echo
+    echo "The record is written by a thread of its own, started at Start; the last Next only"
+    echo "reads the record off the windows and leaves it for that thread, which is woken once the"
+    echo "handler has returned (waking it inside the handler cost about 25 µs)."
+} >>bench/RESULTS.md
