@@ -10,9 +10,11 @@
 #       no package that was there, it only added some. Fails, naming them, on
 #       packages removed, purged, changed in state or in version.
 #   tools/installed-packages.sh compare-setup BEFORE AFTER
-#       the same for the set-up, which installs packages with apt-get: apt may
-#       have to upgrade a package that a new one needs at a newer version; such
-#       upgrades are listed, but do not fail.
+#       the same for the set-up, which installs packages with apt-get: it
+#       installs again a package that was removed with its configuration left,
+#       and apt may have to upgrade a package that a new one needs at a newer
+#       version; such changes to the state "installed" are listed, but do not
+#       fail.
 set -euo pipefail
 export LC_ALL=C
 
@@ -61,10 +63,11 @@ compare | compare-setup)
     added=$(sed -n 's/^added //p' <<<"$report")
     changed=$(grep -v '^added ' <<<"$report" | sort || true)
     if [ "$1" = compare-setup ] && [ -n "$changed" ]; then
-        # An upgrade from one installed version to another, for a new package.
-        upgrades=$(awk '$3 == "ii" && $6 == "ii" && $2 != $5' <<<"$changed")
-        [ -z "$upgrades" ] || echo "packages: the set-up upgraded, for what it installed: $(awk '{ printf "%s%s %s -> %s", (NR > 1 ? ", " : ""), $1, $2, $5 }' <<<"$upgrades")"
-        changed=$(awk '!($3 == "ii" && $6 == "ii" && $2 != $5)' <<<"$changed")
+        # Installed now, in another version or from another state.
+        excused=$(awk '$6 == "ii"' <<<"$changed")
+        [ -z "$excused" ] || echo "packages: the set-up installed or upgraded, for what it needs:" \
+            "$(awk '{ printf "%s%s %s %s -> %s", (NR > 1 ? ", " : ""), $1, $2, $3, $5 }' <<<"$excused")"
+        changed=$(awk '$6 != "ii"' <<<"$changed")
     fi
     if [ -n "$changed" ]; then
         echo "FAIL: $what changed packages that were on the machine before (name version state -> now):" >&2

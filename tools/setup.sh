@@ -4,6 +4,7 @@
 #   tools/setup.sh run       building and running the quiz (make run)
 #   tools/setup.sh package   that, and building the Debian package (make package)
 #   tools/setup.sh test      that, and the tools the tests use (make test)
+#   tools/setup.sh --missing TASK   only lists the packages TASK would install
 #
 # A package counts as present only when dpkg has it in the state "installed":
 # one that was removed but not purged (its configuration files left) is
@@ -46,10 +47,15 @@ test_packages=(
 )
 
 usage() {
-    echo "usage: $0 run|package|test" >&2
+    echo "usage: $0 [--missing] run|package|test" >&2
     exit 2
 }
 
+list_only=0
+if [ "${1:-}" = --missing ]; then
+    list_only=1
+    shift
+fi
 [ $# -eq 1 ] || usage
 case $1 in
 run)
@@ -73,6 +79,10 @@ missing=()
 for package in "${packages[@]}"; do
     grep -qxF "$package" <<<"$installed" || missing+=("$package")
 done
+if [ "$list_only" -eq 1 ]; then
+    [ ${#missing[@]} -eq 0 ] || printf '%s\n' "${missing[@]}"
+    exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
