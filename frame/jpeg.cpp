@@ -1,11 +1,10 @@
 #include "frame/jpeg.h"
 
+#include "frame/jpeg_errors.h"
+
 #include <QFile>
 
-#include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -15,37 +14,62 @@ constexpr long long kMaxPixels = 16LL * 1024 * 1024;
 // could otherwise keep the decoder busy for minutes.
 constexpr int kMaxScans = 500;
 
-// libjpeg's default error handler ends the process; this one jumps back
-// into DecodeJpeg with the message instead.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void errorExit(j_common_ptr cinfo)
-{
-    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void silentMessage(j_common_ptr, int) {}
-
 void limitScans(j_common_ptr cinfo)
 {
-    auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > kMaxScans) {
-        auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "too many scans (more than %d)", kMaxScans);
-        std::longjmp(err->jump, 1);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        JpegFail(cinfo, "too many scans (more than %d)", kMaxScans);
+}
+
+// The decoder in two plain C-style steps, each with its own setjmp and no
+// C++ objects in its frame; between them the caller makes the picture the
+// pixels go into. On failure libjpeg's state is destroyed and the message is
+// in errors->Message.
+
+// Reads the header and starts decompressing to RGB; the size comes back in
+// *width and *height.
+bool startDecoding(jpeg_decompress_struct *cinfo, TJpegErrors *errors, jpeg_progress_mgr *progress,
+                   const unsigned char *data, unsigned long size, int *width, int *height)
+{
+    cinfo->err = JpegErrors(*errors);
+    if (setjmp(errors->JumpBack)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
     }
+    jpeg_create_decompress(cinfo);
+    progress->progress_monitor = limitScans;
+    cinfo->progress = progress;
+    jpeg_mem_src(cinfo, data, size);
+    jpeg_read_header(cinfo, TRUE);
+    cinfo->out_color_space = JCS_RGB;
+    if (static_cast<long long>(cinfo->image_width) * cinfo->image_height > kMaxPixels)
+        JpegFail(reinterpret_cast<j_common_ptr>(cinfo), "picture too large (%ux%u)", cinfo->image_width,
+                 cinfo->image_height);
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_components != 3)
+        JpegFail(reinterpret_cast<j_common_ptr>(cinfo), "not decoded to RGB");
+    *width = static_cast<int>(cinfo->output_width);
+    *height = static_cast<int>(cinfo->output_height);
+    return true;
+}
+
+// Decodes the rows into `pixels` (RGB888, `stride` bytes a row) and ends.
+bool finishDecoding(jpeg_decompress_struct *cinfo, TJpegErrors *errors, unsigned char *pixels, long stride)
+{
+    if (setjmp(errors->JumpBack)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = pixels + static_cast<long>(cinfo->output_scanline) * stride;
+        jpeg_read_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    return true;
 }
 
 } // namespace
 
-// Nothing with a destructor lives between setjmp and the jumps back to it:
-// the image is created before, and the error path only destroys libjpeg's state.
 TJPEGDecoded DecodeJpeg(QByteArrayView data)
 {
     TJPEGDecoded result;
@@ -53,50 +77,26 @@ TJPEGDecoded DecodeJpeg(QByteArrayView data)
         result.Error = QStringLiteral("no data");
         return result;
     }
-
     jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
+    TJpegErrors errors{};
     jpeg_progress_mgr progress{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = errorExit;
-    err.pub.emit_message = silentMessage;
-    err.message[0] = '\0';
-    progress.progress_monitor = limitScans;
-    QImage image;
-
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        result.Error = QString::fromLocal8Bit(err.message);
+    int width = 0, height = 0;
+    if (!startDecoding(&cinfo, &errors, &progress, reinterpret_cast<const unsigned char *>(data.data()),
+                       static_cast<unsigned long>(data.size()), &width, &height)) {
+        result.Error = QString::fromLocal8Bit(errors.Message);
         return result;
     }
-
-    jpeg_create_decompress(&cinfo);
-    cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.data()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
-        std::snprintf(err.message, sizeof err.message, "picture too large (%ux%u)",
-                      cinfo.image_width, cinfo.image_height);
-        std::longjmp(err.jump, 1);
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&cinfo);
+        result.Error = QStringLiteral("cannot hold the decoded picture");
+        return result;
     }
-    jpeg_start_decompress(&cinfo);
-
-    image = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                   QImage::Format_RGB888);
-    if (image.isNull() || cinfo.output_components != 3) {
-        std::snprintf(err.message, sizeof err.message, "cannot hold the decoded picture");
-        std::longjmp(err.jump, 1);
+    if (!finishDecoding(&cinfo, &errors, image.bits(), static_cast<long>(image.bytesPerLine()))) {
+        result.Error = QString::fromLocal8Bit(errors.Message);
+        return result;
     }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.scanLine(static_cast<int>(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-
-    result.Image = image;
+    result.Image = std::move(image);
     return result;
 }
 

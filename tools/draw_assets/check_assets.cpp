@@ -2,6 +2,8 @@
 //   check_assets <path-to-draw_assets> <scratch-folder>
 // Ends with "N passed, N failed"; exits non-zero when anything failed.
 
+#include "frame/jpeg_errors.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -10,13 +12,10 @@
 #include <QProcess>
 #include <QSvgRenderer>
 
-#include <csetjmp>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -44,26 +43,15 @@ struct JpegFacts {
     QImage pixels;
 };
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jumpBack;
-};
-
-void onJpegError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jumpBack, 1);
-}
-
 // Decodes with libjpeg directly so that the header facts come from the file
 // itself and not from whatever an image plugin chooses to report. Only
 // pictures of the expected size are decoded, into `rgb` (RGB888, that size).
 bool decodeJpeg(const QByteArray& bytes, QSize expected, JpegFacts* facts, QImage* rgb)
 {
     jpeg_decompress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onJpegError;
-    if (setjmp(errors.jumpBack)) {
+    TJpegErrors errors;
+    cinfo.err = JpegErrors(errors);
+    if (setjmp(errors.JumpBack)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -1,34 +1,17 @@
 #include "tools/draw_assets/jpeg_writer.h"
 
+#include "frame/jpeg_errors.h"
+
 #include <QImage>
 #include <QSaveFile>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-#include <jpeglib.h>
-
 namespace draw_assets {
 namespace {
-
-// libjpeg reports fatal errors through error_exit, which by default calls
-// exit(). We jump back to the encoder instead and turn it into an exception
-// once we are out of libjpeg's frames.
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jumpBack;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void onJpegError(j_common_ptr cinfo)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->message);
-    std::longjmp(errors->jumpBack, 1);
-}
 
 // Plain C-style encoder: no C++ objects with destructors live in this frame,
 // so longjmp out of libjpeg is safe. The caller owns *out (free()).
@@ -37,14 +20,12 @@ bool encodeRgb(const unsigned char* pixels, int width, int height, long stride,
                char* message)
 {
     jpeg_compress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onJpegError;
-    errors.message[0] = '\0';
+    TJpegErrors errors;
+    cinfo.err = JpegErrors(errors);
 
-    if (setjmp(errors.jumpBack)) {
+    if (setjmp(errors.JumpBack)) {
         jpeg_destroy_compress(&cinfo);
-        std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.Message);
         return false;
     }
 
