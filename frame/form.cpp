@@ -282,7 +282,7 @@ void TForm::FitFrame()
 // takes no input: an event for it (a window mapped again from outside, a
 // button released after its window was hidden) is dropped. For the rest it
 // keeps the time stamp of the latest input, the moment a window shown now
-// was asked for.
+// was asked for, and makes sure a held key's repeats read as repeats.
 class TInputWatch : public QObject {
 public:
     quint64 Time = 0; // 0 until an input with a time stamp arrives
@@ -298,6 +298,8 @@ protected:
         if (event->isInputEvent())
             if (const quint64 time = static_cast<QInputEvent *>(event)->timestamp())
                 Time = time;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            return repeatedKey(receiver, static_cast<QKeyEvent *>(event));
         return false;
     }
 
@@ -314,6 +316,32 @@ private:
             return event->isInputEvent();
         }
     }
+
+    // X11 repeats a held key as a release and a press with one time stamp.
+    // Qt marks them as repeats only when it sees both at once; when the press
+    // comes a moment later, both arrive unmarked. Such a press is sent on
+    // marked, in place of the unmarked one.
+    bool repeatedKey(QObject *receiver, QKeyEvent *key)
+    {
+        const quint64 time = key->timestamp();
+        const quint32 code = key->nativeScanCode();
+        if (key->type() == QEvent::KeyRelease) {
+            m_releasedCode = code;
+            m_releasedAt = time;
+            return false;
+        }
+        if (key->isAutoRepeat() || time == 0 || code == 0 || code != m_releasedCode || time != m_releasedAt)
+            return false;
+        QKeyEvent repeat(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                         key->nativeVirtualKey(), key->nativeModifiers(), key->text(), true, key->count(),
+                         key->device());
+        repeat.setTimestamp(time);
+        QCoreApplication::sendEvent(receiver, &repeat);
+        return true;
+    }
+
+    quint32 m_releasedCode = 0;
+    quint64 m_releasedAt = 0;
 };
 
 TApplication::TApplication()

@@ -573,11 +573,15 @@ void TestControls::enterPressesTheDefaultButton()
 
 namespace {
 
-// A key event as the window system sends it, auto-repeat flag included.
-void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool repeat)
+// A key event as the window system sends it: its key code, its time stamp
+// and whether Qt marked it as a repeat.
+void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool repeat,
+             quint64 time = 0)
 {
     const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-    QKeyEvent event(type, key, modifiers, text, repeat);
+    const quint32 code = key == Qt::Key_Space ? 65 : key == Qt::Key_Enter ? 104 : 36; // X11 key codes
+    QKeyEvent event(type, key, modifiers, time ? code : 0, 0, 0, text, repeat);
+    event.setTimestamp(time);
     QApplication::sendEvent(target, &event);
 }
 
@@ -586,27 +590,35 @@ void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers 
 // A key held down: one fresh press, then the repeats the window system sends
 // until the key comes up. Enter presses on the fresh press, Space on the
 // release; none of the repeats presses anything, wherever the focus is.
+// X11 sends a repeat as a release and a press with one time stamp; Qt marks
+// the pair as a repeat when it sees both at once, and leaves it unmarked when
+// the press comes a moment later.
 void TestControls::heldKeyPressesAButtonOnce_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<bool>("fresh"); // the first press is a fresh one
+    QTest::addColumn<bool>("fresh");  // the first press is a fresh one
+    QTest::addColumn<bool>("marked"); // Qt marked the repeats
     QTest::addColumn<QString>("pressed");
     const Qt::KeyboardModifiers none = Qt::NoModifier, keypad = Qt::KeypadModifier;
-    QTest::addRow("enter in an edit box") << "Edit1" << int(Qt::Key_Return) << none << true << "Ok";
-    QTest::addRow("keypad enter in an edit box") << "Edit1" << int(Qt::Key_Enter) << keypad << true << "Ok";
-    QTest::addRow("enter on the window") << "Form1" << int(Qt::Key_Return) << none << true << "Ok";
-    QTest::addRow("enter on the default button") << "Ok" << int(Qt::Key_Return) << none << true << "Ok";
-    QTest::addRow("keypad enter on the abort button") << "Abort" << int(Qt::Key_Enter) << keypad << true << "Abort";
-    QTest::addRow("space on the abort button") << "Abort" << int(Qt::Key_Space) << none << true << "Abort";
-    QTest::addRow("space on the default button") << "Ok" << int(Qt::Key_Space) << none << true << "Ok";
+    QTest::addRow("enter in an edit box") << "Edit1" << int(Qt::Key_Return) << none << true << true << "Ok";
+    QTest::addRow("keypad enter in an edit box") << "Edit1" << int(Qt::Key_Enter) << keypad << true << true << "Ok";
+    QTest::addRow("enter on the window") << "Form1" << int(Qt::Key_Return) << none << true << true << "Ok";
+    QTest::addRow("enter on the default button") << "Ok" << int(Qt::Key_Return) << none << true << true << "Ok";
+    QTest::addRow("keypad enter on the abort button") << "Abort" << int(Qt::Key_Enter) << keypad << true << true << "Abort";
+    QTest::addRow("space on the abort button") << "Abort" << int(Qt::Key_Space) << none << true << true << "Abort";
+    QTest::addRow("space on the default button") << "Ok" << int(Qt::Key_Space) << none << true << true << "Ok";
     // The key went down elsewhere (the window before): only its repeats come here.
-    QTest::addRow("repeats only, enter in an edit box") << "Edit1" << int(Qt::Key_Return) << none << false << "";
-    QTest::addRow("repeats only, enter on the window") << "Form1" << int(Qt::Key_Return) << none << false << "";
+    QTest::addRow("repeats only, enter in an edit box") << "Edit1" << int(Qt::Key_Return) << none << false << true << "";
+    QTest::addRow("repeats only, enter on the window") << "Form1" << int(Qt::Key_Return) << none << false << true << "";
     QTest::addRow("repeats only, keypad enter on a button")
-        << "Abort" << int(Qt::Key_Enter) << keypad << false << "";
-    QTest::addRow("repeats only, space on a button") << "Ok" << int(Qt::Key_Space) << none << false << "";
+        << "Abort" << int(Qt::Key_Enter) << keypad << false << true << "";
+    QTest::addRow("repeats only, space on a button") << "Ok" << int(Qt::Key_Space) << none << false << true << "";
+    QTest::addRow("unmarked repeats, enter on the default button") << "Ok" << int(Qt::Key_Return) << none << true << false << "Ok";
+    QTest::addRow("unmarked repeats, keypad enter on the window") << "Form1" << int(Qt::Key_Enter) << keypad << true << false << "Ok";
+    QTest::addRow("unmarked repeats only, enter on the window") << "Form1" << int(Qt::Key_Return) << none << false << false << "";
+    QTest::addRow("unmarked repeats, space on a button") << "Abort" << int(Qt::Key_Space) << none << true << false << "Abort";
 }
 
 void TestControls::heldKeyPressesAButtonOnce()
@@ -615,6 +627,7 @@ void TestControls::heldKeyPressesAButtonOnce()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, fresh);
+    QFETCH(bool, marked);
     QFETCH(QString, pressed);
     Windows w;
     w.Main->show();
@@ -624,16 +637,18 @@ void TestControls::heldKeyPressesAButtonOnce()
     w.On<TBitBtn>("Abort")->OnClick = [&got] { got += "Abort"; };
     QWidget *target = focus == "Form1" ? static_cast<QWidget *>(w.Main) : w.Main->findChild<QWidget *>(focus);
     target->setFocus();
+    quint64 time = 7000000;
     if (fresh)
-        sendKey(target, QEvent::KeyPress, key, modifiers, false);
-    // X11 sends a held key's repeats as press and release pairs, both marked.
+        sendKey(target, QEvent::KeyPress, key, modifiers, false, time);
     for (int i = 0; i < 30; ++i) {
-        sendKey(target, QEvent::KeyRelease, key, modifiers, true);
-        sendKey(target, QEvent::KeyPress, key, modifiers, true);
+        time += 40;
+        sendKey(target, QEvent::KeyRelease, key, modifiers, marked, time);
+        sendKey(target, QEvent::KeyPress, key, modifiers, marked, time);
     }
-    // Enter has pressed on its fresh press, Space waits for the release.
-    QCOMPARE(got, key == Qt::Key_Space ? QString() : pressed);
-    sendKey(target, QEvent::KeyRelease, key, modifiers, false);
+    // Enter has pressed on its fresh press; Space on the release, which,
+    // unmarked, the first repeat's release already is.
+    QCOMPARE(got, key == Qt::Key_Space && marked ? QString() : pressed);
+    sendKey(target, QEvent::KeyRelease, key, modifiers, false, time + 300);
     QCOMPARE(got, pressed);
 }
 
