@@ -6,12 +6,15 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
@@ -20,10 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-// The window manager's frame around a window's client area, learnt from the
-// first window it decorates; every window of the program gets the same frame.
-QMargins g_frame;
 
 constexpr TColor kBackground = TColor::clBtnFace;
 
@@ -54,7 +53,8 @@ TForm::TForm(TApplication &application, const TFormDesign &design)
     setFont(DesignFont(-11));
     setFocusPolicy(Qt::NoFocus);
     // The client area first: labels cut what does not fit at its edge.
-    setFixedSize(m_outer.shrunkBy(g_frame));
+    m_frame = application.Frame();
+    setFixedSize(m_outer.shrunkBy(m_frame));
 
     for (const TControlDesign &control : design.Controls)
         Build(control);
@@ -251,6 +251,10 @@ bool TForm::event(QEvent *event)
 {
     const bool result = QWidget::event(event);
     switch (event->type()) {
+    case QEvent::Paint:
+        m_painted = true;
+        FitFrame();
+        break;
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::WindowActivate:
@@ -263,16 +267,23 @@ bool TForm::event(QEvent *event)
 }
 
 // Keeps the outer size, frame included, at the design's size once the window
-// manager has put its frame around the window.
+// manager has put its frame around this window. Each window fits the frame
+// it has itself, once the window manager has put it there: a window just
+// shown reports no frame until it is decorated, and is painted only after
+// that; a move does not always follow (the frame may stay where it was asked
+// to be), so the first paint is where the frame is learnt at the latest.
 void TForm::FitFrame()
 {
     QWindow *handle = windowHandle();
     if (!handle || !isVisible())
         return;
     const QMargins frame = handle->frameMargins();
-    if (frame == g_frame && size() == m_outer.shrunkBy(frame))
+    if (frame.isNull() && !m_painted)
+        return; // not decorated yet: the size it was built with stands
+    if (frame == m_frame && size() == m_outer.shrunkBy(frame))
         return;
-    g_frame = frame;
+    m_frame = frame;
+    m_application.LearnFrame(frame);
     setFixedSize(m_outer.shrunkBy(frame));
 }
 
@@ -411,10 +422,72 @@ void TApplication::SetIcon(const QStringList &rawFiles)
     QApplication::setWindowIcon(icon);
 }
 
+void TApplication::LearnFrame(const QMargins &frame)
+{
+    if (!frame.isNull())
+        m_frame = frame;
+}
+
+namespace {
+
+// Notes the first paint of `window` once that paint has reached the screen.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget *window)
+    {
+        window->installEventFilter(this);
+    }
+    bool Done() const { return m_done; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QMetaObject::invokeMethod(this, [this] { m_done = true; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+    bool m_done = false;
+};
+
+} // namespace
+
+// The pupil sees the registration window while the other windows are built.
+// Until it is painted only the window system's events run (expose, paint,
+// focus, the window manager's); input waits in its queue, and is handled
+// only once the message loop runs, when every window exists. A window the
+// window manager does not expose (mapped on another desktop, minimised) is
+// not waited for long.
+void TApplication::ShowMainFormNow()
+{
+    ShowMainForm();
+    const FirstPaint painted(m_mainForm);
+    QDeadlineTimer deadline(1000);
+    QTimer wake; // processEvents below waits for events; this one ends the wait
+    wake.setSingleShot(true);
+    wake.start(1000);
+    while (!painted.Done() && !deadline.hasExpired() && !m_terminated)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
 int TApplication::Run()
 {
     if (m_terminated)
         return 0;
+    ShowMainForm();
+    return QApplication::exec();
+}
+
+// The program's taskbar entry, then the main window: once.
+void TApplication::ShowMainForm()
+{
+    if (m_mainFormShown)
+        return;
+    m_mainFormShown = true;
     m_taskbarEntry = TTaskbarEntry::Create(m_title, [this] { BringForward(); }, [this] {
         if (m_mainForm)
             m_mainForm->Close();
@@ -430,7 +503,6 @@ int TApplication::Run()
     }
     if (m_mainForm)
         m_mainForm->Show();
-    return QApplication::exec();
 }
 
 void TApplication::BringForward()

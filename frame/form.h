@@ -85,6 +85,8 @@ private:
 
     TApplication &m_application;
     TFormDesign m_design;
+    QMargins m_frame; // the frame this window was last fitted to
+    bool m_painted = false;
     std::vector<TBinding> m_bindings;
     QSize m_outer;
     QPoint m_place;
@@ -123,8 +125,11 @@ public:
         auto form = std::make_unique<T>(*this, std::forward<Args>(args)...);
         T *created = form.get();
         m_forms.push_back(std::move(form));
-        if (!m_mainForm)
+        if (!m_mainForm) {
             m_mainForm = created;
+            if (m_showMainFormFirst)
+                ShowMainFormNow();
+        }
         return created;
     }
 
@@ -133,6 +138,17 @@ public:
     // The time stamp of the latest input the program's windows took (0 before
     // the first): the moment of whatever a handler does now.
     quint64 InputTime() const;
+
+    // The main window is shown as soon as it is created, and painted before
+    // the next window is built; the windows created after it are built before
+    // any input reaches the program. Without this, Run shows it.
+    void SetShowMainFormFirst(bool first) { m_showMainFormFirst = first; }
+
+    // The window manager's frame as last seen around one of the program's
+    // windows (none before the first is decorated): a window starts at its
+    // design's outer size less this frame, and then fits its own frame.
+    QMargins Frame() const { return m_frame; }
+    void LearnFrame(const QMargins &frame);
 
     // Shows the main window and runs the message loop until it is closed.
     // On X11 the program has one taskbar entry, titled Title(), from here on.
@@ -147,6 +163,8 @@ public:
 private:
     // Screen readers meet each window as a window named by its caption.
     static void InstallAccessibleForms();
+    void ShowMainForm();
+    void ShowMainFormNow();
 
     std::unique_ptr<TInputWatch> m_input; // before the windows: it outlives them
     QString m_title;
@@ -155,5 +173,8 @@ private:
     TForm *m_mainForm = nullptr;
     TForm *m_keyboardForm = nullptr; // the window that last had the keyboard
     std::unique_ptr<TTaskbarEntry> m_taskbarEntry;
+    QMargins m_frame;
+    bool m_showMainFormFirst = false;
+    bool m_mainFormShown = false;
     bool m_terminated = false;
 };

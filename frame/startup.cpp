@@ -111,6 +111,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     Application.SetName(QStringLiteral("ArithmeticQuiz"), QStringLiteral("ru.school.ArithmeticQuiz"));
     Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
                          QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
+    Application.SetShowMainFormFirst(true);
     TWindowSet Forms(Application);
 
     std::unique_ptr<TResults> results;

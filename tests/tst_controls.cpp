@@ -15,6 +15,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The machine's locale is not Russian here, whatever the caller's is: Qt's
 // own texts must be Russian all the same.
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void progressBarClamps_data();
     void progressBarClamps();
     void closingTheMainWindowEndsTheProgram();
+    void mainWindowShownAndPaintedFirst();
     void windowIconFromRawPixels();
     void windowsHaveFixedDesignSizes();
     void editBoxIsSingleLine_data();
@@ -858,6 +860,35 @@ void TestControls::closingTheMainWindowEndsTheProgram()
     w.Main->Close(); // also while hidden
     QVERIFY(w.Application.Terminated());
     QCOMPARE(w.Application.Run(), 0); // returns at once once terminated
+}
+
+// At start-up the main window is on the screen, painted, before the next
+// window is built; the windows built after it stay hidden.
+void TestControls::mainWindowShownAndPaintedFirst()
+{
+    struct Counted : TForm {
+        using TForm::TForm;
+        int Paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override
+        {
+            ++Paints;
+            TForm::paintEvent(event);
+        }
+    };
+    TApplication application;
+    application.SetShowMainFormFirst(true);
+    auto *main = application.CreateForm<Counted>(kDesign);
+    QVERIFY(main->isVisible());
+    QVERIFY(main->Paints > 0);
+    QCOMPARE(QApplication::activeWindow(), main);
+    auto *other = application.CreateForm<Counted>(kOther);
+    QVERIFY(!other->isVisible());
+    QCOMPARE(application.MainForm(), main);
+    QTimer::singleShot(0, main, [main] { main->Close(); });
+    QCOMPARE(application.Run(), 0);
+    QVERIFY(!other->isVisible());
 }
 
 // The icon's sizes are squares of RGBA bytes; a file of another length or a
