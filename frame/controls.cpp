@@ -83,8 +83,27 @@ QString wrappedText(const QString &caption)
     return drawn;
 }
 
+bool isIsolateInitiator(QChar c)
+{
+    return c == QChar(0x2066) || c == QChar(0x2067) || c == kFirstStrongIsolate;
+}
+
+// How many isolates `text` opens and leaves open.
+int openIsolates(const QString &text)
+{
+    int open = 0;
+    for (QChar c : text) {
+        if (isIsolateInitiator(c))
+            ++open;
+        else if (c == kPopDirectionalIsolate && open > 0)
+            --open;
+    }
+    return open;
+}
+
 // The caption of a one-line label as laid out: its beginning, with line breaks
-// and other control characters as spaces. `cut` tells whether some was left off.
+// and other control characters as spaces, and with no isolate closed that the
+// text did not open (the label closes those it leaves open). `cut` tells whether some was left off.
 QString lineText(const QString &caption, bool *cut)
 {
     qsizetype length = caption.size();
@@ -95,9 +114,18 @@ QString lineText(const QString &caption, bool *cut)
             --length;
     }
     QString drawn = caption.left(length);
-    for (QChar &c : drawn)
+    int isolates = 0; // open isolates of the text's own
+    for (QChar &c : drawn) {
         if (c.category() == QChar::Other_Control || isLineBreak(c))
             c = u' ';
+        else if (isIsolateInitiator(c))
+            ++isolates;
+        else if (c == kPopDirectionalIsolate && isolates-- == 0) {
+            // It would close the run the label isolates the text in.
+            isolates = 0;
+            c = kZeroWidthSpace;
+        }
+    }
     return drawn;
 }
 
@@ -165,7 +193,8 @@ void TLabel::Layout()
             drawn = elided;
             ellipsis = kEllipsis;
         }
-        drawn = kFirstStrongIsolate + drawn + kPopDirectionalIsolate + ellipsis;
+        drawn = kFirstStrongIsolate + drawn + QString(openIsolates(drawn), kPopDirectionalIsolate)
+                + kPopDirectionalIsolate + ellipsis;
         m_offset = 1;
     }
     m_layout.setText(drawn);

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void wrappedLinesLieOneCellApart();
     void oneLineLabelKeepsToItsLine_data();
     void oneLineLabelKeepsToItsLine();
+    void cutTextEndsInAnEllipsisAtTheRightEdge_data();
+    void cutTextEndsInAnEllipsisAtTheRightEdge();
     void groupBoxIsDrawnTheClassicWay();
     void qtOwnTextsAreRussian();
     void textCounters_data();
@@ -258,6 +260,50 @@ void TestControls::oneLineLabelKeepsToItsLine()
         for (int x = box->x(); x <= box->geometry().right(); ++x)
             if (QColor(shot.pixel(x, y)).red() > 200 && QColor(shot.pixel(x, y)).green() < 100)
                 QVERIFY2(own.contains(x, y), qPrintable(QStringLiteral("red at %1,%2").arg(x).arg(y)));
+}
+
+// A text cut at the group box's edge ends in an ellipsis at the right, also
+// when the text's own direction controls would reorder what follows it: the
+// text is an isolated run, and the ellipsis stands outside it.
+void TestControls::cutTextEndsInAnEllipsisAtTheRightEdge_data()
+{
+    QTest::addColumn<QString>("caption");
+    const QString letters(300, QChar(u'Ж'));
+    QTest::addRow("plain") << letters;
+    QTest::addRow("right-to-left override") << QStringLiteral("\u202e") + letters;
+    QTest::addRow("right-to-left embedding") << QStringLiteral("\u202b") + letters;
+    QTest::addRow("right-to-left isolate") << QStringLiteral("\u2067") + letters;
+    QTest::addRow("isolate closed early") << QStringLiteral("\u2069\u202e") + letters;
+    QTest::addRow("right-to-left letters, then an isolate left open")
+        << QStringLiteral("\u05d0\u05d1 \u2067") + letters;
+    QTest::addRow("many isolates left open") << QString(200, QChar(0x2067)) + letters;
+    QTest::addRow("right-to-left letters") << QString(300, QChar(0x05d0));
+}
+
+void TestControls::cutTextEndsInAnEllipsisAtTheRightEdge()
+{
+    QFETCH(QString, caption);
+    Windows w;
+    auto *box = w.On<TGroupBox>("Box");
+    auto *label = w.On<TLabel>("Value");
+    label->SetCaption(caption);
+    QCOMPARE(label->Caption(), caption);
+    const QFontMetrics metrics(label->font());
+    QVERIFY(label->geometry().right() <= box->contentsRect().right()); // cut at the edge,
+    QVERIFY(label->geometry().right() > box->contentsRect().right() - metrics.height()); // not before it
+    const QImage shot = label->grab().toImage();
+    const QRgb face = label->palette().color(QPalette::Window).rgb();
+    // Ink in the upper half of the line (letters) or not (the ellipsis's dots).
+    auto upperInk = [&](int from, int to) {
+        for (int x = from; x <= to; ++x)
+            for (int y = 0; y < metrics.ascent() / 2; ++y)
+                if (shot.pixel(x, y) != face)
+                    return true;
+        return false;
+    };
+    const int dots = metrics.horizontalAdvance(QChar(0x2026));
+    QVERIFY(upperInk(0, dots));                                        // letters at the left
+    QVERIFY(!upperInk(label->width() - dots + 1, label->width() - 1)); // only dots at the right
 }
 
 // The title sits on the frame's top line and nothing is filled inside, so an
