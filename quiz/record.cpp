@@ -32,9 +32,15 @@ constexpr EndWord kEnds[] = {
     {TQuizEnd::EndedEarly, "ended early"},
 };
 
+// ISO 8601 with a numeric offset, "+00:00" in UTC too.
 QString isoTime(const QDateTime &time)
 {
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+    QString text = time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+    if (text.endsWith(u'Z')) {
+        text.chop(1);
+        text += QStringLiteral("+00:00");
+    }
+    return text;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -272,6 +273,12 @@ void TestResults::quizEnds()
     QCOMPARE(record->Version, QStringLiteral("1.0.0"));
     QVERIFY(record->Started >= before && record->Started <= record->Ended);
     QVERIFY(record->Ended <= QDateTime::currentDateTime().addSecs(1));
+    const QJsonObject json = QJsonDocument::fromJson(contentOf(QDir(quiz.Folder).filePath(filesIn(quiz.Folder).first()))).object();
+    for (const char *key : {"startTime", "endTime"}) // ISO 8601 with the offset
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"))
+                     .match(json.value(QLatin1String(key)).toString())
+                     .hasMatch(),
+                 qPrintable(json.value(QLatin1String(key)).toString()));
     QStringList options;
     int right = 0;
     for (std::size_t q = 0; q < 10; ++q) {
