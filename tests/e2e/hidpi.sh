@@ -21,22 +21,6 @@ e2e_init "$@"
 SCREEN=2048x1536x24
 MAX_DIFFERENCE=0.03 # root mean square, 0..1; the same layout gives about 0.01
 
-# Like start_display, on a screen that holds the windows at scale 2.
-start_large_display() {
-    : >"$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp -noreset \
-        3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    poll 20 display_file_ready || fail "Xvfb did not report a display (see xvfb.log)"
-    export DISPLAY=":$(cat "$E2E_TMP/display")"
-    unset WAYLAND_DISPLAY
-    export XDG_RUNTIME_DIR="$E2E_TMP/runtime" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_CACHE_HOME="$E2E_TMP/cache"
-    log "Xvfb on $DISPLAY ($SCREEN)"
-    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    WM_PID=$!
-    poll 20 wm_running || fail "openbox did not start managing $DISPLAY"
-}
-
 # check_frame SCALE TITLE WIDTH HEIGHT : the outer frame of window $WIN is
 # SCALE times the design's WIDTH x HEIGHT, give or take a pixel for each
 # frame edge that the scale does not divide.
@@ -112,7 +96,7 @@ same_picture() {
         fail "$1 at scale 2 does not look like at scale 1 (difference $difference, at most $MAX_DIFFERENCE): see $E2E_TMP"
 }
 
-start_large_display
+start_display "$SCREEN" # large enough for the windows at scale 2
 run_at 1
 run_at 2
 for picture in registration question result; do

@@ -89,11 +89,13 @@ display_file_ready() {
     grep -q '^[0-9][0-9]*$' "$E2E_TMP/display" 2>/dev/null
 }
 
-# Starts Xvfb on the first free display number and openbox on it, and waits
+# start_display [WIDTHxHEIGHTxDEPTH] : starts Xvfb on the first free display
+# number (its screen 1024x768x24 unless given) and openbox on it, and waits
 # until openbox manages the screen. Exports DISPLAY.
 start_display() {
+    local screen=${1:-1024x768x24}
     : >"$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
         3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     poll 20 display_file_ready || fail "Xvfb did not report a display (see xvfb.log)"
@@ -103,7 +105,7 @@ start_display() {
     export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     export XDG_CONFIG_HOME="$E2E_TMP/config"
     export XDG_CACHE_HOME="$E2E_TMP/cache"
-    log "Xvfb on $DISPLAY"
+    log "Xvfb on $DISPLAY ($screen)"
     # Cyrillic on the keyboard's second group: xdotool then types it with keys
     # that exist, instead of remapping a spare key for every letter, which
     # loses or doubles letters when the program reads the keymap too late.
