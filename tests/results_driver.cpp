@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,8 +42,21 @@ void choose(TQuestionForm *question, int option)
     question->Options()[std::size_t(option - 1)]->click();
 }
 
+bool allWindowsBuilt()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](QWidget *widget) { return widget->objectName() == QLatin1String("Form14"); });
+}
+
 void play()
 {
+    // The registration window may be shown (and events run) before the
+    // other windows are built: the pupil starts once all of them are.
+    if (!allWindowsBuilt()) {
+        QTimer::singleShot(10, qApp, play);
+        return;
+    }
     const QByteArray drive = qgetenv("QUIZ_DRIVE");
     auto *form1 = window<TForm1>("Form1");
     if (drive == "none") {
