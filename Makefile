@@ -3,6 +3,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# CMake's build runs make again below this one; without this every step of it
+# would report entering and leaving the build folder.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: run test setup setup-run setup-package setup-test configure build bench fuzz package clean
 
