@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
+#include <QThreadPool>
 #include <QStyleFactory>
 
 #include <cmath>
@@ -490,13 +491,33 @@ void TImage::SetStretch(bool stretch)
     Prepare();
 }
 
+// Scales a stretched picture to the control's size on a worker, off the
+// path of the window's first paint, where the picture is still decoding or
+// large; the control takes the result when it is first drawn.
 void TImage::Prepare()
 {
-    const QImage &image = m_picture.Image();
-    m_shown = (m_stretch && !image.isNull() && !size().isEmpty())
-                  ? image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                  : image;
+    m_ready = false;
+    m_scaling = {};
+    if (m_stretch && !size().isEmpty()) {
+        auto promise = std::make_shared<std::promise<QImage>>();
+        m_scaling = promise->get_future().share();
+        QThreadPool::globalInstance()->start([promise, picture = m_picture, size = size()] {
+            const QImage &image = picture.Image();
+            promise->set_value(image.isNull() ? image
+                                              : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        });
+    }
     update();
+}
+
+const QImage &TImage::Shown()
+{
+    if (!m_ready) {
+        m_shown = m_scaling.valid() ? m_scaling.get() : m_picture.Image();
+        m_scaling = {};
+        m_ready = true;
+    }
+    return m_shown;
 }
 
 void TImage::resizeEvent(QResizeEvent *)
@@ -507,10 +528,11 @@ void TImage::resizeEvent(QResizeEvent *)
 
 void TImage::paintEvent(QPaintEvent *)
 {
-    if (m_shown.isNull())
+    const QImage &shown = Shown();
+    if (shown.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, m_shown);
+    painter.drawImage(0, 0, shown);
 }
 
 // --- progress bar ----------------------------------------------------------

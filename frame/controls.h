@@ -180,6 +180,8 @@ public:
     explicit TImage(QWidget *parent);
 
     const TJPEGImage &Picture() const { return m_picture; }
+    // The picture may still be decoding (TJPEGImage::LoadFromResourceInBackground):
+    // it is then scaled on the worker as well, and waited for when first drawn.
     void SetPicture(TJPEGImage picture);
     bool Stretch() const { return m_stretch; }
     void SetStretch(bool stretch);
@@ -190,10 +192,13 @@ protected:
 
 private:
     void Prepare();
+    const QImage &Shown();
 
     TJPEGImage m_picture;
     bool m_stretch = false;
     QImage m_shown; // the picture as drawn: scaled once when stretched
+    std::shared_future<QImage> m_scaling; // m_shown on its way from the worker
+    bool m_ready = false; // m_shown is up to date
 };
 
 class TProgressBar : public QProgressBar {

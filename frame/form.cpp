@@ -131,7 +131,7 @@ void TForm::Build(const TControlDesign &d)
         image->SetStretch(d.Stretch);
         if (d.Picture) {
             TJPEGImage picture;
-            picture.LoadFromResource(QString::fromLatin1(d.Picture));
+            picture.LoadFromResourceInBackground(QString::fromLatin1(d.Picture));
             image->SetPicture(std::move(picture));
         }
         break;

@@ -3,6 +3,7 @@
 #include "frame/jpeg_errors.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -102,6 +103,7 @@ TJPEGDecoded DecodeJpeg(QByteArrayView data)
 
 bool TJPEGImage::LoadFromMemory(QByteArrayView data, const QString &what)
 {
+    m_decoding = {};
     TJPEGDecoded decoded = DecodeJpeg(data);
     m_image = decoded.Image;
     if (!decoded.Error.isEmpty())
@@ -117,7 +119,29 @@ bool TJPEGImage::LoadFromResource(const QString &path)
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "picture %s cannot be shown: not found\n", qPrintable(path));
         m_image = QImage();
+        m_decoding = {};
         return false;
     }
     return LoadFromMemory(file.readAll(), path);
+}
+
+void TJPEGImage::LoadFromResourceInBackground(const QString &path)
+{
+    auto promise = std::make_shared<std::promise<QImage>>();
+    m_decoding = promise->get_future().share();
+    m_image = QImage();
+    QThreadPool::globalInstance()->start([promise, path] {
+        TJPEGImage picture;
+        picture.LoadFromResource(path);
+        promise->set_value(picture.m_image);
+    });
+}
+
+const QImage &TJPEGImage::Image() const
+{
+    if (m_decoding.valid()) {
+        m_image = m_decoding.get();
+        m_decoding = {};
+    }
+    return m_image;
 }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <future>
+
 struct TJPEGDecoded {
     QImage Image;  // RGB888; null on error
     QString Error; // empty on success
@@ -20,12 +22,17 @@ public:
     // Decodes the data; on error writes one line to stderr and stays empty.
     bool LoadFromMemory(QByteArrayView data, const QString &what = QString());
     bool LoadFromResource(const QString &path);
+    // LoadFromResource on a worker thread: returns at once, and the picture
+    // is there when it is first asked for (the calls below wait for it). A
+    // broken picture gives the same line on stderr, once decoded.
+    void LoadFromResourceInBackground(const QString &path);
 
-    bool Empty() const { return m_image.isNull(); }
-    int Width() const { return m_image.width(); }
-    int Height() const { return m_image.height(); }
-    const QImage &Image() const { return m_image; }
+    bool Empty() const { return Image().isNull(); }
+    int Width() const { return Image().width(); }
+    int Height() const { return Image().height(); }
+    const QImage &Image() const;
 
 private:
-    QImage m_image;
+    mutable QImage m_image;
+    mutable std::shared_future<QImage> m_decoding; // valid while not yet taken
 };

@@ -14,8 +14,14 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 // The machine's locale is not Russian here, whatever the caller's is: Qt's
 // own texts must be Russian all the same.
@@ -65,6 +71,23 @@ constexpr TControlDesign kOptionControls[] = {
     {.Kind = RadioButton, .Name = "Bare", .Left = 24, .Top = 160, .Width = 25, .Height = 17, .TabOrder = 2},
 };
 constexpr TFormDesign kOptions = {"Form3", "Options", 10, 20, 400, 300, kOptionControls};
+
+// What `run` writes on stderr (the process's, as a C library call writes it).
+QByteArray StderrOf(const std::function<void()> &run)
+{
+    std::fflush(stderr);
+    QTemporaryFile capture;
+    if (!capture.open())
+        return "(cannot capture stderr)";
+    const int saved = dup(STDERR_FILENO);
+    dup2(capture.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
 
 // A main window and a second one built from the test design.
 struct Windows {
@@ -125,6 +148,7 @@ private Q_SLOTS:
     void editBoxHoldsUpToItsLimit();
     void pictures_data();
     void pictures();
+    void stretchedPictureFromTheWorker();
 };
 
 void TestControls::labelsTakeTheSizeOfTheirText()
@@ -1138,6 +1162,48 @@ void TestControls::pictures()
     TJPEGImage picture;
     QCOMPARE(picture.LoadFromMemory(data, QStringLiteral("test")), decoded.Error.isEmpty());
     QCOMPARE(picture.Empty(), decoded.Image.isNull());
+
+    // Decoded on a worker: the same pixels and the same line on stderr.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+    file.close();
+    TJPEGImage now;
+    TJPEGImage later;
+    const QByteArray saidNow = StderrOf([&] { now.LoadFromResource(path); });
+    const QByteArray saidLater = StderrOf([&] {
+        later.LoadFromResourceInBackground(path);
+        later.Image();
+    });
+    QCOMPARE(saidLater, saidNow);
+    QCOMPARE(saidNow.count('\n'), decoded.Error.isEmpty() ? 0 : 1);
+    QCOMPARE(later.Image(), now.Image());
+}
+
+// A stretched picture still decoding when it is set is scaled on the worker
+// and drawn as the one decoded at once would be.
+void TestControls::stretchedPictureFromTheWorker()
+{
+    QWidget window;
+    window.resize(300, 200);
+    TImage now(&window);
+    TImage later(&window);
+    for (TImage *image : {&now, &later}) {
+        image->setGeometry(0, 0, 248, 153);
+        image->SetStretch(true);
+    }
+    TJPEGImage decoded;
+    QVERIFY(decoded.LoadFromResource(QStringLiteral(":/assets/emblem.jpg")));
+    now.SetPicture(decoded);
+    TJPEGImage decoding;
+    decoding.LoadFromResourceInBackground(QStringLiteral(":/assets/emblem.jpg"));
+    later.SetPicture(decoding);
+    const QImage drawn = later.grab().toImage();
+    QCOMPARE(drawn, now.grab().toImage());
+    QCOMPARE(drawn.size(), QSize(248, 153));
+    QCOMPARE(later.Picture().Image(), decoded.Image());
 }
 
 QTEST_MAIN(TestControls)
