@@ -287,6 +287,57 @@ frame_geometry() {
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
+# ---------------------------------------------------------------- controls
+
+# The program under test (arithquiz_probe) prints each window the first time
+# it is shown ("window FORM TITLE") and each of its controls as it built them
+# ("control FORM NAME LEFT TOP WIDTH HEIGHT", in the window's client pixels on
+# the screen), so that a test finds a control by its name rather than by a
+# copy of the design.
+
+# form_titled TITLE : sets FORM to the name of the program's window with
+# that title (Form1 ...).
+form_titled() {
+    poll 10 form_printed "$1" || fail "the program printed no window called \"$1\""
+}
+
+form_printed() {
+    FORM=$(awk -v title="$1" '$1 == "window" { name = $2; $1 = $2 = ""; if (substr($0, 3) == title) print name }' \
+        "$E2E_TMP/stdout" 2>/dev/null | tail -n 1)
+    [ -n "$FORM" ]
+}
+
+# control_place FORM NAME : sets CONTROL to "LEFT TOP WIDTH HEIGHT" of the
+# control NAME of the window FORM.
+control_place() {
+    CONTROL=$(awk -v form="$1" -v name="$2" '$1 == "control" && $2 == form && $3 == name { print $4, $5, $6, $7 }' \
+        "$E2E_TMP/stdout" | tail -n 1)
+    [ -n "$CONTROL" ] || fail "window $1 has no control $2"
+}
+
+# control_geometry ID NAME : the same for the control NAME of window ID.
+control_geometry() {
+    local title
+    title=$(xdotool getwindowname "$1" 2>/dev/null) || fail "window $1 has no title"
+    form_titled "$title"
+    control_place "$FORM" "$2"
+}
+
+# click_control ID NAME : a click in the middle of the control NAME of window ID.
+click_control() {
+    control_geometry "$1" "$2"
+    # shellcheck disable=SC2086 # four numbers
+    click_middle "$1" $CONTROL
+}
+
+# click_control_button ID NAME : the same for a button of a window that has
+# just been shown, once the button takes clicks (click_button).
+click_control_button() {
+    control_geometry "$1" "$2"
+    # shellcheck disable=SC2086
+    click_button "$1" $CONTROL
+}
+
 # ---------------------------------------------------------------- input
 
 # activate ID : gives the window the input focus and waits until it has it.
@@ -377,8 +428,8 @@ fail() {
         all_program_windows | sed 's/^/    /'
         echo "  program running: $(program_running && echo yes || echo no)"
         echo "  window manager running: $(kill -0 "$WM_PID" 2>/dev/null && echo yes || echo no)"
-        echo "  stdout:"
-        sed 's/^/    /' "$E2E_TMP/stdout" 2>/dev/null
+        echo "  stdout (without the geometry of the controls):"
+        grep -v '^\(window\|control\) ' "$E2E_TMP/stdout" 2>/dev/null | sed 's/^/    /'
         echo "  stderr (last lines):"
         tail -n 20 "$E2E_TMP/stderr" 2>/dev/null | sed 's/^/    /'
         echo "  screenshot: $(snap failure)"

@@ -158,19 +158,29 @@ send_to_target() {
 
 # ---------------------------------------------------------------- actions
 
-# Controls worth hitting, in client coordinates: "LEFT TOP WIDTH HEIGHT";
-# a control listed twice is hit twice as often.
+# Controls worth hitting, by name, as "LEFT TOP WIDTH HEIGHT" in client
+# coordinates in SPOTS (from the geometry the program printed; the same in
+# every run, so kept by window title); a control listed twice is hit twice as
+# often.
+declare -A SPOTS_OF=()
 hot_spots() {
+    local names=() name
     case $1 in
-    "$REGISTRATION")
-        SPOTS=("80 96 185 21" "80 96 185 21" "80 120 185 21" "80 120 185 21" "512 336 75 25" "512 336 75 25"
-               "512 336 75 25" "600 336 75 25") ;;
-    "Вопрос "*)
-        SPOTS=("16 80 90 145" "16 80 90 145" "16 80 90 145" "592 328 75 25" "592 328 75 25") ;;
-    "$TIMEUP") SPOTS=("168 88 75 25") ;;
-    "$RESULT") SPOTS=("592 320 75 25") ;;
-    *) SPOTS=() ;;
+    "$REGISTRATION") names=(Edit1 Edit1 Edit2 Edit2 BitBtn1 BitBtn1 BitBtn1 BitBtn2) ;;
+    "Вопрос "*) names=(RadioButton1 RadioButton2 RadioButton3 RadioButton4 BitBtn1 BitBtn1 BitBtn1) ;;
+    "$TIMEUP") names=(BitBtn1) ;;
+    "$RESULT") names=(BitBtn2) ;;
     esac
+    SPOTS=()
+    [ ${#names[@]} -gt 0 ] || return 0
+    if [ -z "${SPOTS_OF[$1]-}" ]; then
+        form_titled "$1"
+        for name in "${names[@]}"; do
+            control_place "$FORM" "$name"
+            SPOTS_OF[$1]+="$CONTROL;"
+        done
+    fi
+    IFS=';' read -r -a SPOTS <<<"${SPOTS_OF[$1]}"
 }
 
 do_click() {
@@ -409,7 +419,7 @@ done
 # The end: finish the quiz the way a pupil may, and leave.
 finish() {
     look
-    local id
+    local id left top width height
     for id in "${WINDOWS[@]}"; do
         TARGET=$id TARGET_TITLE=${TITLE_OF[$id]-}
         case $TARGET_TITLE in
@@ -420,7 +430,11 @@ finish() {
             return 0 ;;
         "$TIMEUP")
             note "Exit of the time-up window, to finish"
-            send_to_target xdotool key Escape mousemove --window "$id" 205 100 click --delay 1 1 ;;
+            form_titled "$TIMEUP"
+            control_place "$FORM" BitBtn1
+            read -r left top width height <<<"$CONTROL"
+            send_to_target xdotool key Escape mousemove --window "$id" $((left + width / 2)) $((top + height / 2)) \
+                click --delay 1 1 ;;
         esac
     done
     program_stopped

@@ -50,31 +50,61 @@ has_state() {
     xprop -id "$main" _NET_WM_STATE | grep -q "$1"
 }
 settle() {
-    wmctrl -i -r "$main" -b add,above
+    wmctrl -i -r "$main" -b add,above || fail "could not send a request for \"above\""
     poll 10 has_state _NET_WM_STATE_ABOVE || fail "window manager did not apply \"above\""
-    wmctrl -i -r "$main" -b remove,above
+    wmctrl -i -r "$main" -b remove,above || fail "could not send a request to remove \"above\""
     poll 10 eval '! has_state _NET_WM_STATE_ABOVE' || fail "window manager did not remove \"above\""
 }
 
-# ---- it cannot be resized
+# ---- the program fixes its size, and the window manager knows it
+size_fixed() {
+    local hints min max w h
+    hints=$(xprop -id "$main" WM_NORMAL_HINTS 2>/dev/null)
+    min=$(sed -n 's/.*minimum size: //p' <<<"$hints")
+    max=$(sed -n 's/.*maximum size: //p' <<<"$hints")
+    read -r _ _ w h <<<"$(client_geometry "$main")"
+    [ -n "$min" ] && [ "$min" = "$max" ] && [ "$min" = "$w by $h" ]
+}
+poll 10 size_fixed ||
+    fail "the size hints of \"$TITLE\" do not fix its client size: $(xprop -id "$main" WM_NORMAL_HINTS | tr -s '\n\t' '  ')"
+allowed=$(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS)
+for action in RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
+    if grep -qw "_NET_WM_ACTION_$action" <<<"$allowed"; then
+        fail "the window manager offers $action on \"$TITLE\": $allowed"
+    fi
+done
+
+# ---- requests reach the window manager and take effect: a move does (it
+# places the client area)
+read -r x y _ <<<"$(client_geometry "$main")"
+xdotool windowmove "$main" 100 120 || fail "could not send a move request"
+settle
+[ "$(client_geometry "$main" | cut -d' ' -f1-2)" = "100 120" ] ||
+    fail "after a move request to 100,120 the client area is at $(client_geometry "$main")"
+xdotool windowmove "$main" "$x" "$y" || fail "could not send a move request"
+settle
+frame_is "35 173 700 400" || fail "after a move request back to $x,$y the frame is $(frame_geometry "$main")"
+
+# ---- a resize request changes nothing
 for size in "900 600" "400 200"; do
     read -r width height <<<"$size"
-    xdotool windowsize "$main" "$width" "$height"
+    xdotool windowsize "$main" "$width" "$height" || fail "could not send a resize request to $size"
     settle
     frame_size_is "700 400" ||
         fail "after a resize request to $size the frame is $(frame_geometry "$main")"
 done
 
-# ---- nor maximized
-wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+# ---- nor does a maximize request
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz || fail "could not send a maximize request"
 settle
+if has_state _NET_WM_STATE_MAXIMIZED; then
+    fail "\"$TITLE\" is maximized: $(xprop -id "$main" _NET_WM_STATE)"
+fi
 frame_size_is "700 400" || fail "after maximizing the frame is $(frame_geometry "$main")"
-wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
-settle
 expect_windows 5 "$TITLE"
 
 # ---- a close request from the window manager ends the program
-wmctrl -i -c "$main"
+wmctrl -i -c "$main" || fail "could not send a close request"
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 0 ] || fail "closing \"$TITLE\" ended the program with status $EXIT_STATUS"
 if result_line | grep -q 'shown=1'; then

@@ -10,14 +10,10 @@ e2e_init "$@"
 
 SCALE=40
 QUIZ_SECONDS=600
-NEXT_BUTTON=(592 328 75 25)
-TIMEUP_EXIT=(168 88 75 25)
-RESULT_EXIT=(592 320 75 25)
-
-# The two answers: question, left edge of its options, top of the clicked one.
+# The two answers: question, the option clicked (controls found by name).
 ANSWERS=(
-    "1 16 136" # option 1, right
-    "2 24 88"  # option 1, wrong (4 is right)
+    "1 1" # right
+    "2 1" # wrong (4 is right)
 )
 
 start_display
@@ -30,10 +26,10 @@ type_text "$form" "9 В"
 press "$form" Return
 
 for answer in "${ANSWERS[@]}"; do
-    read -r n left top <<<"$answer"
+    read -r n option <<<"$answer"
     wait_window "Вопрос $n"
-    click "$WIN" $((left + 8)) $((top + 8))
-    click_button "$WIN" "${NEXT_BUTTON[@]}"
+    click_control "$WIN" "RadioButton$option"
+    click_control_button "$WIN" BitBtn1
 done
 wait_window "Вопрос 3"
 window_gone "Время истекло" || fail "the time was up before the second answer (machine too slow for x$SCALE?)"
@@ -67,10 +63,10 @@ expect_windows 10 "Время истекло"
 program_running || fail "the program ended when \"Время истекло\" was closed"
 
 # ---- its Exit leads to the result
-click_button "$WIN" "${TIMEUP_EXIT[@]}"
+click_control_button "$WIN" BitBtn1
 wait_window "Результат"
 expect_windows 10 "Результат"
-click_button "$WIN" "${RESULT_EXIT[@]}"
+click_control_button "$WIN" BitBtn2
 wait_program_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
 expect_result "surname=Сидоров class=9 В score=1 shown=1"

@@ -8,25 +8,20 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-# Controls, in client coordinates: left, top, width, height.
-START_BUTTON=(512 336 75 25)
-NEXT_BUTTON=(592 328 75 25)
-RESULT_EXIT=(592 320 75 25)
-
-# One line a question: the left edge of its options, the tops of options 1..4,
-# the right option, and the option the pupil of the first run clicks.
+# One line a question: the right option, and the option the pupil of the
+# first run clicks. Controls are found by name (click_control).
 ANSWERS=(
-    # left  top1 top2 top3 top4  right  clicked
-    "16     136  160  184  208   1      1"
-    "24     88   112  136  160   4      4"
-    "16     96   136  168  208   2      3"
-    "40     96   120  144  168   2      2"
-    "24     88   112  136  160   3      1"
-    "16     80   104  128  152   4      4"
-    "32     88   112  136  160   2      2"
-    "24     88   112  136  160   3      4"
-    "32     96   120  144  168   1      1"
-    "32     88   112  136  160   4      2"
+    # right  clicked
+    "1       1"
+    "4       4"
+    "2       3"
+    "2       2"
+    "3       1"
+    "4       4"
+    "2       2"
+    "3       4"
+    "1       1"
+    "4       2"
 )
 
 # Waits for question N, with the clock beside it and nothing else.
@@ -39,7 +34,7 @@ wait_question() {
 leave_result() {
     wait_window "Результат"
     expect_windows 10 "Результат"
-    click_button "$WIN" "${RESULT_EXIT[@]}"
+    click_control_button "$WIN" BitBtn2
     wait_program_exit 30
     [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
 }
@@ -53,15 +48,14 @@ form=$WIN
 type_text "$form" "Петрова-Водкина"
 press "$form" Tab
 type_text "$form" "11 А"
-click_middle "$form" "${START_BUTTON[@]}"
+click_control "$form" BitBtn1
 
 expected=0
 for n in $(seq 1 10); do
-    read -r left t1 t2 t3 t4 right clicked <<<"${ANSWERS[n - 1]}"
-    tops=("$t1" "$t2" "$t3" "$t4")
+    read -r right clicked <<<"${ANSWERS[n - 1]}"
     wait_question "$n"
-    click "$WIN" $((left + 8)) $((${tops[clicked - 1]} + 8))
-    click_button "$WIN" "${NEXT_BUTTON[@]}"
+    click_control "$WIN" "RadioButton$clicked"
+    click_control_button "$WIN" BitBtn1
     [ "$clicked" -eq "$right" ] && expected=$((expected + 1))
 done
 wait_gone "Вопрос 10"
