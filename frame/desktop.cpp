@@ -75,13 +75,14 @@ X11 x11()
 // The few atoms of the window manager's protocol that are not predefined,
 // interned in one round trip.
 struct Atoms {
-    enum { WmState, SkipTaskbar, IconName, Utf8String, Count };
+    enum { WmState, SkipTaskbar, IconName, Utf8String, Stacking, Count };
     std::array<xcb_atom_t, Count> Atom{};
 
     explicit Atoms(xcb_connection_t *connection)
     {
         static constexpr std::array<const char *, Count> kNames = {
-            "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_ICON_NAME", "UTF8_STRING"};
+            "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_ICON_NAME", "UTF8_STRING",
+                                                                   "_NET_CLIENT_LIST_STACKING"};
         std::array<xcb_intern_atom_cookie_t, Count> cookies{};
         for (int i = 0; i < Count; ++i)
             cookies[i] = xcb_intern_atom(connection, 0, uint16_t(qstrlen(kNames[i])), kNames[i]);
@@ -185,6 +186,30 @@ void PrepareForDesktop(QWidget *window, bool raiseOnceManaged)
     Q_UNUSED(window);
     Q_UNUSED(raiseOnceManaged);
 #endif
+}
+
+QList<QWidget *> InStackingOrder(QList<QWidget *> windows)
+{
+#if QT_CONFIG(xcb)
+    const X11 x = x11();
+    if (!x)
+        return windows;
+    const Atoms atoms(x.Connection);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(x.Connection, 0, x.Root, atoms[Atoms::Stacking], XCB_ATOM_WINDOW, 0, 1024);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(x.Connection, cookie, nullptr);
+    QList<xcb_window_t> order;
+    if (reply && reply->format == 32) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        order = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    // Windows the window manager does not list keep their places, below the others.
+    std::stable_sort(windows.begin(), windows.end(), [&order](QWidget *a, QWidget *b) {
+        return order.indexOf(xcb_window_t(a->winId())) < order.indexOf(xcb_window_t(b->winId()));
+    });
+#endif
+    return windows;
 }
 
 // --- the taskbar entry -----------------------------------------------------

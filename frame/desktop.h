@@ -23,6 +23,10 @@ void PrepareForDesktop(QWidget *window, bool raiseOnceManaged);
 // Calls `then` once, when the window is next exposed (shown on the screen).
 void WhenExposed(QWidget *window, std::function<void()> then);
 
+// The top-level windows in the window manager's stacking order, bottom first,
+// where it tells it (X11); otherwise as given.
+QList<QWidget *> InStackingOrder(QList<QWidget *> windows);
+
 // The program's taskbar entry: a managed top-level window titled with the
 // application's title and kept minimised, so it shows nothing but the entry
 // (with the application's icon). Activating the entry calls `activated`

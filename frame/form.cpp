@@ -507,29 +507,35 @@ void TApplication::ShowMainForm()
 
 void TApplication::BringForward()
 {
+    QList<QWidget *> shown;
+    for (const auto &form : m_forms)
+        if (form->isVisible())
+            shown.push_back(form.get());
+    shown = InStackingOrder(shown);
     TForm *keyboard = m_keyboardForm && m_keyboardForm->isVisible() ? m_keyboardForm : nullptr;
-    for (const auto &form : m_forms)
-        if (!keyboard && form->isVisible() && form->FirstFocus())
-            keyboard = form.get();
+    for (QWidget *window : shown)
+        if (auto *form = static_cast<TForm *>(window); !keyboard && form->FirstFocus())
+            keyboard = form;
     const bool keyboardMinimized = keyboard && keyboard->isMinimized();
-    for (const auto &form : m_forms)
-        if (form->isVisible() && form->isMinimized())
-            form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
-    // Those without the keyboard (the clock) above it, as when they were
-    // shown; a minimised window is activated (and raised) once it is back.
-    const auto raiseOthers = [this, keyboard] {
-        for (const auto &form : m_forms)
-            if (form->isVisible() && form.get() != keyboard)
-                form->raise();
+    for (QWidget *window : shown)
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // Activating a window raises it: those that lay above it (the clock after
+    // Start) go back above it, in their order; a minimised window is
+    // activated once it is back on the screen.
+    const QList<QWidget *> above = shown.mid(shown.indexOf(keyboard) + 1);
+    const auto raiseAbove = [above] {
+        for (QWidget *window : above)
+            window->raise();
     };
     if (keyboard) {
         keyboard->raise();
         keyboard->activateWindow();
     }
     if (keyboardMinimized)
-        WhenExposed(keyboard, raiseOthers);
+        WhenExposed(keyboard, raiseAbove);
     else
-        raiseOthers();
+        raiseAbove();
 }
 
 void TApplication::Terminate()
