@@ -68,9 +68,12 @@ int main(int argc, char **argv)
 {
     return RunQuiz(argc, argv, [](const TWindowSet &forms) {
         const TForm14 *result = forms.Form14;
-        std::printf("result: surname=%s class=%s score=%s shown=%d\n",
-                    qPrintable(result->Label1->Caption()), qPrintable(result->Label5->Caption()),
-                    qPrintable(result->Label3->Caption()), result->isVisible() ? 1 : 0);
+        // Written whole: a pupil's text may hold a NUL.
+        const QByteArray line = "result: surname=" + result->Label1->Caption().toUtf8() + " class="
+                                + result->Label5->Caption().toUtf8() + " score="
+                                + result->Label3->Caption().toUtf8() + " shown="
+                                + (result->isVisible() ? "1" : "0") + "\n";
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
         std::fflush(stdout);
     });
 }

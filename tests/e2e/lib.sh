@@ -175,7 +175,7 @@ wait_program_exit() {
 
 # The result line the program prints on stdout when it ends.
 result_line() {
-    grep '^result: ' "$E2E_TMP/stdout" | tail -n 1
+    grep -a '^result: ' "$E2E_TMP/stdout" | tr -d '\000' | tail -n 1
 }
 
 # expect_result "surname=... class=... score=N shown=1"

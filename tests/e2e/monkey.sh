@@ -2,14 +2,19 @@
 # Monkey: a restless pupil on the real program, with its clock running two hundred
 # times faster so that the time runs out again and again. Thousands of random
 # actions on whatever windows the program shows: clicks anywhere in them (and
-# often on their buttons and options), keys (Enter, Tab, arrows, Esc, space,
-# Alt+F4, ...), typed text, pastes of up to 100,000 characters, and close
-# requests from the window manager.
+# often on their buttons and options), double clicks on Next, keys (Enter,
+# Tab, arrows, Esc, space, Alt+F4, ...), Enter, keypad Enter and space held
+# down so that they repeat, typed text, pastes of up to 100,000 characters and
+# hostile ones (line breaks of every kind, direction controls, NUL and other
+# control characters, 1 MB, 50 MB), and close requests from the window manager.
 #
 #   monkey.sh PATH-TO-arithquiz_probe PATH-TO-x11_ping
 #
 # After every action the program must still answer (x11_ping, through its
-# event loop) or have ended. It may only end with status 0, through the ways
+# event loop) or have ended, without a flood of messages on stderr. A held key
+# presses one button at most, so it can end the program only from the
+# registration or the result window; a double click on Next goes on by one
+# question at most. It may only end with status 0, through the ways
 # the quiz offers (Exit or closing the registration or the result window),
 # with its result line, and with a score from 0 to 10; then it is started
 # again and the actions go on.
@@ -264,27 +269,67 @@ clipboard_holds() {
     [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null | head -c 64 | od -An -tx1)" = "$1" ]
 }
 
-do_paste() {
-    ACTION="paste"
-    local length seed file="$E2E_TMP/paste.txt"
-    pick 10
-    if [ "$PICK" -lt 5 ]; then pick 200; length=$((PICK + 1))
-    elif [ "$PICK" -lt 8 ]; then pick 10000; length=$((PICK + 200))
-    else pick 90001; length=$((PICK + 10000))
-    fi
-    seed=$RANDOM
-    # Letters of both alphabets, digits, spaces and markup-like signs.
-    awk -v seed="$seed" -v n="$length" 'BEGIN {
+# A megabyte of hostile text, made once: letters cut by line and paragraph
+# breaks of every kind, direction controls, NUL and other control characters.
+HOSTILE="$E2E_TMP/hostile.txt"
+HUGE="$E2E_TMP/huge.txt"
+hostile_text() {
+    [ -s "$HOSTILE" ] && return 0
+    awk -v seed="$SEED" 'BEGIN {
         srand(seed)
-        m = split("a b c x y z A B Q 0 1 2 5 9 , . ; : - _ ( ) < > & \" \x27 / \\ ! ? # % ж Ж я Ё ё щ Щ ы й Й б", t, " ")
-        t[++m] = " "; t[++m] = " "
-        s = ""
-        for (i = 0; i < n; i++) {
-            s = s t[int(rand() * m) + 1]
+        m = split("a b Q 0 5 ж Ж я Ё , . - ( < & \" \x27 \\", t, " ")
+        t[++m] = " "
+        # Breaks: LF, CR, CR LF, VT, FF, NEL, LS, PS; direction controls:
+        # RLO, LRO, PDF, RLI, PDI, RLM; NUL (written as ~) and ESC, BS, DEL.
+        split("\n|\r|\r\n|\v|\f|\302\205|\342\200\250|\342\200\251|\342\200\256|\342\200\255|\342\200\254|\342\201\247|\342\201\251|\342\200\217|~|\033|\b|\177", h, "|")
+        s = ""; n = 0
+        while (n < 1048576) {
+            x = (rand() < 0.15) ? h[int(rand() * 18) + 1] : t[int(rand() * m) + 1]
+            s = s x; n += length(x)
             if (length(s) > 4096) { printf "%s", s; s = "" }
         }
         printf "%s", s
-    }' >"$file"
+    }' | tr '~' '\000' >"$HOSTILE"
+    local i
+    for i in $(seq 50); do cat "$HOSTILE"; done >"$HUGE"
+}
+
+do_paste() {
+    ACTION="paste"
+    local length seed file="$E2E_TMP/paste.txt" what
+    pick 20
+    if [ "$PICK" -lt 8 ]; then pick 200; length=$((PICK + 1))
+    elif [ "$PICK" -lt 12 ]; then pick 10000; length=$((PICK + 200))
+    elif [ "$PICK" -lt 14 ]; then pick 90001; length=$((PICK + 10000))
+    fi
+    if [ -n "${length:-}" ]; then
+        what="$length characters"
+        seed=$RANDOM
+        # Letters of both alphabets, digits, spaces and markup-like signs.
+        awk -v seed="$seed" -v n="$length" 'BEGIN {
+            srand(seed)
+            m = split("a b c x y z A B Q 0 1 2 5 9 , . ; : - _ ( ) < > & \" \x27 / \\ ! ? # % ж Ж я Ё ё щ Щ ы й Й б", t, " ")
+            t[++m] = " "; t[++m] = " "
+            s = ""
+            for (i = 0; i < n; i++) {
+                s = s t[int(rand() * m) + 1]
+                if (length(s) > 4096) { printf "%s", s; s = "" }
+            }
+            printf "%s", s
+        }' >"$file"
+    else
+        hostile_text
+        pick 10
+        if [ "$PICK" -eq 0 ]; then
+            file=$HUGE; what="50 MB of hostile text"
+        elif [ "$PICK" -lt 4 ]; then
+            file=$HOSTILE; what="1 MB of hostile text"
+        else
+            pick 1000; length=$((PICK + 1))
+            head -c $((RANDOM * 16 + PICK)) "$HOSTILE" | tail -c "$length" >"$file"
+            what="hostile text of $length bytes"
+        fi
+    fi
     [ -n "$XCLIP_PID" ] && stop_pid "$XCLIP_PID"
     xclip -quiet -selection clipboard -i "$file" >/dev/null 2>&1 &
     XCLIP_PID=$!
@@ -292,8 +337,42 @@ do_paste() {
     pick 10
     if [ "$PICK" -lt 7 ]; then activate_target; fi
     target_active
-    note "paste of $length characters"
+    note "paste of $what"
     send xdotool key ctrl+v
+}
+
+# Enter, keypad Enter or space held down long enough for the X server to
+# repeat it. The window that has the keyboard when it goes down is the one
+# whose button it may press, once.
+HELD_FROM=
+do_hold() {
+    ACTION="hold"
+    local keys=(Return Return KP_Enter space) key
+    pick ${#keys[@]}; key=${keys[PICK]}
+    pick 10
+    if [ "$PICK" -lt 6 ]; then activate_target; fi
+    target_active
+    HELD_FROM=$TARGET_TITLE
+    local seconds
+    pick 16; seconds="$(((PICK + 4) / 10)).$(((PICK + 4) % 10))"
+    note "holds $key for $seconds s"
+    send xdotool keydown "$key"
+    sleep "$seconds"
+    send xdotool keyup "$key"
+}
+
+# Two quick clicks on Next: the second lands on the next question's Next.
+DOUBLE_ON=
+do_double_click() {
+    ACTION="double-click"
+    case $TARGET_TITLE in
+    "Вопрос "*) ;;
+    *) do_click; return ;;
+    esac
+    DOUBLE_ON=${TARGET_TITLE#Вопрос }
+    pick 60
+    note "double click on Next, $((PICK + 60)) ms apart"
+    send_to_target xdotool mousemove --window "$TARGET" 620 340 click --delay $((PICK + 60)) --repeat 2 1
 }
 
 # A pupil who stops for a moment, while the clock goes on.
@@ -310,6 +389,7 @@ start_run() {
     RUN=$((RUN + 1))
     TITLE_OF=() SIZE_OF=() RECENT=()
     start_program_faked "$SPEED"
+    STDERR_LINES=0
     wait_window "$REGISTRATION" 30
     MAIN=$WIN
     printf -- '--- run %d: the program started, pid %d\n' "$RUN" "$PROGRAM_PID" >>"$ACTION_LOG"
@@ -360,8 +440,30 @@ check_end() {
 
 # After an action: the program answers, or it has ended (then it must have
 # ended well, and it is started again).
+STDERR_LINES=0
 after_action() {
     look
+    local lines
+    lines=$(wc -l <"$E2E_TMP/stderr")
+    [ $((lines - STDERR_LINES)) -lt 50 ] ||
+        monkey_fail "stderr grew by $((lines - STDERR_LINES)) lines: $(tail -n 3 "$E2E_TMP/stderr" | cut -c1-200)"
+    STDERR_LINES=$lines
+    if [ -n "$DOUBLE_ON" ]; then
+        local id n
+        for id in "${WINDOWS[@]}"; do
+            n=${TITLE_OF[$id]#Вопрос }
+            [[ $n =~ ^[0-9]+$ ]] && [ "$n" -gt $((DOUBLE_ON + 1)) ] &&
+                monkey_fail "a double click on Next of question $DOUBLE_ON went on to question $n"
+        done
+        DOUBLE_ON=
+    fi
+    if [ -n "$HELD_FROM" ] && [ "$PING_STATUS" -eq 3 ]; then
+        case $HELD_FROM in
+        "$REGISTRATION" | "$RESULT") ;;
+        *) monkey_fail "a key held down on \"$HELD_FROM\" ended the program" ;;
+        esac
+    fi
+    HELD_FROM=
     case $PING_STATUS in
     0) program_running && return 0 ;;
     1) program_running && monkey_fail "the program did not answer for $((ANSWER_MS / 1000)) s" ;;
@@ -397,8 +499,10 @@ while [ "$DONE" -lt "$ACTIONS" ]; do
     DONE=$((DONE + 1))
     pick_target
     pick 100
-    if [ "$PICK" -lt 45 ]; then do_click
-    elif [ "$PICK" -lt 73 ]; then do_key
+    if [ "$PICK" -lt 42 ]; then do_click
+    elif [ "$PICK" -lt 45 ]; then do_double_click
+    elif [ "$PICK" -lt 70 ]; then do_key
+    elif [ "$PICK" -lt 73 ]; then do_hold
     elif [ "$PICK" -lt 76 ]; then do_alt_f4
     elif [ "$PICK" -lt 79 ]; then do_close_request
     elif [ "$PICK" -lt 91 ]; then do_type
