@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The results folder on a real display, as a pupil and a taskbar meet it:
+#  1. a pupil answers one question and the program is closed from its taskbar
+#     entry mid-quiz: one record, ended early, with that answer;
+#  2. a whole quiz into a folder that does not exist: the result window shows
+#     the red line under its blue ones, and the record is kept in the pupil's
+#     own data folder;
+#  3. the same quiz into a folder that works: no red line, one record.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+START_BUTTON=(512 336 75 25)
+RESULT_EXIT=(592 320 75 25)
+
+# run_quiz FOLDER : starts the program with --results FOLDER, in a home of its own.
+run_quiz() {
+    : >"$E2E_TMP/stdout"
+    : >"$E2E_TMP/stderr"
+    mkdir -p "$E2E_TMP/home"
+    env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/data" \
+        XDG_CONFIG_DIRS="$E2E_TMP/xdg" "$PROGRAM" --results "$1" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
+    PROGRAM_PID=$!
+    log "program started, pid $PROGRAM_PID"
+}
+
+register() {
+    wait_window "Арифметическая прогрессия"
+    type_text "$WIN" "$1"
+    press "$WIN" Tab
+    type_text "$WIN" "7 А"
+    click_middle "$WIN" "${START_BUTTON[@]}"
+}
+
+# red_pixels ID : how many pure red pixels the screen shows in the band of
+# the window's client area where the red line stands (under the blue lines).
+red_pixels() {
+    local x y w h
+    read -r x y w h <<<"$(client_geometry "$1")"
+    import -window root -crop "640x32+$((x + 20))+$((y + 158))" +repage -depth 8 txt:- 2>/dev/null | grep -c '#FF0000'
+}
+
+red_line_shown() { [ "$(red_pixels "$WIN")" -gt 100 ]; }
+
+records_in() { find "$1" -maxdepth 1 -type f -name '*.json' 2>/dev/null | wc -l; }
+
+json_field() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"; }
+
+start_display
+
+# ---- 1. closed from the taskbar mid-quiz
+folder="$E2E_TMP/class"
+mkdir -p "$folder"
+run_quiz "$folder"
+register "Петрова"
+wait_window "Вопрос 1"
+click "$WIN" 24 144 # the right answer
+press "$WIN" Return
+wait_window "Вопрос 2"
+[ "$(records_in "$folder")" -eq 0 ] || fail "a record before the quiz ended"
+# The entry as a taskbar lists it: the window manager's client named "Тест".
+entry=$(wmctrl -l -p | awk -v pid="$PROGRAM_PID" '$3 == pid && $5 == "Тест" && NF == 5 { print $1 }')
+[ -n "$entry" ] || fail "no taskbar entry \"Тест\""
+wmctrl -i -c "$entry" || fail "could not close the taskbar entry"
+wait_program_exit 20
+[ "$EXIT_STATUS" -eq 0 ] || fail "closed from the taskbar: status $EXIT_STATUS"
+[ "$(records_in "$folder")" -eq 1 ] || fail "closed from the taskbar: $(records_in "$folder") records, want 1"
+record=$(find "$folder" -name '*.json')
+[ "$(json_field "$record" 'd["ended"]')" = "ended early" ] || fail "the record is not marked ended early"
+[ "$(json_field "$record" 'd["score"]')" = 1 ] || fail "the record's score is not 1"
+[ "$(json_field "$record" 'd["questions"][0]["chosen"]')" = 1 ] || fail "the record lost the first answer"
+[ "$(json_field "$record" 'd["surname"]')" = "Петрова" ] || fail "the record's surname"
+log "closed from the taskbar: one record, ended early"
+
+# ---- 2. a folder that does not exist
+run_quiz "$E2E_TMP/no-such-folder"
+register "Орлов"
+for n in $(seq 1 10); do
+    wait_window "Вопрос $n"
+    press "$WIN" Return
+done
+wait_window "Результат"
+poll 10 red_line_shown || fail "no red line on the result window ($(red_pixels "$WIN") red pixels)"
+red=$(red_pixels "$WIN")
+click_middle "$WIN" "${RESULT_EXIT[@]}"
+wait_program_exit 20
+[ "$EXIT_STATUS" -eq 0 ] || fail "Exit after a failed write: status $EXIT_STATUS"
+kept=$(find "$E2E_TMP/home" -name '*.json' | wc -l)
+[ "$kept" -eq 1 ] || fail "the record is not kept in the pupil's data folder ($kept found)"
+[ ! -e "$E2E_TMP/no-such-folder" ] || fail "the program made the results folder"
+log "missing folder: red line ($red red pixels), record kept in the pupil's data folder"
+
+# ---- 3. a folder that works: no red line
+run_quiz "$folder"
+register "Сидоров"
+for n in $(seq 1 10); do
+    wait_window "Вопрос $n"
+    press "$WIN" Return
+done
+wait_window "Результат"
+two_records() { [ "$(records_in "$folder")" -eq 2 ]; }
+poll 10 two_records || fail "no record after the last Next"
+red=$(red_pixels "$WIN")
+[ "$red" -eq 0 ] || fail "a red line although the record was written ($red red pixels)"
+click_middle "$WIN" "${RESULT_EXIT[@]}"
+wait_program_exit 20
+log "working folder: no red line, one more record"
+exit 0
