@@ -15,12 +15,14 @@ set -euo pipefail
 
 # Building and running: the compiler and CMake, Qt's Widgets (with their
 # development files, the X11 platform plugin and the tools moc and rcc),
-# libjpeg for the pictures, the font the windows are laid out for, and Qt's
-# own texts in Russian.
+# libjpeg for the pictures, Xlib and XCB for what the program tells the X11
+# window manager itself (its one taskbar entry), the font the windows are laid
+# out for, and Qt's own texts in Russian.
 run_packages=(
     cmake g++ make
     qt6-base-dev
     libjpeg62-turbo-dev
+    libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
 )
 
