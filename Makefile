@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 # would report entering and leaving the build folder.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test setup setup-run setup-package setup-test configure build bench fuzz package clean
+.PHONY: run check test setup setup-run setup-package setup-test configure build bench fuzz package clean
 
 # Only the program itself is built for a run.
 run:
@@ -15,6 +15,14 @@ run:
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target arithquiz
 	$(BUILD)/arithquiz
+
+# The inner loop: the unit tests and the quick end-to-end tests (all but the
+# soak tests), in well under a minute once built.
+check:
+	@tools/setup.sh test
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 
 # The test suite, then the same suite under the sanitizers, the picture
 # decoder's fuzzer for 30 seconds and the Debian package's tests. Around it,
