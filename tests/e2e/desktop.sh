@@ -20,7 +20,6 @@ REG="Арифметическая прогрессия"
 ENTRY_TITLE="Тест"
 SCALE=100
 QUIZ_SECONDS=600
-TIMEUP_EXIT=(168 88 75 25)
 
 # ---------------------------------------------------------------- helpers
 
@@ -268,7 +267,7 @@ for stage in time-up result; do
         fail "no \"Время истекло\" after $deadline s of real time, with the clock x$SCALE"
     wait_window "Время истекло"
     if [ "$stage" = result ]; then
-        click_middle "$WIN" "${TIMEUP_EXIT[@]}"
+        click_control "$WIN" BitBtn1
         wait_window "Результат"
         expect_windows 10 "Результат"
     else

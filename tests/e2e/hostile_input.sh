@@ -17,7 +17,6 @@ e2e_init "${1:-}"
 PING=${2:-}
 [ -n "$PING" ] && [ -x "$PING" ] || { echo "usage: $0 PATH-TO-arithquiz_probe PATH-TO-x11_ping" >&2; exit 2; }
 
-NEXT_BUTTON=(592 328 75 25)
 LIMIT=10000
 
 # hold KEY SECONDS : keeps a key down, so that the X server repeats it.
@@ -92,7 +91,9 @@ expect_windows 10 "Вопрос 2" "Время"
 
 # ---- a double click on Next: the second click presses nothing
 sleep "$DOUBLE_CLICK_S" # a click before that would be held back too
-xdotool mousemove --window "$WIN" $((NEXT_BUTTON[0] + 30)) $((NEXT_BUTTON[1] + 12)) \
+control_geometry "$WIN" BitBtn1
+read -r left top _ <<<"$CONTROL"
+xdotool mousemove --window "$WIN" $((left + 30)) $((top + 12)) \
     click --repeat 2 --delay 120 1 || fail "could not double-click Next"
 wait_window "Вопрос 3"
 q3=$WIN
@@ -106,8 +107,8 @@ q1=$(xdotool search --name '^Вопрос 1$' | head -n 1)
 [ -n "$q1" ] || fail "no window of question 1 to map"
 xdotool windowmap --sync "$q1" || fail "could not map question 1 again"
 sleep "$DOUBLE_CLICK_S"
-click "$q1" 24 144                     # option 1, the right one
-click_middle "$q1" "${NEXT_BUTTON[@]}" # and its Next
+click_control "$q1" RadioButton1 # the right one
+click_control "$q1" BitBtn1      # and its Next
 answers "$q3"
 snap hidden-window-clicked >/dev/null
 xdotool windowunmap --sync "$q1" || fail "could not unmap question 1 again"

@@ -63,7 +63,7 @@ run_without_session_bus() {
     if [ "$what" = a11y ]; then
         poll 20 on_a11y_bus || fail "the program did not join the accessibility bus the display announces"
     fi
-    click_middle "$form" 600 336 75 25 # Exit
+    click_control "$form" BitBtn2 # Exit
     wait_program_exit 20
     [ "$EXIT_STATUS" -eq 0 ] || fail "$what: the program ended with status $EXIT_STATUS"
     local left

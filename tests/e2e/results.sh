@@ -9,9 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-START_BUTTON=(512 336 75 25)
-RESULT_EXIT=(592 320 75 25)
-
 # run_quiz FOLDER : starts the program with --results FOLDER, in a home of its own.
 run_quiz() {
     : >"$E2E_TMP/stdout"
@@ -28,7 +25,7 @@ register() {
     type_text "$WIN" "$1"
     press "$WIN" Tab
     type_text "$WIN" "7 А"
-    click_middle "$WIN" "${START_BUTTON[@]}"
+    click_control "$WIN" BitBtn1
 }
 
 # red_pixels ID : how many pure red pixels the screen shows in the band of
@@ -53,7 +50,7 @@ mkdir -p "$folder"
 run_quiz "$folder"
 register "Петрова"
 wait_window "Вопрос 1"
-click "$WIN" 24 144 # the right answer
+click_control "$WIN" RadioButton1 # the right answer
 press "$WIN" Return
 wait_window "Вопрос 2"
 [ "$(records_in "$folder")" -eq 0 ] || fail "a record before the quiz ended"
@@ -81,7 +78,7 @@ done
 wait_window "Результат"
 poll 10 red_line_shown || fail "no red line on the result window ($(red_pixels "$WIN") red pixels)"
 red=$(red_pixels "$WIN")
-click_middle "$WIN" "${RESULT_EXIT[@]}"
+click_control "$WIN" BitBtn2
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 0 ] || fail "Exit after a failed write: status $EXIT_STATUS"
 kept=$(find "$E2E_TMP/home" -name '*.json' | wc -l)
@@ -101,7 +98,7 @@ two_records() { [ "$(records_in "$folder")" -eq 2 ]; }
 poll 10 two_records || fail "no record after the last Next"
 red=$(red_pixels "$WIN")
 [ "$red" -eq 0 ] || fail "a red line although the record was written ($red red pixels)"
-click_middle "$WIN" "${RESULT_EXIT[@]}"
+click_control "$WIN" BitBtn2
 wait_program_exit 20
 log "working folder: no red line, one more record"
 exit 0
