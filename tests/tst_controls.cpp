@@ -139,6 +139,7 @@ private Q_SLOTS:
     void timerTicksWhileItsWindowIsHidden();
     void progressBarClamps_data();
     void progressBarClamps();
+    void visibleIsEachControlsOwnFlag();
     void closingTheMainWindowEndsTheProgram();
     void mainWindowShownAndPaintedFirst();
     void windowIconFromRawPixels();
@@ -910,6 +911,24 @@ void TestControls::progressBarClamps()
     QCOMPARE(bar->Position(), 1000);
     bar->SetPosition(position);
     QCOMPARE(bar->Position(), expected);
+}
+
+// Visible means the same on a window and on a label: its own flag, set by
+// Show or SetVisible, whatever the window around a label does.
+void TestControls::visibleIsEachControlsOwnFlag()
+{
+    Windows w;
+    auto *label = w.On<TLabel>("Over");
+    QVERIFY(!w.Main->Visible());
+    QVERIFY(label->Visible()); // on a window not shown yet
+    w.Main->Show();
+    QVERIFY(w.Main->Visible());
+    label->SetVisible(false);
+    QVERIFY(!label->Visible());
+    label->SetVisible(true);
+    w.Main->Hide();
+    QVERIFY(!w.Main->Visible());
+    QVERIFY(label->Visible());
 }
 
 void TestControls::closingTheMainWindowEndsTheProgram()
