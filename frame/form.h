@@ -26,6 +26,8 @@ class TForm : public QWidget {
     Q_OBJECT
 
 public:
+    // The design's tables are kept, not copied: they live as long as the
+    // program (constant data).
     TForm(TApplication &application, const TFormDesign &design);
 
     QString Caption() const { return windowTitle(); }
