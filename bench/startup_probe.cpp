@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMap>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,12 @@ void watchStartUp()
     g_count = new TimerCount;
     g_watch = new PaintWatch(QStringLiteral("Form1"), [idle] {
         if (idle <= 0) {
-            QCoreApplication::quit();
+            // As Exit on it would: the windows after it are still being built
+            // (the message loop has not started), and the program ends as
+            // soon as they are.
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("Form1"))
+                    window->close();
             return;
         }
         g_count->armed = true;

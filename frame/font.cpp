@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPalette>
+#include <QRawFont>
 
 #include <cmath>
 #include <cstdio>
@@ -25,18 +27,53 @@ QString StandInFamily()
     return family;
 }
 
-QFont DesignFont(int height)
+namespace {
+
+QFont standIn(int pixelSize)
 {
     QFont font(StandInFamily());
     font.setStyleHint(QFont::SansSerif);
-    if (height < 0) {
-        font.setPixelSize(-height);
-    } else if (height > 0) {
-        // The cell is ascent plus descent: scale the em to make it that tall.
-        font.setPixelSize(100);
-        const qreal cell = QFontMetricsF(font).ascent() + QFontMetricsF(font).descent();
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(height * 100.0 / cell))));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The em, in pixels, of the face whose cell (ascent plus descent) is `cell`
+// pixels. The proportions come from the face's own horizontal header, read
+// from the font of that many pixels (a design size of its own where a
+// negative height asks for it), so that measuring loads no other size.
+int emForCell(int cell)
+{
+    const QFont font = standIn(cell);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray hhea = raw.fontTable("hhea");
+    if (raw.isValid() && raw.unitsPerEm() > 0 && hhea.size() >= 8) {
+        const auto at = [&hhea](int offset) {
+            return qint16((uchar(hhea[offset]) << 8) | uchar(hhea[offset + 1]));
+        };
+        const int extent = at(4) - at(6); // ascender, and the descender below the baseline
+        if (extent > 0)
+            return std::max(1, int(std::lround(cell * raw.unitsPerEm() / extent)));
     }
+    const QFontMetricsF metrics(font); // a face without the table
+    return std::max(1, int(std::lround(cell * cell / (metrics.ascent() + metrics.descent()))));
+}
+
+} // namespace
+
+QFont DesignFont(int height)
+{
+    // Resolved once for the program: every control of a design height shares
+    // one font, so the system matches each design size once.
+    static QHash<int, QFont> fonts;
+    if (const auto known = fonts.constFind(height); known != fonts.cend())
+        return *known;
+    QFont font(StandInFamily());
+    font.setStyleHint(QFont::SansSerif);
+    if (height < 0)
+        font.setPixelSize(-height);
+    else if (height > 0)
+        font.setPixelSize(emForCell(height));
+    fonts.insert(height, font);
     return font;
 }
 

@@ -360,6 +360,9 @@ TApplication::TApplication()
     , m_qtTexts(std::make_unique<QTranslator>())
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The windows' font is the program's default too (edit boxes, menus), so
+    // the system's default face is never loaded beside it.
+    QApplication::setFont(DesignFont(-11));
     qApp->installEventFilter(m_input.get());
     // Every text of the program is Russian, so Qt's own are too (Debian's
     // qt6-translations-l10n), not in the language of the machine's locale.

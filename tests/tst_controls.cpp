@@ -141,6 +141,8 @@ private Q_SLOTS:
     void progressBarClamps();
     void visibleIsEachControlsOwnFlag();
     void closingTheMainWindowEndsTheProgram();
+    void designFonts_data();
+    void designFonts();
     void mainWindowShownAndPaintedFirst();
     void windowIconFromRawPixels();
     void windowsHaveFixedDesignSizes();
@@ -949,6 +951,36 @@ void TestControls::closingTheMainWindowEndsTheProgram()
     w.Main->Close(); // also while hidden
     QVERIFY(w.Application.Terminated());
     QCOMPARE(w.Application.Run(), 0); // returns at once once terminated
+}
+
+void TestControls::designFonts_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addRow("character height 13") << -13 << 13;
+    QTest::addRow("character height 20") << -20 << 20;
+    // Liberation Sans: ascender 1854 and descender 434 of 2048 units, so a
+    // 20-pixel cell holds an 18-pixel em.
+    QTest::addRow("cell height 20") << 20 << 18;
+}
+
+// A design height maps to one font for the whole program, and the program's
+// default font is the windows' own (no second face for edit boxes or menus).
+void TestControls::designFonts()
+{
+    QFETCH(int, height);
+    QFETCH(int, pixelSize);
+    const QFont font = DesignFont(height);
+    QCOMPARE(font.family(), StandInFamily());
+    QCOMPARE(font.pixelSize(), pixelSize);
+    QCOMPARE(DesignFont(height), font);
+    if (height > 0) {
+        const QFontMetricsF metrics(font);
+        QVERIFY(std::abs(metrics.ascent() + metrics.descent() - height) <= 1.5);
+    }
+    Windows w;
+    QCOMPARE(QApplication::font(), DesignFont(-11));
+    QCOMPARE(w.On<TEdit>("Edit1")->font(), DesignFont(-11));
 }
 
 // At start-up the main window is on the screen, painted, before the next
