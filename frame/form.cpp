@@ -181,8 +181,18 @@ void TForm::Show()
     setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     show();
     raise();
-    if (takesKeyboard)
+    if (takesKeyboard) {
         activateWindow();
+        m_application.KeyboardWindowShown();
+    }
+}
+
+void TForm::Hide()
+{
+    const bool hadKeyboard = isActiveWindow();
+    hide();
+    if (hadKeyboard)
+        m_application.KeyboardWindowHidden(this);
 }
 
 void TForm::Close()
@@ -215,6 +225,8 @@ void TForm::closeEvent(QCloseEvent *event)
     event->accept(); // a window is hidden by closing
     if (IsMainForm())
         m_application.Terminate();
+    else if (isActiveWindow())
+        m_application.KeyboardWindowHidden(this);
 }
 
 // Enter presses the default button unless the focus is on another button
@@ -506,6 +518,21 @@ void TApplication::ShowMainForm()
     }
     if (m_mainForm)
         m_mainForm->Show();
+}
+
+void TApplication::KeyboardWindowHidden(TForm *form)
+{
+    // Once the handler has run to its end.
+    QTimer::singleShot(0, form, [this, shows = m_keyboardShows] {
+        if (m_keyboardShows != shows || m_terminated)
+            return;
+        QList<QWidget *> shown;
+        for (const auto &other : m_forms)
+            if (other->isVisible() && !other->isMinimized())
+                shown.push_back(other.get());
+        if (!shown.isEmpty())
+            InStackingOrder(shown).constLast()->activateWindow();
+    });
 }
 
 void TApplication::BringForward()

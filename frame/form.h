@@ -38,7 +38,7 @@ public:
     // Makes the window visible, raises it and activates it.
     void Show();
     // Hides the window; its controls keep their state.
-    void Hide() { hide(); }
+    void Hide();
     // The main window ends the program, also while hidden; any other only hides.
     void Close();
 
@@ -158,6 +158,12 @@ public:
     // The shown windows restored and raised, the one that last had the
     // keyboard active again (what activating the taskbar entry does).
     void BringForward();
+    // A window that had the keyboard was hidden: unless the handler that hid
+    // it also showed a window that takes the keyboard, the topmost shown
+    // window gets it. (A window manager need not give it to a window without
+    // a taskbar entry of its own: openbox gives it to none.)
+    void KeyboardWindowHidden(TForm *form);
+    void KeyboardWindowShown() { ++m_keyboardShows; }
     // Ends the message loop (or, when none runs yet, makes Run return at once).
     void Terminate();
     bool Terminated() const { return m_terminated; }
@@ -174,6 +180,7 @@ private:
     std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together
     TForm *m_mainForm = nullptr;
     TForm *m_keyboardForm = nullptr; // the window that last had the keyboard
+    int m_keyboardShows = 0;          // windows shown to take the keyboard so far
     std::unique_ptr<TTaskbarEntry> m_taskbarEntry;
     QMargins m_frame;
     bool m_showMainFormFirst = false;

@@ -11,6 +11,7 @@
 #  - closing the entry through the window manager ends the program with
 #    status 0 on registration, mid-quiz, at the time-up and on the result;
 #  - after Start the clock lies above question 1, which keeps the keyboard;
+#    a window that had the keyboard, hidden, leaves it to another shown one;
 #  - the legacy titles (WM_NAME, WM_ICON_NAME) read right in a C locale too.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -250,6 +251,12 @@ wait_window "Вопрос 2"
 q2=$WIN
 poll 10 above "$q2" "$clock" || fail "question 2, shown last, lies under the clock (stacking: $(stacking))"
 expect_entry "question 2"
+# Closed through its title bar, question 2 is only hidden, and the keyboard
+# goes to the other shown window (openbox itself gives it to none of them).
+wmctrl -i -c "$q2" || fail "wmctrl could not close \"Вопрос 2\""
+wait_gone "Вопрос 2"
+poll 10 active_is "$clock" || fail "with \"Вопрос 2\" closed the clock does not have the keyboard"
+expect_entry "question 2 closed"
 close_entry mid-quiz
 if result_line | grep -q 'shown=1'; then
     fail "closing the taskbar entry mid-quiz showed the result window: $(result_line)"
