@@ -342,7 +342,7 @@ do_paste() {
 }
 
 # Enter, keypad Enter or space held down long enough for the X server to
-# repeat it. The window that has the keyboard when it goes down is the one
+# repeat it (its first repeat comes after 660 ms). The window that has the keyboard when it goes down is the one
 # whose button it may press, once.
 HELD_FROM=
 do_hold() {
@@ -354,7 +354,7 @@ do_hold() {
     target_active
     HELD_FROM=$TARGET_TITLE
     local seconds
-    pick 16; seconds="$(((PICK + 4) / 10)).$(((PICK + 4) % 10))"
+    pick 8; seconds="$(((PICK + 8) / 10)).$(((PICK + 8) % 10))"
     note "holds $key for $seconds s"
     send xdotool keydown "$key"
     sleep "$seconds"
