@@ -1,8 +1,9 @@
-// The cost of one clock tick: the handler, then the repaint of the window
-// that shows it (the clock window during the quiz, the time-up window after
-// time-out), next to the least a Qt program does for a tick: a label set to
-// a number and its window repainted. Offscreen, so that only the program's
-// own work counts.
+// The cost of one clock tick: the handler, then the repaint it causes, as the
+// message loop does it next (the window's pending update: only what changed),
+// next to the least a Qt program does for a tick: a label set to a number and
+// the repaint that causes. Offscreen, so that only the program's own work
+// counts. The "full" rows repaint the whole window after each tick instead,
+// to show what drawing the clock window costs as a whole.
 //
 // A tick's cost depends on how full the bar is and on the labels' texts, so
 // one benchmark iteration is a whole quiz's worth of ticks, 599 (the bar
@@ -34,14 +35,15 @@ void BenchTick::tick_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("handler");
     QTest::addColumn<bool>("repaint");
-    // The figure: the handler and the repaint of the window that shows it.
-    QTest::addRow("quiz") << "quiz" << true << true;
-    QTest::addRow("timeup") << "timeup" << true << true;
-    QTest::addRow("baseline") << "baseline" << true << true;
-    // Its two parts on their own, to see where the time goes.
-    QTest::addRow("quiz-handler") << "quiz" << true << false;
-    QTest::addRow("quiz-repaint") << "quiz" << false << true;
-    QTest::addRow("baseline-repaint") << "baseline" << false << true;
+    QTest::addColumn<bool>("full");
+    // The figure: the handler and the repaint it causes.
+    QTest::addRow("quiz") << "quiz" << true << true << false;
+    QTest::addRow("timeup") << "timeup" << true << true << false;
+    QTest::addRow("baseline") << "baseline" << true << true << false;
+    // Its parts, to see where the time goes.
+    QTest::addRow("quiz-handler") << "quiz" << true << false << false;
+    QTest::addRow("quiz-full-repaint") << "quiz" << false << true << true;
+    QTest::addRow("baseline-full-repaint") << "baseline" << false << true << true;
 }
 
 void BenchTick::tick()
@@ -49,6 +51,14 @@ void BenchTick::tick()
     QFETCH(QString, kind);
     QFETCH(bool, handler);
     QFETCH(bool, repaint);
+    QFETCH(bool, full);
+    // The repaint after a tick: the pending update, or the whole window.
+    const auto paint = [full](QWidget *window) {
+        if (full)
+            window->repaint();
+        else
+            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    };
     if (kind == QLatin1String("baseline")) {
         QWidget window;
         window.setFixedSize(400, 150);
@@ -62,7 +72,7 @@ void BenchTick::tick()
                 if (handler)
                     label.setNum(++n);
                 if (repaint)
-                    window.repaint();
+                    paint(&window);
             }
         }
         return;
@@ -84,7 +94,7 @@ void BenchTick::tick()
             if (handler)
                 clock->Timer1Timer();
             if (repaint)
-                shown->repaint();
+                paint(shown);
         }
         // During the quiz the bar is filled again before it runs empty, so
         // that every tick measured is a tick of the quiz, not of time-out.

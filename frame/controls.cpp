@@ -144,6 +144,8 @@ TLabel::TLabel(QWidget *parent)
 
 void TLabel::SetCaption(const QString &caption)
 {
+    if (caption == text())
+        return; // laid out and drawn already
     setText(caption);
     AdjustSize();
 }
@@ -173,43 +175,49 @@ void TLabel::Layout()
 {
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setTextDirection(Qt::LeftToRight);
-    const QFontMetricsF metrics(font());
-    QString drawn;
+    const int step = LineStep();
+    const auto layOut = [&](const QString &drawn) {
+        m_layout.setText(drawn);
+        m_layout.setFont(font());
+        m_layout.setTextOption(option);
+        m_layout.beginLayout();
+        int top = 0;
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(wordWrap() ? width() : std::numeric_limits<int>::max() / 256);
+            line.setPosition(QPointF(0, top));
+            top += step;
+        }
+        m_layout.endLayout();
+    };
     if (wordWrap()) {
         option.setWrapMode(QTextOption::WordWrap);
-        drawn = wrappedText(text());
         m_offset = 0;
-    } else {
-        option.setWrapMode(QTextOption::NoWrap);
-        bool cut = false;
-        drawn = lineText(text(), &cut);
-        // The ellipsis of a cut text stands outside the isolated run, so it
-        // is always at the right edge, whatever the text's direction.
-        const int room = Room();
-        QString ellipsis;
-        if (cut || metrics.horizontalAdvance(drawn) > room) {
-            QString elided = metrics.elidedText(drawn, Qt::ElideRight, room);
-            if (elided.endsWith(kEllipsis))
-                elided.chop(1);
-            drawn = elided;
-            ellipsis = kEllipsis;
+        layOut(wrappedText(text()));
+        update();
+        return;
+    }
+    option.setWrapMode(QTextOption::NoWrap);
+    m_offset = 1;
+    bool cut = false;
+    QString drawn = lineText(text(), &cut);
+    const auto isolated = [](const QString &run) {
+        return kFirstStrongIsolate + run + QString(openIsolates(run), kPopDirectionalIsolate) + kPopDirectionalIsolate;
+    };
+    const int room = Room();
+    // The whole caption first: it nearly always fits, and is then shaped once.
+    if (!cut) {
+        layOut(isolated(drawn));
+        if (m_layout.lineCount() == 0 || m_layout.lineAt(0).naturalTextWidth() <= room) {
+            update();
+            return;
         }
-        drawn = kFirstStrongIsolate + drawn + QString(openIsolates(drawn), kPopDirectionalIsolate)
-                + kPopDirectionalIsolate + ellipsis;
-        m_offset = 1;
     }
-    m_layout.setText(drawn);
-    m_layout.setFont(font());
-    m_layout.setTextOption(option);
-    m_layout.beginLayout();
-    const int step = LineStep();
-    int top = 0;
-    for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
-        line.setLineWidth(wordWrap() ? width() : std::numeric_limits<int>::max() / 256);
-        line.setPosition(QPointF(0, top));
-        top += step;
-    }
-    m_layout.endLayout();
+    // The ellipsis of a cut text stands outside the isolated run, so it is
+    // always at the right edge, whatever the text's direction.
+    QString elided = QFontMetricsF(font()).elidedText(drawn, Qt::ElideRight, room);
+    if (elided.endsWith(kEllipsis))
+        elided.chop(1);
+    layOut(isolated(elided) + kEllipsis);
     update();
 }
 
