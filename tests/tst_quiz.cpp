@@ -210,6 +210,15 @@ void TestQuiz::fixedTextsAreTheDesignedOnes_data()
     TEXT(Form1, Label9, "(например, 5 Б)");
     TEXT(Form1, BitBtn1, "Начать");
     TEXT(Form1, BitBtn2, "Выход");
+    TEXT(Form2, Label2, "Выберите правильный ответ:");
+    TEXT(Form6, Label2, "1");
+    TEXT(Form6, Label3, "2");
+    TEXT(Form9, Label2, "3");
+    TEXT(Form9, Label3, "4");
+    TEXT(Form10, Label2, "1");
+    TEXT(Form13, Label2, "к");
+    TEXT(Form13, Label3, "n");
+    TEXT(Form13, Label4, "к");
     TEXT(Form7, Label1, "Прошло");
     TEXT(Form7, Label2, "0");
     TEXT(Form7, Label3, "мин.");
