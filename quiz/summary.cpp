@@ -145,7 +145,7 @@ int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, 
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
     std::vector<Row> rows;
-    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         QFile file(dir.filePath(name));
         QString why;

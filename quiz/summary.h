@@ -8,7 +8,7 @@
 
 enum class TSummaryFormat { Table, Csv };
 
-// Reads every "*.json" of `folder` (other files are not records and are left
+// Reads every "*.json" of `folder` (other files, hidden ones included, are not records and are left
 // alone); a file that is not a whole record of the quiz (damaged, foreign,
 // half-written) is skipped with one line in `errors`. Returns the exit
 // status: 0 when the table is in `out` (also with no records), 1 when the

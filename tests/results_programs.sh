@@ -35,6 +35,10 @@ mkdir -p "$work/home" "$work/xdg" "$work/runtime" "$work/log"
 chmod 700 "$work/runtime"
 run_env=(env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_DIRS="$work/xdg" XDG_RUNTIME_DIR="$work/runtime"
     XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8)
+# The sanitizers' settings of tools/test-sanitized.sh reach the programs too.
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || run_env+=("$name=${!name}")
+done
 quiz_env=("${run_env[@]}" QT_QPA_PLATFORM=offscreen)
 
 # drive MODE LOG [ARGS...] : one quiz played by the driver, in the foreground.
