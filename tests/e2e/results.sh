@@ -78,7 +78,7 @@ done
 wait_window "Результат"
 poll 10 red_line_shown || fail "no red line on the result window ($(red_pixels "$WIN") red pixels)"
 red=$(red_pixels "$WIN")
-click_control "$WIN" BitBtn2
+click_control_button "$WIN" BitBtn2
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 0 ] || fail "Exit after a failed write: status $EXIT_STATUS"
 kept=$(find "$E2E_TMP/home" -name '*.json' | wc -l)
@@ -98,7 +98,7 @@ two_records() { [ "$(records_in "$folder")" -eq 2 ]; }
 poll 10 two_records || fail "no record after the last Next"
 red=$(red_pixels "$WIN")
 [ "$red" -eq 0 ] || fail "a red line although the record was written ($red red pixels)"
-click_control "$WIN" BitBtn2
+click_control_button "$WIN" BitBtn2
 wait_program_exit 20
 log "working folder: no red line, one more record"
 exit 0
