@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,17 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 int g_signalPipe[2] = {-1, -1};
+
+// The results keeper while the message loop runs. Qt ends the program with
+// exit() when the X server goes away under it (a logout that ends the
+// display before the program): the record is written on the way out.
+TResults *g_runningResults = nullptr;
+
+void writeOnExit()
+{
+    if (TResults *results = std::exchange(g_runningResults, nullptr))
+        results->ProgramEnding();
+}
 
 void onSignal(int number)
 {
@@ -132,7 +144,13 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
                          [&results](QSessionManager &) { results->SaveEarly(); });
     }
 
+    if (results) {
+        static const bool registered = std::atexit(writeOnExit) == 0;
+        Q_UNUSED(registered);
+        g_runningResults = results.get();
+    }
     const int code = Application.Run();
+    g_runningResults = nullptr;
     if (results)
         results->ProgramEnding();
     if (atEnd)

@@ -5,7 +5,9 @@
 #  2. a whole quiz into a folder that does not exist: the result window shows
 #     the red line under its blue ones, and the record is kept in the pupil's
 #     own data folder;
-#  3. the same quiz into a folder that works: no red line, one record.
+#  3. the same quiz into a folder that works: no red line, one record;
+#  4. the X server goes away mid-quiz (a logout that ends the display first):
+#     one record, ended early.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -101,4 +103,23 @@ red=$(red_pixels "$WIN")
 click_control_button "$WIN" BitBtn2
 wait_program_exit 20
 log "working folder: no red line, one more record"
+
+# ---- 4. the display ends under a started quiz (the last step: it ends the display)
+late="$E2E_TMP/late"
+mkdir -p "$late"
+run_quiz "$late"
+register "Белов"
+wait_window "Вопрос 1"
+click_control "$WIN" RadioButton1
+stop_pid "$WM_PID"
+kill -KILL "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null
+XVFB_PID=
+wait_program_exit 20
+[ "$EXIT_STATUS" -ne 0 ] || fail "the program did not notice the display end"
+[ "$(records_in "$late")" -eq 1 ] || fail "the display ended: $(records_in "$late") records, want 1"
+record=$(find "$late" -name '*.json')
+[ "$(json_field "$record" 'd["ended"]')" = "ended early" ] || fail "the display ended: not marked ended early"
+[ "$(json_field "$record" 'd["score"]')" = 1 ] || fail "the display ended: the score is not 1"
+log "display ended mid-quiz: one record, ended early"
 exit 0
