@@ -8,8 +8,9 @@ namespace {
 // Options QGuiApplication and QApplication read themselves; accepted here so
 // that they reach Qt, and kept out of the usage.
 constexpr const char *kQtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "display", "geometry", "session", "style", "stylesheet",
+    "platform",    "platformpluginpath", "platformtheme", "plugin",   "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "display",       "geometry", "session",       "style",
+    "stylesheet",
 };
 constexpr const char *kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
@@ -72,21 +73,20 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: arithquiz [--results DIR]\n"
-        "       arithquiz --summary DIR [--csv]\n"
-        "A timed classroom quiz on arithmetic progressions (in Russian).\n"
-        "\n"
-        "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
-        "                  without it, the folder set as results/folder in\n"
-        "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
-        "                  is written\n"
-        "  --summary DIR   print the class table of the results in DIR and exit\n"
-        "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
-        "  -h, --help      print this and exit\n"
-        "  -v, --version   print the version and exit\n"
-        "\n"
-        "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
+    return QStringLiteral("Usage: arithquiz [--results DIR]\n"
+                          "       arithquiz --summary DIR [--csv]\n"
+                          "A timed classroom quiz on arithmetic progressions (in Russian).\n"
+                          "\n"
+                          "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
+                          "                  without it, the folder set as results/folder in\n"
+                          "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
+                          "                  is written\n"
+                          "  --summary DIR   print the class table of the results in DIR and exit\n"
+                          "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+                          "  -h, --help      print this and exit\n"
+                          "  -v, --version   print the version and exit\n"
+                          "\n"
+                          "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
 }
 
 QByteArray PreferredPlatform(const std::function<QByteArray(const char *)> &env)

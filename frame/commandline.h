@@ -15,7 +15,7 @@ struct TCommandLine {
     QString Results; // --results DIR: the folder the quiz writes its record into
     QString Summary; // --summary DIR: the folder whose records make the class table
     bool Csv = false;
-    QString Error;   // one line saying what is wrong, for TAction::Error
+    QString Error; // one line saying what is wrong, for TAction::Error
 };
 
 // `arguments` as the program got them, the program's own path first. Qt's

@@ -120,8 +120,8 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
         return v.isDouble() && v.toDouble() == double(v.toInt()) && v.toInt() >= low && v.toInt() <= high;
     };
     TQuizRecord record;
-    if (!isString("surname") || !isString("class") || !isString("machine") || !isString("version") ||
-        !isWhole("score", 0, 10) || !isWhole("secondsUsed", 0, 1 << 30))
+    if (!isString("surname") || !isString("class") || !isString("machine") || !isString("version")
+        || !isWhole("score", 0, 10) || !isWhole("secondsUsed", 0, 1 << 30))
         return fail(QStringLiteral("a record with missing or wrong fields"));
     record.Surname = o.value(QStringLiteral("surname")).toString();
     record.Grade = o.value(QStringLiteral("class")).toString();
@@ -136,16 +136,17 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     record.Started = QDateTime::fromString(o.value(QStringLiteral("startTime")).toString(), Qt::ISODate);
     record.Ended = QDateTime::fromString(o.value(QStringLiteral("endTime")).toString(), Qt::ISODate);
     const QJsonArray answers = o.value(QStringLiteral("questions")).toArray();
-    if (end == std::end(kEnds) || !record.Started.isValid() || !record.Ended.isValid() ||
-        answers.size() != qsizetype(record.Answers.size()))
+    if (end == std::end(kEnds) || !record.Started.isValid() || !record.Ended.isValid()
+        || answers.size() != qsizetype(record.Answers.size()))
         return fail(QStringLiteral("a record with missing or wrong fields"));
     record.End = end->End;
     for (std::size_t q = 0; q < record.Answers.size(); ++q) {
         const QJsonObject answer = answers[qsizetype(q)].toObject();
         const QJsonValue chosen = answer.value(QStringLiteral("chosen"));
         const QJsonValue right = answer.value(QStringLiteral("right"));
-        const bool chosenOk = chosen.isNull() || (chosen.isDouble() && chosen.toInt() >= 1 && chosen.toInt() <= 4 &&
-                                                  chosen.toDouble() == double(chosen.toInt()));
+        const bool chosenOk = chosen.isNull()
+            || (chosen.isDouble() && chosen.toInt() >= 1 && chosen.toInt() <= 4
+                && chosen.toDouble() == double(chosen.toInt()));
         if (!chosenOk || !right.isBool())
             return fail(QStringLiteral("a record with missing or wrong fields"));
         record.Answers[q] = {chosen.isNull() ? 0 : chosen.toInt(), right.toBool()};
@@ -180,8 +181,8 @@ TWriteFailure WriteRecordFile(const QString &folder, const QString &name, const 
     errno = 0;
     // The flush is checked before the commit: a commit after a failed flush
     // (a full disk) would still put the incomplete file in place.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() &&
-                         file.error() == QFileDevice::NoError && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
+        && file.error() == QFileDevice::NoError && file.commit();
     if (written)
         return TWriteFailure::None;
     const int error = errno;

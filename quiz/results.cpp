@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <thread>
+#include <utility>
 
 // What the quiz and its writer thread share; nothing else crosses between
 // them. The thread waits for records and writes them in turn.
@@ -23,8 +23,8 @@ struct TResults::Job {
     std::condition_variable Wake; // a record for the writer, or the end
     std::condition_variable Done; // a record written or failed
     std::optional<TQuizRecord> Next;
-    int Handed = 0;   // records handed to the writer
-    int Finished = 0; // records it is done with
+    int Handed = 0;                              // records handed to the writer
+    int Finished = 0;                            // records it is done with
     TWriteFailure Failure = TWriteFailure::None; // of the last one
     bool Quit = false;
 };

@@ -45,9 +45,9 @@ int columnsOf(char32_t c)
     const QChar::Category category = QChar::category(c);
     if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
         return 0;
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+        || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
     return wide ? 2 : 1;
 }
 
@@ -185,11 +185,15 @@ int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, 
         text += QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина") + eol;
         for (const Row &row : rows) {
             const TQuizRecord &r = row.Record;
-            text += QStringList{csvField(r.Grade), csvField(r.Surname), QString::number(r.Score),
-                                csvField(endWords(r.End)), r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                QString::number(r.Seconds), csvField(r.Machine)}
-                        .join(QLatin1Char(',')) +
-                    eol;
+            text += QStringList{csvField(r.Grade),
+                                csvField(r.Surname),
+                                QString::number(r.Score),
+                                csvField(endWords(r.End)),
+                                r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                QString::number(r.Seconds),
+                                csvField(r.Machine)}
+                        .join(QLatin1Char(','))
+                + eol;
         }
         text += eol + QStringLiteral("Вопрос");
         for (std::size_t q = 0; q < right.size(); ++q)
@@ -202,8 +206,8 @@ int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, 
         return 0;
     }
 
-    const QStringList header{QStringLiteral("Класс"), QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
-                             QStringLiteral("Окончание"), QStringLiteral("Начало"), QStringLiteral("Время"),
+    const QStringList header{QStringLiteral("Класс"),     QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
+                             QStringLiteral("Окончание"), QStringLiteral("Начало"),  QStringLiteral("Время"),
                              QStringLiteral("Машина")};
     std::vector<QStringList> lines{header};
     for (const Row &row : rows) {

@@ -68,7 +68,8 @@ void play()
     form1->BitBtn1->click();
     std::puts("started");
     std::fflush(stdout);
-    const char *chain[] = {"Form2", "Form3", "Form4", "Form5", "Form6", "Form9", "Form10", "Form11", "Form12", "Form13"};
+    const char *chain[] = {"Form2", "Form3",  "Form4",  "Form5",  "Form6",
+                           "Form9", "Form10", "Form11", "Form12", "Form13"};
     if (drive == "finish") {
         for (const char *name : chain) {
             auto *question = window<TQuestionForm>(name);
