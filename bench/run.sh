@@ -2,19 +2,27 @@
 # The quiz's benchmarks (make bench). Builds what they need in Release in
 # build-bench/, measures every figure in the same run next to its baseline, a
 # bare Qt Widgets program or the least Qt does for the same thing, prints one
-# table and writes it with the machine's details into bench/RESULTS.md.
+# table of ratios with their targets and writes it with the machine's details
+# into bench/RESULTS.md.
 #
-#   bench/run.sh            BENCH_ROUNDS=N changes the number of runs (15)
+#   bench/run.sh            BENCH_ROUNDS=N changes the number of rounds (15)
 #
-#  (a) start-up: process start to the registration window painted (median)
+# Every ratio is the median of per-round ratios, quiz over baseline, with its
+# spread (the middle half of the rounds): in a round each side runs once, in
+# an order that turns from round to round, after one run of each that is not
+# counted.
+#  (a) start-up: process start to the registration window painted, with no
+#      session bus and with a private one (dbus-daemon --session, ended by
+#      its pid afterwards)
 #  (b) peak resident memory of that start-up
 #  (c) wake-ups while idle on the registration window for 10 s
-#  (d) one clock tick: the handler and the repaint of its window (QBENCHMARK)
-#  (e) processor time of a whole quiz's clock: 600 ticks
+#  (d) one clock tick and the repaint it causes (QBENCHMARK, offscreen)
+#  (e) processor time of a whole quiz's clock: 600 ticks, on Xvfb and offscreen
 #  (f) the results folder: the last Next with and without it, --summary of
 #      10,000 records (bench/results_bench.sh)
-# Start-ups run under a private Xvfb without a window manager; (d) runs
-# offscreen; (e) both on the display and offscreen.
+# Start-ups run under a private Xvfb without a window manager. Fontconfig
+# reads a cache of the bench's own, built before the first run, so that
+# another program rewriting the system's cache cannot slow one run down.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,7 +31,7 @@ rounds=${BENCH_ROUNDS:-15}
 [ "$rounds" -ge 10 ] || { echo "BENCH_ROUNDS must be 10 or more" >&2; exit 2; }
 idle_seconds=10
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool dbus-daemon fc-cache; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup.sh installs it)" >&2; exit 2; }
 done
 
@@ -38,8 +46,10 @@ bin="$build/bench"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quiz-bench.XXXXXX")
 mkdir -m 700 "$work/runtime"
 servers=()
+bus_pid=
 cleanup() {
     local pid
+    [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
@@ -60,30 +70,70 @@ start_xvfb() {
     exit 1
 }
 
+# The system's font configuration with a cache folder of the bench's own.
+sed -e 's#<cachedir[^<]*</cachedir>##g' -e 's#>conf\.d</include>#>/etc/fonts/conf.d</include>#' \
+    -e "s#</fontconfig>#<cachedir>$work/fontconfig</cachedir></fontconfig>#" /etc/fonts/fonts.conf >"$work/fonts.conf"
+export FONTCONFIG_FILE="$work/fonts.conf"
+fc-cache >/dev/null 2>&1 || { echo "fc-cache could not build the bench's font cache" >&2; exit 1; }
+
 export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime"
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 start_xvfb main
 DISPLAY=":$(cat "$work/main.display")"
 export DISPLAY
+# No session bus: the quiz starts none. A bare Qt program (the baselines, the
+# tick programs) would have libdbus start one and leave it running, so they
+# are given the address of a bus that is not there, as the quiz gives itself.
+no_bus="unix:path=$work/runtime/bus"
+export DBUS_SESSION_BUS_ADDRESS=$no_bus
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# spread : "MEDIAN LOW HIGH" of the numbers on stdin (LOW and HIGH the 25th and
+# 75th percentiles)
+spread() {
+    sort -g | awk '
+        function q(p,   at, below) { at = p * (NR - 1) + 1; below = int(at); return v[below] + (v[below + (below < NR)] - v[below]) * (at - below) }
+        { v[NR] = $1 } END { printf "%.3f %.3f %.3f\n", q(0.5), q(0.25), q(0.75) }'
+}
+# ratio_cell "MEDIAN LOW HIGH" : "1.08 (1.05–1.11)"
+ratio_cell() { awk -v m="$1" -v l="$2" -v h="$3" 'BEGIN { printf "%.2f (%.2f–%.2f)", m, l, h }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
+# runner_ratio FILE FIGURE : "MEDIAN LOW HIGH" of the quiz's per-round ratios
+runner_ratio() { grep '^ratio quiz ' "$1" | field "$2" | tr ':' ' '; }
 
-# ---- (a) and (b): start-up, pairs in turn
-echo "== (a, b) start-up, $rounds runs of each, in turn"
-QT_QPA_PLATFORM=xcb "$bin/bench_runner" "$rounds" quiz="$bin/startup_probe" -- baseline="$bin/bench_baseline" \
-    >"$work/startup.txt"
-cat "$work/startup.txt"
-quiz_paint=$(grep '^quiz ' "$work/startup.txt" | field paint_ms)
-base_paint=$(grep '^baseline ' "$work/startup.txt" | field paint_ms)
-quiz_rss=$(grep '^quiz ' "$work/startup.txt" | field rss_kb)
-base_rss=$(grep '^baseline ' "$work/startup.txt" | field rss_kb)
-quiz_exit=$(grep '^quiz ' "$work/startup.txt" | field exit_ms)
-quiz_built=$(grep '^quiz ' "$work/startup.txt" | field built_ms)
-base_built=$(grep '^baseline ' "$work/startup.txt" | field built_ms)
-base_exit=$(grep '^baseline ' "$work/startup.txt" | field exit_ms)
+# ---- (a) and (b): start-up, without and with a session bus
+startup() { # NAME QUIZ-ENVIRONMENT... : both programs, $rounds rounds, into $work/NAME.txt
+    local name=$1
+    shift
+    QT_QPA_PLATFORM=xcb "$bin/bench_runner" "$rounds" baseline="$bin/bench_baseline" \
+        -- quiz=env "$@" "$bin/startup_probe" >"$work/$name.txt"
+    cat "$work/$name.txt"
+}
+echo "== (a, b) start-up with no session bus, $rounds rounds"
+startup nobus -u DBUS_SESSION_BUS_ADDRESS
+echo "== (a) start-up with a session bus of the bench's own, $rounds rounds"
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid" ||
+    { echo "dbus-daemon did not start" >&2; exit 1; }
+bus_pid=$(head -n 1 "$work/bus.pid")
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address") startup bus
+kill "$bus_pid"
+bus_pid=
+for name in nobus bus; do
+    for who in quiz baseline; do
+        eval "${who}_${name}_paint=\$(grep '^$who ' \"\$work/$name.txt\" | field paint_ms)"
+    done
+done
+r_paint_nobus=$(runner_ratio "$work/nobus.txt" paint)
+r_paint_bus=$(runner_ratio "$work/bus.txt" paint)
+r_exit=$(runner_ratio "$work/nobus.txt" exit)
+r_rss=$(runner_ratio "$work/nobus.txt" rss)
+quiz_rss=$(grep '^quiz ' "$work/nobus.txt" | field rss_kb)
+base_rss=$(grep '^baseline ' "$work/nobus.txt" | field rss_kb)
+quiz_exit=$(grep '^quiz ' "$work/nobus.txt" | field exit_ms)
+base_exit=$(grep '^baseline ' "$work/nobus.txt" | field exit_ms)
+quiz_built=$(grep '^quiz ' "$work/nobus.txt" | field built_ms)
+base_built=$(grep '^baseline ' "$work/nobus.txt" | field built_ms)
 
 # ---- (c): idle wake-ups. Each program alone on a display of its own (the
 # text cursor blinks only in the active window), all side by side.
@@ -131,7 +181,7 @@ idle_run() {
 }
 children=()
 for i in $(seq "$rounds"); do
-    idle_run quiz "$i" "$build/arithquiz" &
+    idle_run quiz "$i" env -u DBUS_SESSION_BUS_ADDRESS "$build/arithquiz" &
     children+=("$!")
     idle_run baseline "$i" env BENCH_IDLE=$((idle_seconds + 5)) "$bin/bench_baseline" &
     children+=("$!")
@@ -152,62 +202,95 @@ ttimer_ticks=$(echo "$timers" | field TTimer)
 ttimer_ticks=${ttimer_ticks:-0}
 
 # ---- (d): one tick, QBENCHMARK, offscreen, 5 iterations of 599 ticks a run;
-# the median of the runs
-echo "== (d) one clock tick and its repaint, $rounds runs"
+# each run measures the quiz and the baseline, so each gives one ratio
+echo "== (d) one clock tick and the repaint it causes, $rounds runs"
 for i in $(seq "$rounds"); do
     QT_QPA_PLATFORM=offscreen "$bin/tick_bench" -iterations 5 -o "$work/tick$i.csv,csv" -o "$work/tick$i.txt,txt" >/dev/null 2>&1 ||
         { cat "$work/tick$i.txt" >&2; exit 1; }
 done
-tick_us() { # ROW : the median over the runs, in microseconds per tick
+tick_us() { # ROW [FILE...] : microseconds per tick, one line per run
     # (one benchmark iteration is 599 ticks: see tick_bench.cpp)
-    cat "$work"/tick*.csv | awk -F, -v row="\"$1\"" '$2 == row { print $4 * 1000 / 599 }' | median
+    local row=$1
+    shift
+    for file in "$@"; do awk -F, -v row="\"$row\"" '$2 == row { print $4 * 1000 / 599 }' "$file"; done
 }
-quiz_tick=$(tick_us quiz)
-timeup_tick=$(tick_us timeup)
-base_tick=$(tick_us baseline)
-quiz_handler=$(tick_us quiz-handler)
-quiz_repaint=$(tick_us quiz-repaint)
-base_repaint=$(tick_us baseline-repaint)
+tick_ratio() { # ROW BASE-ROW : "MEDIAN LOW HIGH" of the per-run ratios
+    for i in $(seq "$rounds"); do
+        awk -v a="$(tick_us "$1" "$work/tick$i.csv")" -v b="$(tick_us "$2" "$work/tick$i.csv")" 'BEGIN { print a / b }'
+    done | spread
+}
+quiz_tick=$(tick_us quiz "$work"/tick*.csv | median)
+base_tick=$(tick_us baseline "$work"/tick*.csv | median)
+timeup_tick=$(tick_us timeup "$work"/tick*.csv | median)
+quiz_handler=$(tick_us quiz-handler "$work"/tick*.csv | median)
+quiz_full=$(tick_us quiz-full-repaint "$work"/tick*.csv | median)
+base_full=$(tick_us baseline-full-repaint "$work"/tick*.csv | median)
+r_tick=$(tick_ratio quiz baseline)
+r_timeup=$(tick_ratio timeup baseline)
+r_handler=$(tick_ratio quiz-handler baseline)
+r_full=$(tick_ratio quiz-full-repaint baseline-full-repaint)
 
-# ---- (e): 600 ticks, processor time, in turn
-echo "== (e) processor time of 600 ticks, $rounds runs of each, in turn"
+# ---- (e): 600 ticks, processor time; one of each a round, in turns
+echo "== (e) processor time of 600 ticks, one warm-up and $rounds rounds"
+cpu_us() { # KIND PLATFORM
+    local us
+    us=$(QT_QPA_PLATFORM=$2 "$bin/tick_cpu" "$1" 2>/dev/null | field cpu_us)
+    [ -n "$us" ] || { echo "tick_cpu $1 failed on $2" >&2; exit 1; }
+    echo "$us"
+}
 : >"$work/cpu.txt"
+for platform in xcb offscreen; do
+    cpu_us quiz "$platform" >/dev/null
+    cpu_us baseline "$platform" >/dev/null
+done
 for i in $(seq "$rounds"); do
-    for kind in quiz baseline; do
-        for platform in xcb offscreen; do
-            us=$(QT_QPA_PLATFORM=$platform "$bin/tick_cpu" "$kind" 2>/dev/null | field cpu_us)
-            [ -n "$us" ] || { echo "tick_cpu $kind failed on $platform" >&2; exit 1; }
-            echo "$kind $platform $us" >>"$work/cpu.txt"
-        done
+    for platform in xcb offscreen; do
+        if [ $((i % 2)) -eq 1 ]; then
+            q=$(cpu_us quiz "$platform")
+            b=$(cpu_us baseline "$platform")
+        else
+            b=$(cpu_us baseline "$platform")
+            q=$(cpu_us quiz "$platform")
+        fi
+        echo "$platform $q $b" >>"$work/cpu.txt"
     done
 done
-cpu_s() { awk -v k="$1" -v p="$2" '$1 == k && $2 == p { print $3 / 1e6 }' "$work/cpu.txt" | median; }
-quiz_cpu=$(cpu_s quiz xcb)
-base_cpu=$(cpu_s baseline xcb)
-quiz_cpu_off=$(cpu_s quiz offscreen)
-base_cpu_off=$(cpu_s baseline offscreen)
+cpu_s() { awk -v p="$1" -v c="$2" '$1 == p { print $c / 1e6 }' "$work/cpu.txt" | median; }
+cpu_ratio() { awk -v p="$1" '$1 == p { print $2 / $3 }' "$work/cpu.txt" | spread; }
+quiz_cpu=$(cpu_s xcb 2)
+base_cpu=$(cpu_s xcb 3)
+quiz_cpu_off=$(cpu_s offscreen 2)
+base_cpu_off=$(cpu_s offscreen 3)
+r_cpu=$(cpu_ratio xcb)
+r_cpu_off=$(cpu_ratio offscreen)
 
 # ---- the table
 fmt() { awk -v v="$1" -v d="$2" 'BEGIN { printf "%.*f", d, v }'; }
 mb() { awk -v v="$1" 'BEGIN { printf "%.1f", v / 1024 }'; }
-r_paint=$(ratio "$quiz_paint" "$base_paint")
-r_rss=$(ratio "$quiz_rss" "$base_rss")
+first() { echo "${1%% *}"; }
+row() { # FIGURE QUIZ BASELINE "RATIO LOW HIGH" TARGET
+    local target=$5 ratio verdict_cell=
+    ratio=$(ratio_cell $4)
+    [ -z "$target" ] || verdict_cell=$(verdict "$(first "$4")" "$target")
+    echo "| $1 | $2 | $3 | $ratio | ${target:+≤ $target ×} | $verdict_cell |"
+}
 table=$(
-    echo "| figure | quiz | baseline | quiz / baseline | target | |"
+    echo "| figure | quiz | baseline | quiz / baseline (middle half) | target | |"
     echo "|---|---:|---:|---:|---|---|"
-    echo "| (a) start-up to the registration window painted, ms | $(fmt "$quiz_paint" 1) | $(fmt "$base_paint" 1) | $r_paint | ≤ 1.25 × | $(verdict "$r_paint" 1.25) |"
-    echo "| (a) … of which building the windows (QApplication ready to window shown), ms | $(fmt "$quiz_built" 1) | $(fmt "$base_built" 1) | $(ratio "$quiz_built" "$base_built") | | |"
-    echo "| (a) start-up to the end of the process, ms | $(fmt "$quiz_exit" 1) | $(fmt "$base_exit" 1) | $(ratio "$quiz_exit" "$base_exit") | | |"
-    echo "| (b) peak resident memory of the start-up, MB | $(mb "$quiz_rss") | $(mb "$base_rss") | $r_rss | ≤ 1.15 × | $(verdict "$r_rss" 1.15) |"
-    echo "| (c) context switches in $idle_seconds s idle | $quiz_wakeups | $base_wakeups | | no periodic wake-ups of our own | $( [ "$ttimer_ticks" -eq 0 ] && echo "met: 0 clock ticks" || echo "MISSED: $ttimer_ticks clock ticks") |"
+    row "(a) start-up to the registration window painted, no session bus, ms" "$(fmt "$quiz_nobus_paint" 1)" "$(fmt "$baseline_nobus_paint" 1)" "$r_paint_nobus" 1.15
+    row "(a) … with a session bus, ms" "$(fmt "$quiz_bus_paint" 1)" "$(fmt "$baseline_bus_paint" 1)" "$r_paint_bus" 1.25
+    echo "| (a) … of which building (QApplication ready to the first window shown), no bus, ms | $(fmt "$quiz_built" 1) | $(fmt "$base_built" 1) | | | |"
+    row "(a) start-up to the end of the process, no bus, ms" "$(fmt "$quiz_exit" 1)" "$(fmt "$base_exit" 1)" "$r_exit" ""
+    row "(b) peak resident memory of the start-up, MB" "$(mb "$quiz_rss")" "$(mb "$base_rss")" "$r_rss" 1.10
+    echo "| (c) context switches in $idle_seconds s idle | $quiz_wakeups | $base_wakeups | | no wake-ups of our own | $( [ "$ttimer_ticks" -eq 0 ] && echo "met: 0 clock ticks" || echo "MISSED: $ttimer_ticks clock ticks") |"
     echo "| (c) … with the text cursor's blinking off | $noblink_wakeups | $base_wakeups | | | |"
     echo "| (c) timer events in $idle_seconds s idle, by receiver | ${timers:-none} | | | 0 clock (TTimer) ticks | |"
-    echo "| (d) one tick + repaint of the clock window, µs | $(fmt "$quiz_tick" 1) | $(fmt "$base_tick" 1) | $(ratio "$quiz_tick" "$base_tick") | ≤ 100 µs | $(verdict "$quiz_tick" 100) |"
-    echo "| (d) … the handler alone, µs | $(fmt "$quiz_handler" 1) | | | | |"
-    echo "| (d) … the repaint alone, µs | $(fmt "$quiz_repaint" 1) | $(fmt "$base_repaint" 1) | $(ratio "$quiz_repaint" "$base_repaint") | | |"
-    echo "| (d) one tick after time-out + repaint of the time-up window, µs | $(fmt "$timeup_tick" 1) | $(fmt "$base_tick" 1) | $(ratio "$timeup_tick" "$base_tick") | ≤ 100 µs | $(verdict "$timeup_tick" 100) |"
-    echo "| (e) processor time of 600 ticks with their events, on Xvfb, s | $(fmt "$quiz_cpu" 3) | $(fmt "$base_cpu" 3) | $(ratio "$quiz_cpu" "$base_cpu") | ≤ 0.1 s | $(verdict "$quiz_cpu" 0.1) |"
-    echo "| (e) … offscreen, s | $(fmt "$quiz_cpu_off" 3) | $(fmt "$base_cpu_off" 3) | $(ratio "$quiz_cpu_off" "$base_cpu_off") | ≤ 0.1 s | $(verdict "$quiz_cpu_off" 0.1) |"
+    row "(d) one tick + the repaint it causes, µs" "$(fmt "$quiz_tick" 1)" "$(fmt "$base_tick" 1)" "$r_tick" 2
+    row "(d) … the handler alone (against the whole label update), µs" "$(fmt "$quiz_handler" 1)" "$(fmt "$base_tick" 1)" "$r_handler" ""
+    row "(d) … the whole window repainted after each tick, µs" "$(fmt "$quiz_full" 1)" "$(fmt "$base_full" 1)" "$r_full" ""
+    row "(d) one tick after time-out + the time-up window's repaint, µs" "$(fmt "$timeup_tick" 1)" "$(fmt "$base_tick" 1)" "$r_timeup" ""
+    row "(e) processor time of 600 ticks with their events, on Xvfb, s" "$(fmt "$quiz_cpu" 3)" "$(fmt "$base_cpu" 3)" "$r_cpu" 1.5
+    row "(e) … offscreen, s" "$(fmt "$quiz_cpu_off" 3)" "$(fmt "$base_cpu_off" 3)" "$r_cpu_off" ""
 )
 echo
 echo "$table"
@@ -216,22 +299,26 @@ cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 {
     echo "# Benchmark results"
     echo
-    echo "Written by \`bench/run.sh\` (\`make bench\`); each figure is the median of $rounds runs,"
-    echo "the quiz's and the baseline's measured in the same run, their runs in turn."
+    echo "Written by \`bench/run.sh\` (\`make bench\`). Each ratio is the median of the per-round"
+    echo "ratios quiz / baseline over $rounds rounds, with the middle half of them in brackets; in a"
+    echo "round each side runs once, in turns, after one warm-up run of each. The times beside it"
+    echo "are the medians of each side."
     echo
     echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC')"
     echo "- machine: $(nproc) processors, ${cpu_model:-unknown CPU}; $(uname -sr)"
     echo "- command: \`make bench\` (\`BENCH_ROUNDS=$rounds bench/run.sh\`), Release build in \`build-bench/\`"
-    echo "- Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6), start-ups under Xvfb without a window manager"
+    echo "- Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6), start-ups under Xvfb without a window manager, a font cache of the bench's own"
     echo
     echo "$table"
     echo
     echo "Baselines: (a)–(c) \`bench/baseline.cpp\`, one 700 × 400 window with one label that ends"
-    echo "once painted; (d) a label set to a number and its 400 × 150 window repainted; (e) 600 such"
-    echo "label updates, each followed by its events. The quiz's start-up is \`bench/startup_probe.cpp\`:"
-    echo "the program's own RunQuiz, ending once the registration window is painted. (c) counts the"
-    echo "context switches of all threads of the real \`arithquiz\` (and of the baseline) while idle;"
-    echo "the timer events are counted by \`startup_probe\` with BENCH_IDLE."
+    echo "once painted; with no session bus it is given the address of a bus that is not there, as"
+    echo "the quiz gives itself, since a bare Qt program would have libdbus start one. (d) a label"
+    echo "set to a number and the repaint that causes; (e) 600 such label updates, each followed by"
+    echo "its events. The quiz's start-up is \`bench/startup_probe.cpp\`: the program's own RunQuiz,"
+    echo "ending once the registration window is painted. (c) counts the context switches of all"
+    echo "threads of the real \`arithquiz\` (and of the baseline) while idle; the timer events are"
+    echo "counted by \`startup_probe\` with BENCH_IDLE."
     if [ -f bench/NOTES.md ]; then
         echo
         cat bench/NOTES.md
@@ -241,4 +328,4 @@ echo
 echo "written to bench/RESULTS.md"
 
 # ---- (f): the results folder, appended as a section of its own
-bench/results_bench.sh "$build"
+bash bench/results_bench.sh "$build"

@@ -2,11 +2,16 @@
 // the start of the process to the line "painted" on its standard output
 // (and the "built_ms=N" it may carry: its own time for building windows), the
 // time to its end, its peak resident memory and its processor time. The
-// programs take turns (A B, B A, A B, ...), so that a slow moment of the machine
-// falls on both alike. Prints the median of each figure per program:
+// programs take turns, one run of each a round, the order rotated every round
+// (A B C, B C A, C A B, ...), after one run of each that is not counted, so
+// that a slow moment of the machine falls on all alike. Prints the median of
+// each figure per program and, for every program after the first, the median
+// of its per-round ratios to the first one's figure, with their spread (the
+// middle half of the rounds, 25th to 75th percentile):
 //
 //   bench_runner ROUNDS NAME=COMMAND... -- NAME=COMMAND...
 //   -> NAME paint_ms=... exit_ms=... rss_kb=... cpu_ms=... built_ms=... runs=N
+//   -> ratio NAME paint=R:LOW:HIGH exit=R:LOW:HIGH rss=R:LOW:HIGH cpu=R:LOW:HIGH
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +39,28 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The p-th fraction of the sorted values, interpolated.
+double quantile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double at = p * double(v.size() - 1);
+    const std::size_t below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, v.size() - 1);
+    return v[below] + (v[above] - v[below]) * (at - double(below));
+}
+
+// Per-round ratios of `figure` of `program` to that of `base`.
+std::vector<double> ratios(const std::vector<double> &program, const std::vector<double> &base)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < program.size() && i < base.size(); ++i)
+        if (base[i] > 0)
+            r.push_back(program[i] / base[i]);
+    return r;
 }
 
 double msSince(std::chrono::steady_clock::time_point start)
@@ -122,14 +149,29 @@ int main(int argc, char **argv)
         if (!runOnce(warm))
             return 1;
     }
-    // Pairs in turn, the order swapped every round: A B, B A, A B, ...
+    // One run of each a round, the order rotated every round.
+    const std::size_t n = programs.size();
     for (int round = 0; round < rounds; ++round)
-        for (std::size_t i = 0; i < programs.size(); ++i)
-            if (!runOnce(programs[round % 2 ? programs.size() - 1 - i : i]))
+        for (std::size_t i = 0; i < n; ++i)
+            if (!runOnce(programs[(std::size_t(round) + i) % n]))
                 return 1;
     for (const Program &program : programs)
         std::printf("%s paint_ms=%.1f exit_ms=%.1f rss_kb=%.0f cpu_ms=%.1f built_ms=%.2f runs=%zu\n",
                     program.name.c_str(), median(program.paint), median(program.exit), median(program.rss),
                     median(program.cpu), median(program.built), program.paint.size());
+    const auto spread = [](const std::vector<double> &r) {
+        static char text[3][64];
+        static int next = 0;
+        char *out = text[next++ % 3];
+        std::snprintf(out, 64, "%.3f:%.3f:%.3f", median(r), quantile(r, 0.25), quantile(r, 0.75));
+        return out;
+    };
+    for (std::size_t i = 1; i < n; ++i) {
+        const Program &p = programs[i];
+        const Program &base = programs[0];
+        std::printf("ratio %s paint=%s exit=%s", p.name.c_str(), spread(ratios(p.paint, base.paint)),
+                    spread(ratios(p.exit, base.exit)));
+        std::printf(" rss=%s cpu=%s\n", spread(ratios(p.rss, base.rss)), spread(ratios(p.cpu, base.cpu)));
+    }
     return 0;
 }
