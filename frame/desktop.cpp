@@ -80,8 +80,8 @@ struct Atoms {
 
     explicit Atoms(xcb_connection_t *connection)
     {
-        static constexpr std::array<const char *, Count> kNames = {
-            "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_ICON_NAME", "UTF8_STRING",
+        static constexpr std::array<const char *, Count> kNames = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                                                   "_NET_WM_ICON_NAME", "UTF8_STRING",
                                                                    "_NET_CLIENT_LIST_STACKING"};
         std::array<xcb_intern_atom_cookie_t, Count> cookies{};
         for (int i = 0; i < Count; ++i)
@@ -152,8 +152,7 @@ void skipTaskbarWhileMapped(const X11 &x, const Atoms &atoms, xcb_window_t windo
     message.data.data32[0] = 1; // add
     message.data.data32[1] = atoms[Atoms::SkipTaskbar];
     message.data.data32[3] = 1; // from an application
-    xcb_send_event(x.Connection, 0, x.Root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(x.Connection, 0, x.Root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
 }
 

@@ -503,12 +503,14 @@ void TApplication::ShowMainForm()
     if (m_mainFormShown)
         return;
     m_mainFormShown = true;
-    m_taskbarEntry = TTaskbarEntry::Create(m_title, [this] { BringForward(); }, [this] {
+    const auto closed = [this] {
         if (m_mainForm)
             m_mainForm->Close();
         else
             Terminate();
-    });
+    };
+    const auto activated = [this] { BringForward(); };
+    m_taskbarEntry = TTaskbarEntry::Create(m_title, activated, closed);
     if (m_taskbarEntry) {
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, m_taskbarEntry.get(), [this](QWindow *window) {
             for (const auto &form : m_forms)

@@ -180,7 +180,7 @@ private:
     std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together
     TForm *m_mainForm = nullptr;
     TForm *m_keyboardForm = nullptr; // the window that last had the keyboard
-    int m_keyboardShows = 0;          // windows shown to take the keyboard so far
+    int m_keyboardShows = 0;         // windows shown to take the keyboard so far
     std::unique_ptr<TTaskbarEntry> m_taskbarEntry;
     QMargins m_frame;
     bool m_showMainFormFirst = false;

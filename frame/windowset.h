@@ -1,6 +1,6 @@
 // The fourteen windows of the quiz, one instance each, created at start-up in
 // a fixed order and reachable by name from every handler (Forms.Form7->Label6).
-// Modules: Form1 quiz/registration, Form2..6 and Form9..13 quiz/questions, Form7 quiz/clock, Form8 quiz/timeup, Form14 quiz/result.
+// Form1 quiz/registration; Form2-6, Form9-13 quiz/questions; Form7 quiz/clock; Form8 quiz/timeup; Form14 quiz/result.
 #pragma once
 
 #include <array>

@@ -1023,8 +1023,8 @@ void TestControls::windowIconFromRawPixels()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     };
     // 2 x 2: opaque red, half-transparent green, fully transparent, opaque blue.
-    write(QStringLiteral("two.rgba"), QByteArray("\xff\x00\x00\xff" "\x00\xff\x00\x80"
-                                                 "\x00\x00\x00\x00" "\x00\x00\xff\xff", 16));
+    const char twoPixels[] = "\xff\x00\x00\xff\x00\xff\x00\x80\x00\x00\x00\x00\x00\x00\xff\xff";
+    write(QStringLiteral("two.rgba"), QByteArray(twoPixels, 16));
     write(QStringLiteral("three.rgba"), QByteArray(3 * 3 * 4, '\x7f'));
     write(QStringLiteral("odd.rgba"), QByteArray(2 * 3 * 4, '\x7f'));
 

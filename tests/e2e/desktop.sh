@@ -155,11 +155,16 @@ normal() {
     [ "$(wm_state "$1")" = Normal ]
 }
 
-# close_entry STAGE : closes the taskbar entry as a taskbar does (through the
-# window manager); the program ends with status 0.
+# close_entry STAGE [by-title] : closes the taskbar entry as a taskbar does
+# (through the window manager), by its id or by its title; the program ends
+# with status 0.
 close_entry() {
     stop_watch "$1"
-    wmctrl -i -c "$ENTRY" || fail "$1: wmctrl could not close the taskbar entry"
+    if [ "${2:-}" = by-title ]; then
+        wmctrl -F -c "$ENTRY_TITLE" || fail "$1: wmctrl found no window \"$ENTRY_TITLE\" to close"
+    else
+        wmctrl -i -c "$ENTRY" || fail "$1: wmctrl could not close the taskbar entry"
+    fi
     wait_program_exit 20
     [ "$EXIT_STATUS" -eq 0 ] || fail "$1: closing the taskbar entry ended the program with status $EXIT_STATUS"
     log "$1: closing the taskbar entry ended the program with status 0"
@@ -282,6 +287,6 @@ for stage in time-up result; do
     fi
     expect_entry "$stage"
     expect_only_program_windows_on_screen "$stage"
-    close_entry "$stage"
+    close_entry "$stage" "$([ "$stage" = result ] && echo by-title)"
 done
 exit 0

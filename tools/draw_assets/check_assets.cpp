@@ -240,8 +240,7 @@ void checkPalettePng(const QString& path, const std::string& name)
         return quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16
             | quint32(uchar(bytes[at + 2])) << 8 | quint32(uchar(bytes[at + 3]));
     };
-    check(bytes.size() > 33 && bytes.startsWith("\x89PNG\r\n\x1a\n") && bytes.mid(12, 4) == "IHDR",
-          name + ": a PNG");
+    check(bytes.size() > 33 && bytes.startsWith("\x89PNG\r\n\x1a\n") && bytes.mid(12, 4) == "IHDR", name + ": a PNG");
     if (bytes.size() <= 33)
         return;
     check(bytes[24] == 8 && bytes[25] == 3, name + ": 8-bit indexed colour (bit depth "

@@ -27,8 +27,9 @@ std::pair<int, int> widestChannel(std::span<const Colour> colours)
     int best = 0;
     int bestRange = -1;
     for (int c = 0; c < 4; ++c) {
-        const auto [low, high] = std::minmax_element(colours.begin(), colours.end(),
-            [c](const Colour& a, const Colour& b) { return a.channel[c] < b.channel[c]; });
+        const auto [low, high] =
+            std::minmax_element(colours.begin(), colours.end(),
+                                [c](const Colour& a, const Colour& b) { return a.channel[c] < b.channel[c]; });
         if (high->channel[c] - low->channel[c] > bestRange) {
             best = c;
             bestRange = high->channel[c] - low->channel[c];
@@ -65,8 +66,7 @@ QImage toPalette256(const QImage& image)
     std::vector<Colour> colours;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         colours.push_back({channels(it.key()), it.value()});
-    std::sort(colours.begin(), colours.end(),
-              [](const Colour& a, const Colour& b) { return a.channel < b.channel; });
+    std::sort(colours.begin(), colours.end(), [](const Colour& a, const Colour& b) { return a.channel < b.channel; });
 
     // Boxes of neighbouring colours, split at the weighted median of their
     // widest channel until there are 255 (entry 0 is full transparency).
@@ -81,8 +81,8 @@ QImage toPalette256(const QImage& image)
         for (auto box = boxes.begin(); box != boxes.end(); ++box) {
             if (box->end - box->begin < 2)
                 continue;
-            const auto [channel, range] = widestChannel(
-                std::span<const Colour>(colours).subspan(box->begin, box->end - box->begin));
+            const auto [channel, range] =
+                widestChannel(std::span<const Colour>(colours).subspan(box->begin, box->end - box->begin));
             if (range > widestRange) {
                 widest = box;
                 widestRange = range;
@@ -115,7 +115,8 @@ QImage toPalette256(const QImage& image)
     for (const Box& box : boxes) {
         if (box.begin == box.end)
             continue;
-        const std::span<const Colour> members = std::span<const Colour>(colours).subspan(box.begin, box.end - box.begin);
+        const std::span<const Colour> members =
+            std::span<const Colour>(colours).subspan(box.begin, box.end - box.begin);
         table.push_back(weightedMean(members));
         for (const Colour& colour : members)
             indexOf.insert(qRgba(colour.channel[0], colour.channel[1], colour.channel[2], colour.channel[3]),
