@@ -195,7 +195,7 @@ if [ "${CI:-}" != true ]; then
 fi
 state=$(package_state)
 if [ -n "$state" ] && [ "$state" != not-installed ]; then
-    log "dpkg has a $PACKAGE already ($state): left as it is, the real installation is skipped"
+    log "dpkg has $PACKAGE already ($state): left as it is, the real installation is skipped"
     exit 0
 fi
 sudo=()
