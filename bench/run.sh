@@ -20,6 +20,8 @@
 #  (e) processor time of a whole quiz's clock: 600 ticks, on Xvfb and offscreen
 #  (f) the results folder: the last Next with and without it, --summary of
 #      10,000 records (bench/results_bench.sh)
+#  (g) a 50 MB paste into the surname box: time to answer again, memory
+#      (bench/paste_bench.sh)
 # Start-ups run under a private Xvfb without a window manager. Fontconfig
 # reads a cache of the bench's own, built before the first run, so that
 # another program rewriting the system's cache cannot slow one run down.
@@ -329,3 +331,6 @@ echo "written to bench/RESULTS.md"
 
 # ---- (f): the results folder, appended as a section of its own
 bash bench/results_bench.sh "$build"
+
+# ---- (g): a huge paste, appended as a section of its own
+bash bench/paste_bench.sh "$build"
