@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -59,6 +60,17 @@ constexpr TControlDesign kControls[] = {
 };
 constexpr TFormDesign kDesign = {"Form1", "Main", 10, 20, 400, 300, kControls};
 constexpr TFormDesign kOther = {"Form2", "Other", 10, 20, 400, 300, kControls};
+
+// Window classes whose member names a control the design does not have, or
+// one of another kind.
+struct MissingControl : TForm {
+    explicit MissingControl(TApplication &application) : TForm(application, kDesign) {}
+    DESIGN_CONTROL(TLabel, Label99);
+};
+struct ControlOfAnotherKind : TForm {
+    explicit ControlOfAnotherKind(TApplication &application) : TForm(application, kDesign) {}
+    DESIGN_CONTROL(TLabel, Ok);
+};
 
 // Options as the questions have them: a large coloured caption whose box grows
 // to the caption's line, a large plain one, and one without a caption in the
@@ -146,6 +158,8 @@ private Q_SLOTS:
     void mainWindowShownAndPaintedFirst();
     void windowIconFromRawPixels();
     void windowsHaveFixedDesignSizes();
+    void misboundMemberEndsTheProgram_data();
+    void misboundMemberEndsTheProgram();
     void editBoxIsSingleLine_data();
     void editBoxIsSingleLine();
     void editBoxHoldsUpToItsLimit();
@@ -913,6 +927,45 @@ void TestControls::progressBarClamps()
     QCOMPARE(bar->Position(), 1000);
     bar->SetPosition(position);
     QCOMPARE(bar->Position(), expected);
+}
+
+// A member bound to a control the design lacks, or to one of another kind,
+// ends the program in every build, with a message naming the window, the
+// control and the kind wanted. The window is built in a child process: this
+// test function run again on its own, told to build it.
+void TestControls::misboundMemberEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addRow("missing") << "Form1 has no control Label99 (a TLabel wanted)";
+    QTest::addRow("another kind") << "Form1: control Ok is a TBitBtn, not a TLabel";
+}
+
+void TestControls::misboundMemberEndsTheProgram()
+{
+    QFETCH(QString, message);
+    const QByteArray row = QTest::currentDataTag();
+    if (qEnvironmentVariable("BUILD_MISBOUND") == row) {
+        TApplication application;
+        if (row == "missing")
+            application.CreateForm<MissingControl>();
+        else
+            application.CreateForm<ControlOfAnotherKind>();
+        QFAIL("the misbound window was built");
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("BUILD_MISBOUND"), QString::fromLatin1(row));
+    environment.insert(QStringLiteral("QTEST_DISABLE_CORE_DUMP"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("misboundMemberEndsTheProgram:") + QString::fromLatin1(row)});
+    QVERIFY(child.waitForFinished(30000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(output));
+    QVERIFY2(output.contains(message), qPrintable(output));
+    QVERIFY2(!output.contains("the misbound window was built"), qPrintable(output));
 }
 
 // Visible means the same on a window and on a label: its own flag, set by
