@@ -6,14 +6,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyleHints>
-#include <QValidator>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
-#include <QThreadPool>
 #include <QStyleFactory>
+#include <QStyleHints>
+#include <QThreadPool>
+#include <QValidator>
 
 #include <cmath>
 #include <limits>
@@ -23,7 +23,7 @@
 bool IsEnterKey(const QKeyEvent *event)
 {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-           && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 bool IsFreshEnter(const QKeyEvent *event)
@@ -293,8 +293,7 @@ public:
     State validate(QString &text, int &cursor) const override
     {
         qsizetype i = 0;
-        for (; i < text.size() && !isBreak(text[i]); ++i) {
-        }
+        for (; i < text.size() && !isBreak(text[i]); ++i) { }
         if (i == text.size())
             return Acceptable;
         const int at = cursor;
@@ -322,7 +321,13 @@ private:
     static bool isBreak(QChar c)
     {
         switch (c.unicode()) {
-        case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
+        case 0x000A:
+        case 0x000B:
+        case 0x000C:
+        case 0x000D:
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
             return true;
         default:
             return false;

@@ -355,9 +355,8 @@ private:
         }
         if (key->isAutoRepeat() || time == 0 || code == 0 || code != m_releasedCode || time != m_releasedAt)
             return false;
-        QKeyEvent repeat(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                         key->nativeVirtualKey(), key->nativeModifiers(), key->text(), true, key->count(),
-                         key->device());
+        QKeyEvent repeat(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                         key->nativeModifiers(), key->text(), true, key->count(), key->device());
         repeat.setTimestamp(time);
         QCoreApplication::sendEvent(receiver, &repeat);
         return true;

@@ -272,9 +272,9 @@ void TestInput::hostileTextReachesTheResultOnOneRow_data()
         << QStringLiteral("a b c d e f g h ") << QStringLiteral("  ");
     QTest::addRow("typed separators") << "type" << QStringLiteral("Ли\u2028Ли") << QStringLiteral("5\u2029Б")
                                       << QStringLiteral("Ли Ли") << QStringLiteral("5 Б");
-    QTest::addRow("direction controls")
-        << "paste" << QStringLiteral("\u202eвонавИ") << QStringLiteral("\u2067Б 5\u2069\u200f")
-        << QStringLiteral("\u202eвонавИ") << QStringLiteral("\u2067Б 5\u2069\u200f");
+    QTest::addRow("direction controls") << "paste" << QStringLiteral("\u202eвонавИ")
+                                        << QStringLiteral("\u2067Б 5\u2069\u200f") << QStringLiteral("\u202eвонавИ")
+                                        << QStringLiteral("\u2067Б 5\u2069\u200f");
     QTest::addRow("NUL and control characters")
         << "paste" << QStringLiteral("a\u0000b\u0001c\td\u001be") << QStringLiteral("\u007f\u0008")
         << QStringLiteral("a\u0000b\u0001c\td\u001be") << QStringLiteral("\u007f\u0008");
