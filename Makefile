@@ -37,7 +37,7 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	@tools/installed-packages.sh list >$(BUILD)/packages-before-tests.txt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	tools/test-sanitized.sh
+	JOBS=$(JOBS) tools/test-sanitized.sh
 	tools/test-fuzz.sh 30
 	packaging/test-package.sh $(BUILD)
 	@tools/installed-packages.sh compare-setup $(BUILD)/packages-before-setup.txt $(BUILD)/packages-before-tests.txt

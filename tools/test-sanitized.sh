@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build="$root/build-asan"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)} # make test passes its JOBS
 
 mkdir -p "$build"
 echo "== building with -DQUIZ_SANITIZE=ON in $build"
