@@ -227,7 +227,10 @@ timeup_tick=$(tick_us timeup "$work"/tick*.csv | median)
 quiz_handler=$(tick_us quiz-handler "$work"/tick*.csv | median)
 quiz_full=$(tick_us quiz-full-repaint "$work"/tick*.csv | median)
 base_full=$(tick_us baseline-full-repaint "$work"/tick*.csv | median)
+base2_tick=$(tick_us baseline-two-labels "$work"/tick*.csv | median)
 r_tick=$(tick_ratio quiz baseline)
+r_two=$(tick_ratio baseline-two-labels baseline)
+r_tick_two=$(tick_ratio quiz baseline-two-labels)
 r_timeup=$(tick_ratio timeup baseline)
 r_handler=$(tick_ratio quiz-handler baseline)
 r_full=$(tick_ratio quiz-full-repaint baseline-full-repaint)
@@ -288,6 +291,8 @@ table=$(
     echo "| (c) … with the text cursor's blinking off | $noblink_wakeups | $base_wakeups | | | |"
     echo "| (c) timer events in $idle_seconds s idle, by receiver | ${timers:-none} | | | 0 clock (TTimer) ticks | |"
     row "(d) one tick + the repaint it causes, µs" "$(fmt "$quiz_tick" 1)" "$(fmt "$base_tick" 1)" "$r_tick" 2
+    row "(d) … two bare labels updated (the floor of a tick that changes two numbers), µs" "$(fmt "$base2_tick" 1)" "$(fmt "$base_tick" 1)" "$r_two" ""
+    row "(d) … the quiz's tick against those two labels, µs" "$(fmt "$quiz_tick" 1)" "$(fmt "$base2_tick" 1)" "$r_tick_two" ""
     row "(d) … the handler alone (against the whole label update), µs" "$(fmt "$quiz_handler" 1)" "$(fmt "$base_tick" 1)" "$r_handler" ""
     row "(d) … the whole window repainted after each tick, µs" "$(fmt "$quiz_full" 1)" "$(fmt "$base_full" 1)" "$r_full" ""
     row "(d) one tick after time-out + the time-up window's repaint, µs" "$(fmt "$timeup_tick" 1)" "$(fmt "$base_tick" 1)" "$r_timeup" ""

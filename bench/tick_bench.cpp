@@ -44,6 +44,9 @@ void BenchTick::tick_data()
     QTest::addRow("quiz-handler") << "quiz" << true << false << false;
     QTest::addRow("quiz-full-repaint") << "quiz" << false << true << true;
     QTest::addRow("baseline-full-repaint") << "baseline" << false << true << true;
+    // The floor of a tick that changes two numbers, as the clock's does (the
+    // elapsed and the remaining seconds): two bare labels.
+    QTest::addRow("baseline-two-labels") << "baseline2" << true << true << false;
 }
 
 void BenchTick::tick()
@@ -59,18 +62,25 @@ void BenchTick::tick()
         else
             QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     };
-    if (kind == QLatin1String("baseline")) {
+    if (kind.startsWith(QLatin1String("baseline"))) {
         QWidget window;
         window.setFixedSize(400, 150);
         QLabel label(QStringLiteral("0"), &window);
         label.move(72, 48);
+        QLabel second(QStringLiteral("60"), &window);
+        second.move(120, 72);
+        const bool two = kind == QLatin1String("baseline2");
+        second.setVisible(two);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         int n = 0;
         QBENCHMARK {
             for (int i = 0; i < kTicksPerIteration; ++i) {
-                if (handler)
+                if (handler) {
                     label.setNum(++n);
+                    if (two)
+                        second.setNum(60 - n % 60);
+                }
                 if (repaint)
                     paint(&window);
             }

@@ -173,6 +173,10 @@ int TLabel::Room() const
 
 void TLabel::Layout()
 {
+    LaidOutFor wanted{text(), font(), wordWrap(), wordWrap() ? width() : Room()};
+    if (wanted == m_laidOutFor)
+        return; // laid out and drawn as it is
+    m_laidOutFor = std::move(wanted);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setTextDirection(Qt::LeftToRight);
     const int step = LineStep();
@@ -203,7 +207,7 @@ void TLabel::Layout()
     const auto isolated = [](const QString &run) {
         return kFirstStrongIsolate + run + QString(openIsolates(run), kPopDirectionalIsolate) + kPopDirectionalIsolate;
     };
-    const int room = Room();
+    const int room = m_laidOutFor.Room;
     // The whole caption first: it nearly always fits, and is then shaped once.
     if (!cut) {
         layOut(isolated(drawn));

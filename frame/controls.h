@@ -91,6 +91,15 @@ private:
 
     QTextLayout m_layout; // the caption as drawn
     int m_offset = 0;     // drawn position of the caption's first character
+    // What m_layout was laid out for: a label is laid out once per change of
+    // its caption, font, wrapping or room, however often it is asked.
+    struct LaidOutFor {
+        QString Caption;
+        QFont Font;
+        bool Wrap = false;
+        int Room = -1;
+        bool operator==(const LaidOutFor &) const = default;
+    } m_laidOutFor;
 };
 
 // A single-line edit box: a line or paragraph break that arrives in the text
