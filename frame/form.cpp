@@ -183,7 +183,7 @@ void TForm::Show()
     raise();
     if (takesKeyboard) {
         activateWindow();
-        m_application.KeyboardWindowShown();
+        m_application.KeyboardWindowShown(this);
     }
 }
 
@@ -523,9 +523,8 @@ void TApplication::ShowMainForm()
 
 void TApplication::KeyboardWindowHidden(TForm *form)
 {
-    // Once the handler has run to its end.
-    QTimer::singleShot(0, form, [this, shows = m_keyboardShows] {
-        if (m_keyboardShows != shows || m_terminated)
+    QTimer::singleShot(0, form, [this] {
+        if (m_terminated || (m_keyboardShown && m_keyboardShown->isVisible()))
             return;
         QList<QWidget *> shown;
         for (const auto &other : m_forms)

@@ -158,12 +158,13 @@ public:
     // The shown windows restored and raised, the one that last had the
     // keyboard active again (what activating the taskbar entry does).
     void BringForward();
-    // A window that had the keyboard was hidden: unless the handler that hid
-    // it also showed a window that takes the keyboard, the topmost shown
-    // window gets it. (A window manager need not give it to a window without
-    // a taskbar entry of its own: openbox gives it to none.)
+    // A window that had the keyboard was hidden: once the handler has run,
+    // unless the window shown last to take the keyboard is on the screen (the
+    // handler showed the next one), the topmost shown window gets it. (A
+    // window manager need not give it to a window without a taskbar entry of
+    // its own: openbox gives it to none.)
     void KeyboardWindowHidden(TForm *form);
-    void KeyboardWindowShown() { ++m_keyboardShows; }
+    void KeyboardWindowShown(TForm *form) { m_keyboardShown = form; }
     // Ends the message loop (or, when none runs yet, makes Run return at once).
     void Terminate();
     bool Terminated() const { return m_terminated; }
@@ -179,8 +180,8 @@ private:
     std::unique_ptr<QTranslator> m_qtTexts;
     std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together
     TForm *m_mainForm = nullptr;
-    TForm *m_keyboardForm = nullptr; // the window that last had the keyboard
-    int m_keyboardShows = 0;         // windows shown to take the keyboard so far
+    TForm *m_keyboardForm = nullptr;  // the window that last had the keyboard
+    TForm *m_keyboardShown = nullptr; // the window shown last to take the keyboard
     std::unique_ptr<TTaskbarEntry> m_taskbarEntry;
     QMargins m_frame;
     bool m_showMainFormFirst = false;
