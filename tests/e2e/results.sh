@@ -11,13 +11,16 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-# run_quiz FOLDER : starts the program with --results FOLDER, in a home of its own.
+# run_quiz FOLDER [ENV=VALUE...] : starts the program with --results FOLDER,
+# in a home of its own.
 run_quiz() {
+    local folder=$1
+    shift
     : >"$E2E_TMP/stdout"
     : >"$E2E_TMP/stderr"
     mkdir -p "$E2E_TMP/home"
     env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/data" \
-        XDG_CONFIG_DIRS="$E2E_TMP/xdg" "$PROGRAM" --results "$1" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
+        XDG_CONFIG_DIRS="$E2E_TMP/xdg" "$@" "$PROGRAM" --results "$folder" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
     PROGRAM_PID=$!
     log "program started, pid $PROGRAM_PID"
 }
@@ -107,7 +110,9 @@ log "working folder: no red line, one more record"
 # ---- 4. the display ends under a started quiz (the last step: it ends the display)
 late="$E2E_TMP/late"
 mkdir -p "$late"
-run_quiz "$late"
+# Qt then ends the program with exit() from inside its message loop, so what
+# Qt's libraries hold is never freed: under the sanitizers, no leak check.
+run_quiz "$late" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 register "Белов"
 wait_window "Вопрос 1"
 click_control "$WIN" RadioButton1
