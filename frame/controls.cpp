@@ -45,6 +45,10 @@ constexpr int kLineEndingRun = 8;
 // window can show, so that a caption of any length costs the same to draw.
 constexpr qsizetype kLaidOutLength = 4096;
 
+// Layouts a label keeps of the captions it showed lately: a minute's worth
+// of a counter's seconds.
+constexpr std::size_t kRecentLayouts = 64;
+
 constexpr QChar kFirstStrongIsolate(0x2068);
 constexpr QChar kPopDirectionalIsolate(0x2069);
 constexpr QChar kEllipsis(0x2026);
@@ -139,7 +143,8 @@ TLabel::TLabel(QWidget *parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(true);  // opaque: covers what lies under it
     setFocusPolicy(Qt::NoFocus);
-    m_layout.setCacheEnabled(true);
+    m_layout = std::make_unique<QTextLayout>();
+    m_layout->setCacheEnabled(true);
 }
 
 void TLabel::SetCaption(const QString &caption)
@@ -176,22 +181,38 @@ void TLabel::Layout()
     LaidOutFor wanted{text(), font(), wordWrap(), wordWrap() ? width() : Room()};
     if (wanted == m_laidOutFor)
         return; // laid out and drawn as it is
+    // The layout in use joins the recent ones; one of those may be the one wanted.
+    m_recent.emplace_back(std::move(m_laidOutFor), std::move(m_layout));
+    const auto known = std::find_if(m_recent.begin(), m_recent.end(),
+                                    [&wanted](const auto &recent) { return recent.first == wanted; });
+    if (known != m_recent.end()) {
+        m_laidOutFor = std::move(known->first);
+        m_layout = std::move(known->second);
+        m_recent.erase(known);
+        m_offset = m_laidOutFor.Wrap ? 0 : 1;
+        update();
+        return;
+    }
+    if (m_recent.size() > kRecentLayouts)
+        m_recent.erase(m_recent.begin());
     m_laidOutFor = std::move(wanted);
+    m_layout = std::make_unique<QTextLayout>();
+    m_layout->setCacheEnabled(true);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setTextDirection(Qt::LeftToRight);
     const int step = LineStep();
     const auto layOut = [&](const QString &drawn) {
-        m_layout.setText(drawn);
-        m_layout.setFont(font());
-        m_layout.setTextOption(option);
-        m_layout.beginLayout();
+        m_layout->setText(drawn);
+        m_layout->setFont(font());
+        m_layout->setTextOption(option);
+        m_layout->beginLayout();
         int top = 0;
-        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
             line.setLineWidth(wordWrap() ? width() : std::numeric_limits<int>::max() / 256);
             line.setPosition(QPointF(0, top));
             top += step;
         }
-        m_layout.endLayout();
+        m_layout->endLayout();
     };
     if (wordWrap()) {
         option.setWrapMode(QTextOption::WordWrap);
@@ -211,7 +232,7 @@ void TLabel::Layout()
     // The whole caption first: it nearly always fits, and is then shaped once.
     if (!cut) {
         layOut(isolated(drawn));
-        if (m_layout.lineCount() == 0 || m_layout.lineAt(0).naturalTextWidth() <= room) {
+        if (m_layout->lineCount() == 0 || m_layout->lineAt(0).naturalTextWidth() <= room) {
             update();
             return;
         }
@@ -228,12 +249,12 @@ void TLabel::Layout()
 void TLabel::AdjustSize()
 {
     Layout();
-    const int lines = std::max(1, m_layout.lineCount());
+    const int lines = std::max(1, m_layout->lineCount());
     if (wordWrap()) {
         resize(width(), lines * LineStep());
         return;
     }
-    const int natural = m_layout.lineCount() > 0 ? std::ceil(m_layout.lineAt(0).naturalTextWidth()) : 0;
+    const int natural = m_layout->lineCount() > 0 ? std::ceil(m_layout->lineAt(0).naturalTextWidth()) : 0;
     resize(std::min(natural, Room()), LineStep());
 }
 
@@ -255,14 +276,14 @@ void TLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    m_layout.draw(&painter, QPointF(0, 0));
+    m_layout->draw(&painter, QPointF(0, 0));
 }
 
 QRect TLabel::CharacterRect(int position) const
 {
     const int drawn = position + m_offset;
-    const QTextLine line = m_layout.lineForTextPosition(drawn);
-    if (!line.isValid() || drawn >= m_layout.text().size())
+    const QTextLine line = m_layout->lineForTextPosition(drawn);
+    if (!line.isValid() || drawn >= m_layout->text().size())
         return QRect();
     const qreal left = line.cursorToX(drawn);
     const qreal right = line.cursorToX(drawn + 1);
@@ -272,9 +293,9 @@ QRect TLabel::CharacterRect(int position) const
 QList<TLabel::DrawnLine> TLabel::DrawnLines() const
 {
     QList<DrawnLine> lines;
-    const QString drawn = m_layout.text();
-    for (int i = 0; i < m_layout.lineCount(); ++i) {
-        const QTextLine line = m_layout.lineAt(i);
+    const QString drawn = m_layout->text();
+    for (int i = 0; i < m_layout->lineCount(); ++i) {
+        const QTextLine line = m_layout->lineAt(i);
         const int start = std::max(line.textStart(), m_offset);
         const int end = line.textStart() + line.textLength();
         const QString text = drawn.mid(start, end - start);

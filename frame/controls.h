@@ -23,6 +23,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class QKeyEvent;
 
@@ -89,8 +92,8 @@ private:
     int LineStep() const;
     int Room() const;
 
-    QTextLayout m_layout; // the caption as drawn
-    int m_offset = 0;     // drawn position of the caption's first character
+    std::unique_ptr<QTextLayout> m_layout; // the caption as drawn
+    int m_offset = 0;                      // drawn position of the caption's first character
     // What m_layout was laid out for: a label is laid out once per change of
     // its caption, font, wrapping or room, however often it is asked.
     struct LaidOutFor {
@@ -100,6 +103,9 @@ private:
         int Room = -1;
         bool operator==(const LaidOutFor &) const = default;
     } m_laidOutFor;
+    // Layouts this label had lately, the oldest first: a caption that comes
+    // back (a counter's digits) is drawn again without being shaped again.
+    std::vector<std::pair<LaidOutFor, std::unique_ptr<QTextLayout>>> m_recent;
 };
 
 // A single-line edit box: a line or paragraph break that arrives in the text

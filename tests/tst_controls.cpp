@@ -153,6 +153,7 @@ private Q_SLOTS:
     void progressBarClamps();
     void visibleIsEachControlsOwnFlag();
     void closingTheMainWindowEndsTheProgram();
+    void captionThatComesBackIsDrawnTheSame();
     void designFonts_data();
     void designFonts();
     void mainWindowShownAndPaintedFirst();
@@ -1034,6 +1035,25 @@ void TestControls::designFonts()
     Windows w;
     QCOMPARE(QApplication::font(), DesignFont(-11));
     QCOMPARE(w.On<TEdit>("Edit1")->font(), DesignFont(-11));
+}
+
+// A counter's caption that comes back is drawn from the layout the label kept,
+// exactly as a label that never showed anything else draws it.
+void TestControls::captionThatComesBackIsDrawnTheSame()
+{
+    Windows w;
+    w.Main->show();
+    auto *counter = w.On<TLabel>("Over");
+    auto *fresh = w.Other->Control<TLabel>("Over");
+    for (int n = 0; n < 70; ++n)
+        counter->SetCaption(QString::number(n % 61));
+    counter->SetCaption(QStringLiteral("7"));
+    fresh->SetCaption(QStringLiteral("7"));
+    QCOMPARE(counter->size(), fresh->size());
+    QCOMPARE(counter->DrawnLines().size(), 1);
+    QCOMPARE(counter->DrawnLines()[0].Text, fresh->DrawnLines()[0].Text);
+    QCOMPARE(counter->grab().toImage(), fresh->grab().toImage());
+    QCOMPARE(counter->CharacterRect(0), fresh->CharacterRect(0));
 }
 
 // At start-up the main window is on the screen, painted, before the next
