@@ -73,11 +73,12 @@ X11 x11()
 }
 
 // The few atoms of the window manager's protocol that are not predefined,
-// interned in one round trip.
+// interned in one round trip (once: see atomsOf).
 struct Atoms {
     enum { WmState, SkipTaskbar, IconName, Utf8String, Stacking, Count };
     std::array<xcb_atom_t, Count> Atom{};
 
+    Atoms() = default;
     explicit Atoms(xcb_connection_t *connection)
     {
         static constexpr std::array<const char *, Count> kNames = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
@@ -95,6 +96,19 @@ struct Atoms {
     }
     xcb_atom_t operator[](int which) const { return Atom[which]; }
 };
+
+// Atoms keep their values as long as the connection lasts: interned once for
+// it, not on every window shown.
+const Atoms &atomsOf(xcb_connection_t *connection)
+{
+    static xcb_connection_t *internedFor = nullptr;
+    static Atoms atoms;
+    if (internedFor != connection) {
+        atoms = Atoms(connection);
+        internedFor = connection;
+    }
+    return atoms;
+}
 
 // WM_NAME and WM_ICON_NAME for window managers and tools that read only the
 // legacy properties. Qt converts the title with the C library's locale, which
@@ -118,25 +132,14 @@ void writeLegacyTitles(const X11 &x, xcb_window_t window, const QString &title)
     writeLegacyText(x, window, XCB_ATOM_WM_ICON_NAME, title);
 }
 
-// _NET_WM_STATE_SKIP_TASKBAR on a window not mapped yet, kept beside whatever
-// the property holds (Qt adds its own states to it when it maps the window).
+// _NET_WM_STATE_SKIP_TASKBAR on a window not mapped yet. A withdrawn window's
+// state is the client's to set (the window manager clears it on withdrawal);
+// Qt adds its own states to the property when it maps the window.
 void skipTaskbarBeforeMap(const X11 &x, const Atoms &atoms, xcb_window_t window)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(x.Connection, 0, window, atoms[Atoms::WmState], XCB_ATOM_ATOM, 0, 64);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(x.Connection, cookie, nullptr);
-    bool present = false;
-    if (reply && reply->format == 32) {
-        const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-            present = present || states[i] == atoms[Atoms::SkipTaskbar];
-    }
-    free(reply);
-    if (!present) {
-        const xcb_atom_t skip = atoms[Atoms::SkipTaskbar];
-        xcb_change_property(x.Connection, XCB_PROP_MODE_APPEND, window, atoms[Atoms::WmState], XCB_ATOM_ATOM, 32, 1,
-                            &skip);
-    }
+    const xcb_atom_t skip = atoms[Atoms::SkipTaskbar];
+    xcb_change_property(x.Connection, XCB_PROP_MODE_REPLACE, window, atoms[Atoms::WmState], XCB_ATOM_ATOM, 32, 1,
+                        &skip);
 }
 
 // The same state asked of the window manager for a window it manages (EWMH):
@@ -169,7 +172,7 @@ void PrepareForDesktop(QWidget *window, bool raiseOnceManaged)
     if (!x || !window->isWindow() || !window->windowHandle())
         return;
     const auto id = xcb_window_t(window->winId());
-    const Atoms atoms(x.Connection);
+    const Atoms &atoms = atomsOf(x.Connection);
     skipTaskbarBeforeMap(x, atoms, id);
     writeLegacyTitles(x, id, window->windowTitle());
     // Its first exposure comes once the window manager has taken it on.
@@ -177,7 +180,7 @@ void PrepareForDesktop(QWidget *window, bool raiseOnceManaged)
         const X11 x = x11();
         if (!window || !x)
             return;
-        skipTaskbarWhileMapped(x, Atoms(x.Connection), xcb_window_t(window->winId()));
+        skipTaskbarWhileMapped(x, atomsOf(x.Connection), xcb_window_t(window->winId()));
         if (raiseOnceManaged)
             window->raise();
     });
@@ -193,7 +196,7 @@ QList<QWidget *> InStackingOrder(QList<QWidget *> windows)
     const X11 x = x11();
     if (!x)
         return windows;
-    const Atoms atoms(x.Connection);
+    const Atoms &atoms = atomsOf(x.Connection);
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(x.Connection, 0, x.Root, atoms[Atoms::Stacking], XCB_ATOM_WINDOW, 0, 1024);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(x.Connection, cookie, nullptr);
@@ -230,7 +233,7 @@ std::unique_ptr<TTaskbarEntry> TTaskbarEntry::Create(const QString &title, std::
     entry->create();
     const auto id = xcb_window_t(entry->winId());
     writeLegacyTitles(x, id, title);
-    const Atoms atoms(x.Connection);
+    const Atoms &atoms = atomsOf(x.Connection);
     const QByteArray utf8 = title.toUtf8(); // the name of a minimised window, for taskbars that show it
     xcb_change_property(x.Connection, XCB_PROP_MODE_REPLACE, id, atoms[Atoms::IconName], atoms[Atoms::Utf8String], 8,
                         uint32_t(utf8.size()), utf8.constData());
