@@ -63,9 +63,11 @@ int emForCell(int cell)
 QFont DesignFont(int height)
 {
     // Resolved once for the program: every control of a design height shares
-    // one font, so the system matches each design size once.
-    static QHash<int, QFont> fonts;
-    if (const auto known = fonts.constFind(height); known != fonts.cend())
+    // one font, so the system matches each design size once. The fonts stay
+    // until the process ends: a font must not outlive Qt's font cache in a
+    // static destructor.
+    static auto *const fonts = new QHash<int, QFont>;
+    if (const auto known = fonts->constFind(height); known != fonts->cend())
         return *known;
     QFont font(StandInFamily());
     font.setStyleHint(QFont::SansSerif);
@@ -73,7 +75,7 @@ QFont DesignFont(int height)
         font.setPixelSize(-height);
     else if (height > 0)
         font.setPixelSize(emForCell(height));
-    fonts.insert(height, font);
+    fonts->insert(height, font);
     return font;
 }
 
