@@ -3,6 +3,7 @@
 #include "frame/desktop.h"
 #include "frame/font.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,10 +27,28 @@ namespace {
 
 constexpr TColor kBackground = TColor::clBtnFace;
 
+// Where the application object keeps the program's title for the screen reader.
+constexpr char kTitleProperty[] = "quizTitle";
+
+// A screen reader names the program by its title, as the taskbar entry does,
+// not by the ASCII name its windows' class is made of.
+class TAccessibleApplication : public QAccessibleApplication {
+public:
+    QString text(QAccessible::Text t) const override
+    {
+        const QString title = qApp->property(kTitleProperty).toString();
+        if (t == QAccessible::Name && !title.isEmpty())
+            return title;
+        return QAccessibleApplication::text(t);
+    }
+};
+
 // Screen readers meet each window of the quiz as a window (a frame) named by
 // its caption, not as an unnamed part of one.
 QAccessibleInterface *formAccessible(const QString &className, QObject *object)
 {
+    if (object && object == qApp)
+        return new TAccessibleApplication;
     if (className == QLatin1String("TForm") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
@@ -409,6 +428,7 @@ quint64 TApplication::InputTime() const
 void TApplication::SetTitle(const QString &title)
 {
     m_title = title;
+    qApp->setProperty(kTitleProperty, title);
 }
 
 void TApplication::SetName(const QString &windowClass, const QString &desktopEntry)

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void windowsAreNamedWindows();
+    void programIsNamedByItsTitle();
     void editBoxesAreNamedByTheirLabels();
     void everyOptionAndButtonHasItsCaptionAsName();
     void formulasNameTheOptionsBesideThem();
@@ -50,6 +51,15 @@ void TestAccessibility::windowsAreNamedWindows()
 }
 
 // The label beside each box names it, and says so as a relation too.
+void TestAccessibility::programIsNamedByItsTitle()
+{
+    Quiz quiz;
+    QAccessibleInterface *program = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(program);
+    QCOMPARE(program->role(), QAccessible::Application);
+    QCOMPARE(program->text(QAccessible::Name), QStringLiteral("Тест"));
+}
+
 void TestAccessibility::editBoxesAreNamedByTheirLabels()
 {
     Quiz quiz;
