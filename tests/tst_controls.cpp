@@ -108,6 +108,22 @@ struct Windows {
     TForm *Other = Application.CreateForm<TForm>(kOther);
 
     template <class T> T *On(const char *name) const { return Main->Control<T>(name); }
+
+    // Shows the main window, records the presses of its two buttons in
+    // `pressed` and gives the keyboard to `focus` ("Form1": the window itself).
+    QWidget *Ready(const QString &focus, QString &pressed)
+    {
+        Main->show();
+        if (!QTest::qWaitForWindowActive(Main))
+            return nullptr;
+        On<TBitBtn>("Ok")->OnClick = [&pressed] { pressed += "Ok"; };
+        On<TBitBtn>("Abort")->OnClick = [&pressed] { pressed += "Abort"; };
+        QWidget *target = focus == "Form1" ? static_cast<QWidget *>(Main) : Main->findChild<QWidget *>(focus);
+        if (!target)
+            return nullptr;
+        target->setFocus();
+        return QApplication::focusWidget() == target ? target : nullptr;
+    }
 };
 
 } // namespace
@@ -648,14 +664,9 @@ void TestControls::enterPressesTheDefaultButton()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, pressed);
     Windows w;
-    w.Main->show();
-    QVERIFY(QTest::qWaitForWindowActive(w.Main));
     QString got;
-    w.On<TBitBtn>("Ok")->OnClick = [&got] { got += "Ok"; };
-    w.On<TBitBtn>("Abort")->OnClick = [&got] { got += "Abort"; };
-    QWidget *target = focus == "Form1" ? static_cast<QWidget *>(w.Main) : w.Main->findChild<QWidget *>(focus);
-    target->setFocus();
-    QCOMPARE(QApplication::focusWidget(), target);
+    QWidget *target = w.Ready(focus, got);
+    QVERIFY2(target, qPrintable("the keyboard could not be given to " + focus));
     QTest::keyClick(target, Qt::Key(key), modifiers);
     QCOMPARE(got, pressed);
     QVERIFY(w.Main->isVisible()); // nothing closes the window
@@ -720,13 +731,9 @@ void TestControls::heldKeyPressesAButtonOnce()
     QFETCH(bool, marked);
     QFETCH(QString, pressed);
     Windows w;
-    w.Main->show();
-    QVERIFY(QTest::qWaitForWindowActive(w.Main));
     QString got;
-    w.On<TBitBtn>("Ok")->OnClick = [&got] { got += "Ok"; };
-    w.On<TBitBtn>("Abort")->OnClick = [&got] { got += "Abort"; };
-    QWidget *target = focus == "Form1" ? static_cast<QWidget *>(w.Main) : w.Main->findChild<QWidget *>(focus);
-    target->setFocus();
+    QWidget *target = w.Ready(focus, got);
+    QVERIFY2(target, qPrintable("the keyboard could not be given to " + focus));
     quint64 time = 7000000;
     if (fresh)
         sendKey(target, QEvent::KeyPress, key, modifiers, false, time);
