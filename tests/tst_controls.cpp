@@ -109,6 +109,14 @@ struct Windows {
 
     template <class T> T *On(const char *name) const { return Main->Control<T>(name); }
 
+    // A third window of the given design, shown (null if it never is).
+    TForm *Shown(const TFormDesign &design)
+    {
+        TForm *form = Application.CreateForm<TForm>(design);
+        form->show();
+        return QTest::qWaitForWindowExposed(form) ? form : nullptr;
+    }
+
     // Shows the main window, records the presses of its two buttons in
     // `pressed` and gives the keyboard to `focus` ("Form1": the window itself).
     QWidget *Ready(const QString &focus, QString &pressed)
@@ -533,9 +541,8 @@ void TestControls::disabledOptionLooksLocked()
     QFETCH(QString, name);
     QFETCH(QColor, colour);
     Windows w;
-    TForm *form = w.Application.CreateForm<TForm>(kOptions);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    TForm *form = w.Shown(kOptions);
+    QVERIFY(form);
     auto *option = form->Control<TRadioButton>(qPrintable(name));
     const QColor greyed = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
     QVERIFY(greyed != colour);
@@ -589,9 +596,8 @@ void TestControls::optionTakesAClickAnywhereInItsBox()
     QFETCH(QString, where);
     QFETCH(bool, chosen);
     Windows w;
-    TForm *form = w.Application.CreateForm<TForm>(kOptions);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    TForm *form = w.Shown(kOptions);
+    QVERIFY(form);
     auto *option = form->Control<TRadioButton>(qPrintable(name));
     const QRect box = option->geometry();
     if (name != "Bare")
