@@ -525,21 +525,25 @@ void TImage::SetPicture(TJPEGImage picture)
 
 void TImage::SetStretch(bool stretch)
 {
+    if (stretch == m_stretch)
+        return;
     m_stretch = stretch;
     Prepare();
 }
 
-// Scales a stretched picture to the control's size on a worker, off the
-// path of the window's first paint, where the picture is still decoding or
-// large; the control takes the result when it is first drawn.
+// Scales a stretched picture to the control's size on the picture worker, off
+// the path of the window's first paint, where the picture is still decoding
+// or large; the control takes the result when it is first drawn. Nothing to
+// scale (no picture yet, no size) starts no task.
 void TImage::Prepare()
 {
     m_ready = false;
     m_scaling = {};
-    if (m_stretch && !size().isEmpty()) {
+    m_preparedFor = size();
+    if (m_stretch && !size().isEmpty() && !m_picture.Unset()) {
         auto promise = std::make_shared<std::promise<QImage>>();
         m_scaling = promise->get_future().share();
-        QThreadPool::globalInstance()->start([promise, picture = m_picture, size = size()] {
+        PictureWorker()->start([promise, picture = m_picture, size = size()] {
             const QImage &image = picture.Image();
             promise->set_value(image.isNull() ? image
                                               : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -558,9 +562,11 @@ const QImage &TImage::Shown()
     return m_shown;
 }
 
-void TImage::resizeEvent(QResizeEvent *)
+void TImage::resizeEvent(QResizeEvent *event)
 {
-    if (m_stretch)
+    // A window's first show delivers the size set while it was built, which
+    // the picture is already being scaled to.
+    if (m_stretch && event->size() != m_preparedFor)
         Prepare();
 }
 

@@ -213,6 +213,7 @@ private:
     bool m_stretch = false;
     QImage m_shown; // the picture as drawn: scaled once when stretched
     std::shared_future<QImage> m_scaling; // m_shown on its way from the worker
+    QSize m_preparedFor; // the size m_shown is (or is being) made for
     bool m_ready = false; // m_shown is up to date
 };
 

@@ -71,6 +71,16 @@ bool finishDecoding(jpeg_decompress_struct *cinfo, TJpegErrors *errors, unsigned
 
 } // namespace
 
+QThreadPool *PictureWorker()
+{
+    static QThreadPool *const worker = [] {
+        static QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        return &pool;
+    }();
+    return worker;
+}
+
 TJPEGDecoded DecodeJpeg(QByteArrayView data)
 {
     TJPEGDecoded result;
@@ -130,7 +140,7 @@ void TJPEGImage::LoadFromResourceInBackground(const QString &path)
     auto promise = std::make_shared<std::promise<QImage>>();
     m_decoding = promise->get_future().share();
     m_image = QImage();
-    QThreadPool::globalInstance()->start([promise, path] {
+    PictureWorker()->start([promise, path] {
         TJPEGImage picture;
         picture.LoadFromResource(path);
         promise->set_value(picture.m_image);

@@ -17,6 +17,14 @@ struct TJPEGDecoded {
 // Decodes a baseline or progressive JPEG held in memory.
 TJPEGDecoded DecodeJpeg(QByteArrayView data);
 
+class QThreadPool;
+
+// The one worker thread that decodes and scales the pictures. Its tasks run
+// in the order given, so a picture's scaling always follows its decoding; one
+// thread keeps one stack and one allocation arena, where a task per thread
+// of the global pool kept several of each resident.
+QThreadPool *PictureWorker();
+
 class TJPEGImage {
 public:
     // Decodes the data; on error writes one line to stderr and stays empty.
@@ -28,6 +36,8 @@ public:
     void LoadFromResourceInBackground(const QString &path);
 
     bool Empty() const { return Image().isNull(); }
+    // Nothing loaded, not even on its way: true without waiting for a decoder.
+    bool Unset() const { return !m_decoding.valid() && m_image.isNull(); }
     int Width() const { return Image().width(); }
     int Height() const { return Image().height(); }
     const QImage &Image() const;
