@@ -134,6 +134,35 @@ QString lineText(const QString &caption, bool *cut)
     return drawn;
 }
 
+// Whether the text has anything the bidirectional algorithm orders other than
+// left to right: right-to-left letters, Arabic digits, or direction controls.
+// Without any, the text reads left to right alone as it would in an isolated
+// run, and needs no isolate characters around it. No font has those, so each
+// of them makes Qt look for it in every fallback font, once per font used.
+bool needsIsolating(const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TLabel::TLabel(QWidget *parent)
@@ -189,7 +218,7 @@ void TLabel::Layout()
         m_laidOutFor = std::move(known->first);
         m_layout = std::move(known->second);
         m_recent.erase(known);
-        m_offset = m_laidOutFor.Wrap ? 0 : 1;
+        m_offset = !m_laidOutFor.Wrap && m_layout->text().startsWith(kFirstStrongIsolate) ? 1 : 0;
         update();
         return;
     }
@@ -231,11 +260,14 @@ void TLabel::Layout()
     const int room = m_laidOutFor.Room;
     // The whole caption first: it nearly always fits, and is then shaped once.
     if (!cut) {
-        layOut(isolated(drawn));
+        const bool plain = !needsIsolating(drawn);
+        m_offset = plain ? 0 : 1;
+        layOut(plain ? drawn : isolated(drawn));
         if (m_layout->lineCount() == 0 || m_layout->lineAt(0).naturalTextWidth() <= room) {
             update();
             return;
         }
+        m_offset = 1;
     }
     // The ellipsis of a cut text stands outside the isolated run, so it is
     // always at the right edge, whatever the text's direction.
