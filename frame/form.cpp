@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -407,6 +408,10 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
+    // Pictures still being decoded or scaled are finished first: the worker
+    // scales through Qt's global thread pool, which the end of the process
+    // takes down, so work left running then hangs or crashes the exit.
+    PictureWorker()->waitForDone();
     // Windows go in the reverse order of their creation.
     while (!m_forms.empty())
         m_forms.pop_back();

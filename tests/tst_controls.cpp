@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <unistd.h>
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void pictures_data();
     void pictures();
     void stretchedPictureFromTheWorker();
+    void applicationEndsAfterItsPictureWork();
 };
 
 void TestControls::labelsTakeTheSizeOfTheirText()
@@ -1341,6 +1343,29 @@ void TestControls::stretchedPictureFromTheWorker()
     QCOMPARE(drawn, now.grab().toImage());
     QCOMPARE(drawn.size(), QSize(248, 153));
     QCOMPARE(later.Picture().Image(), decoded.Image());
+}
+
+// Ending the application right after it started pictures on the worker
+// leaves nothing running there: the end of the process would otherwise meet
+// a worker still scaling through Qt's own thread pool.
+void TestControls::applicationEndsAfterItsPictureWork()
+{
+    {
+        TApplication application;
+        QWidget window;
+        std::vector<std::unique_ptr<TImage>> images;
+        for (int i = 0; i < 6; ++i) {
+            TJPEGImage decoding;
+            decoding.LoadFromResourceInBackground(QStringLiteral(":/assets/emblem.jpg"));
+            auto image = std::make_unique<TImage>(&window);
+            image->setGeometry(0, 0, 248 + i, 153);
+            image->SetStretch(true);
+            image->SetPicture(decoding);
+            images.push_back(std::move(image));
+        }
+        QVERIFY(PictureWorker()->activeThreadCount() > 0);
+    }
+    QCOMPARE(PictureWorker()->activeThreadCount(), 0);
 }
 
 QTEST_MAIN(TestControls)
