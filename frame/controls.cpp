@@ -54,6 +54,7 @@ constexpr QChar kPopDirectionalIsolate(0x2069);
 constexpr QChar kEllipsis(0x2026);
 constexpr QChar kZeroWidthSpace(0x200b);
 
+// The mandatory breaks of Unicode's line breaking rules.
 bool isLineBreak(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85)
@@ -350,7 +351,7 @@ public:
     State validate(QString &text, int &cursor) const override
     {
         qsizetype i = 0;
-        for (; i < text.size() && !isBreak(text[i]); ++i) { }
+        for (; i < text.size() && !isLineBreak(text[i]); ++i) { }
         if (i == text.size())
             return Acceptable;
         const int at = cursor;
@@ -358,7 +359,7 @@ public:
         line.reserve(text.size());
         line.append(QStringView(text).left(i));
         for (; i < text.size(); ++i) {
-            if (!isBreak(text[i])) {
+            if (!isLineBreak(text[i])) {
                 line.append(text[i]);
                 continue;
             }
@@ -371,24 +372,6 @@ public:
         }
         text = line;
         return Acceptable;
-    }
-
-private:
-    // The mandatory breaks of Unicode's line breaking rules.
-    static bool isBreak(QChar c)
-    {
-        switch (c.unicode()) {
-        case 0x000A:
-        case 0x000B:
-        case 0x000C:
-        case 0x000D:
-        case 0x0085:
-        case 0x2028:
-        case 0x2029:
-            return true;
-        default:
-            return false;
-        }
     }
 };
 
