@@ -10,7 +10,7 @@
 
 #include "quiz/record.h"
 #include "quiz/results.h"
-#include "quiz/summary.h"
+#include "results/summary.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,8 +102,13 @@ int main(int argc, char **argv)
         record.Seconds = 400;
         record.Machine = QStringLiteral("lab-%1").arg(i % 30);
         record.Version = QStringLiteral("1.0.0");
-        for (std::size_t q = 0; q < 10; ++q)
-            record.Answers[q] = {int(1 + (i + q) % 4), (i + q) % 3 == 0};
+        record.SetTitle = BuiltInSetTitle();
+        record.Answers.resize(10);
+        for (std::size_t q = 0; q < 10; ++q) {
+            record.Answers[q].Chosen = int(1 + (i + q) % 4);
+            record.Answers[q].Right = (i + q) % 3 == 0;
+            record.Score += record.Answers[q].Right ? 1 : 0;
+        }
         WriteRecordFile(summary, RecordFileName(record.Started, record.Machine, quint64(i)), RecordToJson(record));
     }
     std::vector<double> table, csv;

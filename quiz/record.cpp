@@ -20,16 +20,20 @@
 namespace {
 
 const QString kFormat = QStringLiteral("arithquiz-result");
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
+// A set has at most this many questions and options; a record claiming more is not one of ours.
+constexpr int kMostQuestions = 1000;
+constexpr int kMostOptions = 100;
 
 struct EndWord {
     TQuizEnd End;
     const char *Word;
+    const char *Russian;
 };
 constexpr EndWord kEnds[] = {
-    {TQuizEnd::Finished, "finished"},
-    {TQuizEnd::TimeOut, "time-out"},
-    {TQuizEnd::EndedEarly, "ended early"},
+    {TQuizEnd::Finished, "finished", "завершён"},
+    {TQuizEnd::TimeOut, "time-out", "время истекло"},
+    {TQuizEnd::EndedEarly, "ended early", "прерван"},
 };
 
 // ISO 8601 with a numeric offset, "+00:00" in UTC too.
@@ -45,11 +49,24 @@ QString isoTime(const QDateTime &time)
 
 } // namespace
 
+QString BuiltInSetTitle()
+{
+    return QStringLiteral("Арифметическая прогрессия");
+}
+
 QString EndName(TQuizEnd end)
 {
     for (const EndWord &each : kEnds)
         if (each.End == end)
             return QString::fromLatin1(each.Word);
+    return {};
+}
+
+QString EndNameRu(TQuizEnd end)
+{
+    for (const EndWord &each : kEnds)
+        if (each.End == end)
+            return QString::fromUtf8(each.Russian);
     return {};
 }
 
@@ -60,6 +77,8 @@ TQuizRecord RecordOf(const TWindowSet &forms, TQuizEnd end)
     record.Grade = forms.Form1->Edit2->Text();
     record.Score = StrToInt(forms.Form7->Label6->Caption());
     const auto questions = forms.Questions();
+    record.Answers.resize(questions.size());
+    record.SetTitle = BuiltInSetTitle();
     for (std::size_t q = 0; q < questions.size(); ++q) {
         const auto options = questions[q]->Options();
         for (std::size_t o = 0; o < options.size(); ++o)
@@ -75,11 +94,21 @@ TQuizRecord RecordOf(const TWindowSet &forms, TQuizEnd end)
 QByteArray RecordToJson(const TQuizRecord &record)
 {
     QJsonArray answers;
-    for (const TAnswer &answer : record.Answers)
-        answers.append(QJsonObject{
+    for (const TAnswer &answer : record.Answers) {
+        QJsonObject each{
             {QStringLiteral("chosen"), answer.Chosen ? QJsonValue(answer.Chosen) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("right"), answer.Right},
-        });
+        };
+        if (answer.Shown)
+            each.insert(QStringLiteral("shown"), answer.Shown);
+        if (!answer.OptionsShown.empty()) {
+            QJsonArray order;
+            for (int option : answer.OptionsShown)
+                order.append(option);
+            each.insert(QStringLiteral("optionsShown"), order);
+        }
+        answers.append(each);
+    }
     const QJsonObject object{
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("formatVersion"), kFormatVersion},
@@ -93,6 +122,8 @@ QByteArray RecordToJson(const TQuizRecord &record)
         {QStringLiteral("secondsUsed"), record.Seconds},
         {QStringLiteral("machine"), record.Machine},
         {QStringLiteral("version"), record.Version},
+        {QStringLiteral("set"),
+         QJsonObject{{QStringLiteral("title"), record.SetTitle}, {QStringLiteral("sha256"), record.SetSha256}}},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -111,45 +142,75 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     const QJsonObject o = document.object();
     if (!document.isObject() || o.value(QStringLiteral("format")).toString() != kFormat)
         return fail(QStringLiteral("not a record of this quiz"));
-    if (o.value(QStringLiteral("formatVersion")).toInt() != kFormatVersion)
+    const int version = o.value(QStringLiteral("formatVersion")).toInt();
+    if (version != 1 && version != kFormatVersion)
         return fail(QStringLiteral("a record of another version of the quiz"));
 
     const auto isString = [&o](const char *key) { return o.value(QLatin1String(key)).isString(); };
-    const auto isWhole = [&o](const char *key, int low, int high) {
-        const QJsonValue v = o.value(QLatin1String(key));
+    const auto isWhole = [](const QJsonValue &v, int low, int high) {
         return v.isDouble() && v.toDouble() == double(v.toInt()) && v.toInt() >= low && v.toInt() <= high;
     };
+    const auto wrong = [&fail] { return fail(QStringLiteral("a record with missing or wrong fields")); };
     TQuizRecord record;
+    record.FormatVersion = version;
+    const QJsonArray answers = o.value(QStringLiteral("questions")).toArray();
+    // The first format knew only the built-in ten questions of four options.
+    const int questions = version == 1 ? 10 : int(std::min<qsizetype>(answers.size(), kMostQuestions + 1));
+    const int options = version == 1 ? 4 : kMostOptions;
     if (!isString("surname") || !isString("class") || !isString("machine") || !isString("version")
-        || !isWhole("score", 0, 10) || !isWhole("secondsUsed", 0, 1 << 30))
-        return fail(QStringLiteral("a record with missing or wrong fields"));
+        || !isWhole(o.value(QStringLiteral("score")), 0, questions)
+        || !isWhole(o.value(QStringLiteral("secondsUsed")), 0, 1 << 30) || answers.size() != questions || questions < 1
+        || questions > kMostQuestions)
+        return wrong();
     record.Surname = o.value(QStringLiteral("surname")).toString();
     record.Grade = o.value(QStringLiteral("class")).toString();
     record.Machine = o.value(QStringLiteral("machine")).toString();
     record.Version = o.value(QStringLiteral("version")).toString();
     record.Score = o.value(QStringLiteral("score")).toInt();
     record.Seconds = o.value(QStringLiteral("secondsUsed")).toInt();
+    if (version == 1) {
+        record.SetTitle = BuiltInSetTitle();
+    } else {
+        const QJsonValue set = o.value(QStringLiteral("set"));
+        const QJsonValue title = set.toObject().value(QStringLiteral("title"));
+        const QJsonValue sha = set.toObject().value(QStringLiteral("sha256"));
+        static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{64})?$"));
+        if (!set.isObject() || !title.isString() || !sha.isString() || !hex.match(sha.toString()).hasMatch())
+            return wrong();
+        record.SetTitle = title.toString();
+        record.SetSha256 = sha.toString();
+    }
 
     const QString ended = o.value(QStringLiteral("ended")).toString();
     const auto end = std::find_if(std::begin(kEnds), std::end(kEnds),
                                   [&ended](const EndWord &each) { return ended == QLatin1String(each.Word); });
     record.Started = QDateTime::fromString(o.value(QStringLiteral("startTime")).toString(), Qt::ISODate);
     record.Ended = QDateTime::fromString(o.value(QStringLiteral("endTime")).toString(), Qt::ISODate);
-    const QJsonArray answers = o.value(QStringLiteral("questions")).toArray();
-    if (end == std::end(kEnds) || !record.Started.isValid() || !record.Ended.isValid()
-        || answers.size() != qsizetype(record.Answers.size()))
-        return fail(QStringLiteral("a record with missing or wrong fields"));
+    if (end == std::end(kEnds) || !record.Started.isValid() || !record.Ended.isValid())
+        return wrong();
     record.End = end->End;
-    for (std::size_t q = 0; q < record.Answers.size(); ++q) {
-        const QJsonObject answer = answers[qsizetype(q)].toObject();
+    record.Answers.resize(std::size_t(questions));
+    for (int q = 0; q < questions; ++q) {
+        const QJsonObject answer = answers[q].toObject();
         const QJsonValue chosen = answer.value(QStringLiteral("chosen"));
         const QJsonValue right = answer.value(QStringLiteral("right"));
-        const bool chosenOk = chosen.isNull()
-            || (chosen.isDouble() && chosen.toInt() >= 1 && chosen.toInt() <= 4
-                && chosen.toDouble() == double(chosen.toInt()));
-        if (!chosenOk || !right.isBool())
-            return fail(QStringLiteral("a record with missing or wrong fields"));
-        record.Answers[q] = {chosen.isNull() ? 0 : chosen.toInt(), right.toBool()};
+        if (!(chosen.isNull() || isWhole(chosen, 1, options)) || !right.isBool())
+            return wrong();
+        TAnswer &each = record.Answers[std::size_t(q)];
+        each.Chosen = chosen.isNull() ? 0 : chosen.toInt();
+        each.Right = right.toBool();
+        if (version == 1)
+            continue;
+        const QJsonValue shown = answer.value(QStringLiteral("shown"));
+        const QJsonValue order = answer.value(QStringLiteral("optionsShown"));
+        if (!(shown.isUndefined() || isWhole(shown, 1, questions)) || !(order.isUndefined() || order.isArray()))
+            return wrong();
+        each.Shown = shown.toInt();
+        for (const QJsonValue option : order.toArray()) {
+            if (!isWhole(option, 1, options))
+                return wrong();
+            each.OptionsShown.push_back(option.toInt());
+        }
     }
     return record;
 }

@@ -9,30 +9,38 @@
 #include <QDateTime>
 #include <QString>
 
-#include <array>
 #include <optional>
+#include <vector>
 
 struct TWindowSet;
 
 enum class TQuizEnd { Finished, TimeOut, EndedEarly };
 
 struct TAnswer {
-    int Chosen = 0; // the option chosen, 1 to 4; 0 when none was
+    int Chosen = 0; // the option chosen, in the set's own numbering (1..n); 0 when none was
     bool Right = false;
+    int Shown = 0;                 // 1-based place at which the question was shown; 0: in the file's order
+    std::vector<int> OptionsShown; // the set's option numbers in the order shown; empty: the set's order
 };
 
 struct TQuizRecord {
     QString Surname; // as typed, whatever it holds
     QString Grade;   // the class, as typed
     int Score = 0;
-    std::array<TAnswer, 10> Answers; // the questions in the order a pupil meets them
+    std::vector<TAnswer> Answers; // one per question of the set, in the set's own order
     TQuizEnd End = TQuizEnd::Finished;
     QDateTime Started;
     QDateTime Ended;
     int Seconds = 0; // time used, as the quiz clock counted it
     QString Machine;
     QString Version;
+    QString SetTitle;      // "Арифметическая прогрессия" for the built-in set
+    QString SetSha256;     // hex SHA-256 of the set file; empty for the built-in set
+    int FormatVersion = 2; // as read: 1 (before question sets) or 2
 };
+
+// The title of the built-in set, which every first-format record belongs to.
+QString BuiltInSetTitle();
 
 // The record of the quiz the windows hold now: surname and class from the
 // registration window, the score from the clock window, each question's
@@ -59,3 +67,5 @@ TWriteFailure WriteRecordFile(const QString &folder, const QString &name, const 
 
 // The words the record file uses for how a quiz ended.
 QString EndName(TQuizEnd end);
+// The words the class table uses: завершён, время истекло, прерван.
+QString EndNameRu(TQuizEnd end);
