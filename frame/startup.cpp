@@ -5,7 +5,7 @@
 #include "frame/sessionbus.h"
 #include "frame/windowset.h"
 #include "quiz/results.h"
-#include "quiz/summary.h"
+#include "results/summary.h"
 
 #include <QApplication>
 #include <QFileInfo>
