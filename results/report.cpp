@@ -153,15 +153,30 @@ private:
         for (std::size_t i = 0; i < Input->Records.size(); ++i) {
             const TQuizRecord &r = Input->Records[i].Record;
             const std::vector<TFlag> &flags = i < Input->Flags.size() ? Input->Flags[i] : std::vector<TFlag>{};
-            const double flagLine = lineOf(Small) * 1.15;
-            room(lineOf(Text) * 1.25 + flagLine * double(flags.size()));
+            // The flags under the row, wrapped: they are never cut.
+            const double indent = kColumns[0] * Mm;
+            const QFontMetricsF small(Small, &Device);
+            std::vector<double> heights;
+            double flagsHeight = 0;
+            for (const TFlag &flag : flags) {
+                const QRectF fit = small.boundingRect(QRectF(0, 0, Page.width() - indent, 1e6), Qt::TextWordWrap,
+                                                      QStringLiteral("⚠ ") + flag.Text);
+                heights.push_back(fit.height() + small.height() * 0.15);
+                flagsHeight += heights.back();
+            }
+            room(lineOf(Text) * 1.25 + flagsHeight);
             row({r.Grade, r.Surname, QString::number(r.Score), EndNameRu(r.End), StartText(r.Started),
                  MinutesText(r.Seconds), r.Machine},
                 Text);
-            for (const TFlag &flag : flags) {
-                text(QRectF(kColumns[0] * Mm, Y, Page.width() - kColumns[0] * Mm, flagLine), Small,
-                     QStringLiteral("⚠ ") + flag.Text, Qt::AlignLeft | Qt::AlignVCenter, kFlagColour);
-                Y += flagLine;
+            for (std::size_t f = 0; f < flags.size(); ++f) {
+                if (Painter) {
+                    Painter->setFont(Small);
+                    Painter->setPen(kFlagColour);
+                    Painter->drawText(QRectF(indent, Y, Page.width() - indent, heights[f]),
+                                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                      QStringLiteral("⚠ ") + Printable(flags[f].Text));
+                }
+                Y += heights[f];
             }
         }
         rule(Y);
@@ -184,10 +199,15 @@ private:
         for (std::size_t o = 1; o <= options; ++o)
             header << QStringLiteral("Выбрали %1").arg(o);
         header << QStringLiteral("Различение");
-        const double width = Page.width() / double(header.size());
+        // The first column narrow, the last (discrimination) wide.
+        const double unit = Page.width() / (double(header.size()) - 2 + 0.9 + 1.3);
+        const auto left = [&](qsizetype c) { return c == 0 ? 0.0 : unit * (0.9 + double(c - 1)); };
+        const auto width = [&](qsizetype c) {
+            return c == 0 ? 0.9 * unit : c + 1 == header.size() ? 1.3 * unit : unit;
+        };
         const auto cells = [&](const QStringList &list, const QFont &f, const QColor &colour = Qt::black) {
             for (qsizetype c = 0; c < list.size(); ++c)
-                text(QRectF(width * double(c), Y, width - 2 * Mm, line), f, list[c],
+                text(QRectF(left(c), Y, width(c) - 2 * Mm, line), f, list[c],
                      (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, colour);
             Y += line;
         };

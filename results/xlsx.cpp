@@ -8,8 +8,10 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -200,6 +202,9 @@ bool WriteXlsx(const QString &file, const std::vector<TReportInput> &inputs, QSt
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(file).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     temporary.setAutoRemove(false);
+    // A temporary file is the owner's alone; the workbook is as readable as any new file.
+    QFile::setPermissions(
+        file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return true;
 }
 
