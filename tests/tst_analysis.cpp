@@ -81,14 +81,14 @@ void TestAnalysis::figures_data()
         << "..." << 1.5 << 1.167748 << 0.75 << false;
     // Each pupil right on one question: the item against the rest is -1, the
     // scores do not spread, KR-20 is undefined.
-    QTest::addRow("negative discrimination") << "1+ 2-/2- 1+/2- 1+" << false << QList<int>{1, 1}
-                                             << QList<double>{1.0 / 3, 2.0 / 3} << "0,1,2;0,2,1"
-                                             << QList<double>{-1, -1} << "!!" << 1.0 << 0.0 << n << true;
-    QTest::addRow("all right") << "1+ 2+ 3+/1+ 2+ 3+/1+ 2+ 3+" << false << QList<int>{1, 2, 3}
-                               << QList<double>{1, 1, 1} << "0,3,0,0;0,0,3,0;0,0,0,3" << QList<double>{n, n, n}
-                               << "..." << 3.0 << 0.0 << n << true;
-    QTest::addRow("all wrong, nothing chosen") << "0- 0-/0- 0-" << false << QList<int>{} << QList<double>{0, 0}
-                                               << "2;2" << QList<double>{n, n} << ".." << 0.0 << 0.0 << n << true;
+    QTest::addRow("negative discrimination")
+        << "1+ 2-/2- 1+/2- 1+" << false << QList<int>{1, 1} << QList<double>{1.0 / 3, 2.0 / 3} << "0,1,2;0,2,1"
+        << QList<double>{-1, -1} << "!!" << 1.0 << 0.0 << n << true;
+    QTest::addRow("all right") << "1+ 2+ 3+/1+ 2+ 3+/1+ 2+ 3+" << false << QList<int>{1, 2, 3} << QList<double>{1, 1, 1}
+                               << "0,3,0,0;0,0,3,0;0,0,0,3" << QList<double>{n, n, n} << "..." << 3.0 << 0.0 << n
+                               << true;
+    QTest::addRow("all wrong, nothing chosen") << "0- 0-/0- 0-" << false << QList<int>{} << QList<double>{0, 0} << "2;2"
+                                               << QList<double>{n, n} << ".." << 0.0 << 0.0 << n << true;
     // Right 110 (2), 011 (2), 100 (1), 001 (1): facility .5 each; q1 x 1010
     // against the rest 1201: sxy -1, sxx 1, syy 2, -.707107; q2 x 1100 against
     // the rest 1111, which does not vary: undefined, not weak; q3 as q1.
@@ -124,7 +124,8 @@ void TestAnalysis::figures()
     for (qsizetype q = 0; q < facility.size(); ++q) {
         const TQuestionStats &each = stats.Questions[std::size_t(q)];
         QCOMPARE(each.Number, int(q) + 1);
-        QVERIFY2(same(each.Facility, facility[q]), qPrintable(QStringLiteral("question %1 facility %2").arg(q + 1).arg(each.Facility)));
+        QVERIFY2(same(each.Facility, facility[q]),
+                 qPrintable(QStringLiteral("question %1 facility %2").arg(q + 1).arg(each.Facility)));
         QVERIFY2(same(each.Discrimination, discrimination[q]),
                  qPrintable(QStringLiteral("question %1 discrimination %2").arg(q + 1).arg(each.Discrimination)));
         QCOMPARE(each.CorrectOption, q < key.size() ? key[q] : 0);
