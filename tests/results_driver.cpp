@@ -107,6 +107,8 @@ int main(int argc, char **argv)
         TQuizRecord record;
         record.Surname = QString(20000, QChar(u'ж'));
         record.Started = record.Ended = QDateTime::currentDateTime();
+        record.SetTitle = BuiltInSetTitle();
+        record.Answers.resize(10);
         for (quint64 n = 0;; ++n)
             WriteRecordFile(folder, RecordFileName(record.Started, QStringLiteral("loop"), n), RecordToJson(record));
     }
