@@ -279,12 +279,15 @@ void TestResults::quizEnds()
                      .match(json.value(QLatin1String(key)).toString())
                      .hasMatch(),
                  qPrintable(json.value(QLatin1String(key)).toString()));
+    // The built-in questions' right options, as the designs give them.
+    constexpr std::array<int, 10> kAnswerKey = {1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
     QStringList options;
     int right = 0;
+    QCOMPARE(record->Answers.size(), std::size_t(10));
     for (std::size_t q = 0; q < 10; ++q) {
         const TAnswer &answer = record->Answers[q];
         options << (answer.Chosen ? QString::number(answer.Chosen) : QStringLiteral("-"));
-        QCOMPARE(answer.Right, answer.Chosen == kQuestions[q].Correct);
+        QCOMPARE(answer.Right, answer.Chosen == kAnswerKey[q]);
         right += answer.Right ? 1 : 0;
     }
     QCOMPARE(options.join(u' '), chosen);
