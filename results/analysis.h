@@ -9,7 +9,7 @@
 // (results/flags.h) say so and the teacher decides.
 #pragma once
 
-#include "quiz/record.h"
+#include "results/record.h"
 
 #include <QString>
 

@@ -17,18 +17,17 @@ TFolderContents ReadResultsFolder(const QString &folder)
     TFolderContents contents;
     const QFileInfo where(folder);
     if (!where.isDir() || !where.isReadable() || !where.isExecutable()) {
-        contents.Error = QStringLiteral("cannot read the folder");
+        contents.Error = QStringLiteral("cannot read the folder %1").arg(folder);
         return contents;
     }
     contents.Readable = true;
     const QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        const QFileInfo info(dir.filePath(name));
-        QFile file(info.filePath());
+        QFile file(dir.filePath(name));
         QString why;
         std::optional<TQuizRecord> record;
-        if (info.size() > kLargestRecord)
+        if (file.size() > kLargestRecord)
             why = QStringLiteral("too large to be a record");
         else if (!file.open(QIODevice::ReadOnly))
             why = QStringLiteral("cannot be read");
@@ -38,7 +37,8 @@ TFolderContents ReadResultsFolder(const QString &folder)
             contents.Skipped.push_back({name, why});
             continue;
         }
-        contents.Records.push_back({std::move(*record), name, info.lastModified(), info.birthTime(), info.owner()});
+        const QFileInfo info(file);
+        contents.Records.push_back({*record, name, info.lastModified(), info.birthTime(), info.owner()});
     }
     return contents;
 }

@@ -1,10 +1,10 @@
-// Reading a results folder: every "*.json" record in it with what the file
-// system says about the file (its times and owner, the evidence the flags
-// weigh), and apart from them the files that are not records of the quiz.
-// Used by --summary and by the teacher's window.
+// Reading a results folder: every record file in it, with what the file
+// system says of the file, and the files that are not records, each with why.
+// The class table, the files made from it and the teacher's window all read
+// through here.
 #pragma once
 
-#include "quiz/record.h"
+#include "results/record.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,23 +13,24 @@
 
 struct TFoundRecord {
     TQuizRecord Record;
-    QString File; // the file's name in the folder
-    QDateTime Modified;
-    QDateTime Birth; // invalid where the file system does not keep it
-    QString Owner;   // empty where the file system does not give it
+    QString File;       // the file's name in the folder
+    QDateTime Modified; // the file's own times, where the file system keeps them
+    QDateTime Birth;
+    QString Owner;
 };
 
 struct TSkippedFile {
     QString File;
-    QString Why; // in English, for stderr
+    QString Why;
 };
 
 struct TFolderContents {
-    bool Readable = false;
+    bool Readable = false; // false: the folder could not be listed; Error says why
     QString Error;
-    std::vector<TFoundRecord> Records; // in the order of the file names
-    std::vector<TSkippedFile> Skipped; // foreign, damaged, unknown-version or unreadable files
+    std::vector<TFoundRecord> Records; // in the order of their file names
+    std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
 };
 
-// Other files, hidden ones included, are not records and are left alone.
+// Only "*.json" files are read; other files, hidden ones included, are not
+// records and are left alone.
 TFolderContents ReadResultsFolder(const QString &folder);

@@ -1,8 +1,8 @@
 #include "results/report.h"
 
-#include "results/cells.h"
 #include "results/chart.h"
-#include "results/summary.h"
+#include "results/classtable.h"
+#include "results/render.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -166,7 +166,7 @@ private:
             }
             room(lineOf(Text) * 1.25 + flagsHeight);
             row({r.Grade, r.Surname, QString::number(r.Score), EndNameRu(r.End), StartText(r.Started),
-                 MinutesText(r.Seconds), r.Machine},
+                 MinutesAndSeconds(r.Seconds), r.Machine},
                 Text);
             for (std::size_t f = 0; f < flags.size(); ++f) {
                 if (Painter) {
@@ -215,7 +215,7 @@ private:
         rule(Y, 0.3);
         for (const TQuestionStats &q : stats.Questions) {
             room(line);
-            QStringList list{QString::number(q.Number), Percent(q.Facility),
+            QStringList list{QString::number(q.Number), Share(q.Facility),
                              q.CorrectOption ? QString::number(q.CorrectOption) : QStringLiteral("—"),
                              QString::number(q.Chosen.empty() ? 0 : q.Chosen[0])};
             for (std::size_t o = 1; o <= options; ++o)

@@ -1,7 +1,7 @@
 // The class report for the teacher without a display (arithquiz --summary
 // DIR): the records of a results folder grouped by question set, each set
 // under its title, sorted by class, surname and start time, what looks wrong
-// about a record on a line under the table, and the question analysis. As a
+// about a record on a line under the table, and the question analysis; as a
 // text table, as CSV, and as the files of results/report.h and results/xlsx.h.
 #pragma once
 
@@ -15,10 +15,11 @@
 
 enum class TSummaryFormat { Table, Csv };
 
-// One report input per question set of `contents`, sets ordered by title:
-// the records sorted for the table, their flags and the set's statistics
-// (with the built-in answer key for the built-in set's records).
-std::vector<TReportInput> ReportInputs(const TFolderContents &contents);
+// One report input per question set of `contents` (ordered by title, then
+// the set file's hash): the records in table order, their flags and the
+// set's statistics, with the built-in answer key for the built-in set. A
+// folder without records gives one empty input of the built-in set.
+std::vector<TReportInput> ReportInputs(TFolderContents contents);
 
 // Reads every "*.json" of `folder` (other files, hidden ones included, are not records and are left
 // alone); a file that is not a whole record of the quiz (damaged, foreign,
@@ -28,14 +29,6 @@ std::vector<TReportInput> ReportInputs(const TFolderContents &contents);
 int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, QByteArray &errors);
 
 // The same report written as an XLSX workbook and/or a PDF (an empty name:
-// not that one). 0 when all were written, 1 when the folder cannot be read
-// or a file cannot be written, with a line in `errors`.
+// not that one). 0 when all were written; 1 when the folder cannot be read or
+// a file cannot be written, with a line in `errors` for each.
 int WriteSummaryFiles(const QString &folder, const QString &xlsx, const QString &pdf, QByteArray &errors);
-
-// Text made safe to print on a terminal: control and formatting characters
-// (newlines, escapes, direction marks) and broken surrogates become U+FFFD.
-QString Printable(const QString &text);
-
-// A CSV field, quoted; a cell a spreadsheet would run as a formula (one
-// starting with =, +, -, @, a tab or a carriage return) gets a leading '.
-QString CsvField(const QString &text);

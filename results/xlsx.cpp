@@ -1,6 +1,6 @@
 #include "results/xlsx.h"
 
-#include "results/cells.h"
+#include "results/classtable.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -15,7 +15,7 @@ std::vector<TQuizRecord> recordsOf(const QString &text, bool builtIn)
     std::vector<TQuizRecord> records;
     for (const QString &line : text.split(u'/', Qt::SkipEmptyParts)) {
         TQuizRecord record;
-        record.SetTitle = builtIn ? BuiltInSetTitle() : QStringLiteral("Прогрессии, вариант 2");
+        record.SetTitle = builtIn ? TQuizRecord::BuiltInSetTitle() : QStringLiteral("Прогрессии, вариант 2");
         record.SetSha256 = builtIn ? QString() : QString(64, u'a');
         for (const QString &token : line.split(u' ', Qt::SkipEmptyParts)) {
             TAnswer answer;

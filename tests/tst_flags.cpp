@@ -71,7 +71,7 @@ TQuizRecord recordOf(const TSpec &spec, const QDateTime &now)
     record.Seconds = 360;
     record.Machine = QStringLiteral("lab-01");
     record.Version = QStringLiteral("1.0.0");
-    record.SetTitle = spec.Set == u"built-in" ? BuiltInSetTitle() : spec.Set;
+    record.SetTitle = spec.Set == u"built-in" ? TQuizRecord::BuiltInSetTitle() : spec.Set;
     record.SetSha256 = spec.Set == u"built-in" ? QString() : QString(64, u'c');
     return record;
 }

@@ -31,7 +31,7 @@ TQuizRecord recordOf(const QString &grade, const QString &surname, const QString
     TQuizRecord record;
     record.Grade = grade;
     record.Surname = surname;
-    record.SetTitle = BuiltInSetTitle();
+    record.SetTitle = TQuizRecord::BuiltInSetTitle();
     for (int q = 0; q < 10; ++q) {
         TAnswer answer;
         answer.Right = answers[q] == u'+';
@@ -96,8 +96,7 @@ void TestReportFiles::workbookAndPdf()
 
     // The workbook: sheet one the class table in its order, text as text
     // (the formula-like surnames too), numbers and times as such.
-    const QString cells = run(QStringLiteral("/usr/bin/python3"),
-                              {QFINDTESTDATA("read_xlsx.py"), xlsx});
+    const QString cells = run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx});
     QVERIFY(!cells.isEmpty());
     const QStringList lines = cells.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("sheets\tКласс\tВопросы"));
@@ -105,9 +104,9 @@ void TestReportFiles::workbookAndPdf()
         "Класс\tA1\ts\tКласс", "Класс\tB1\ts\tФамилия", "Класс\tC1\ts\tБаллы", "Класс\tF1\ts\tСекунд",
         "Класс\tA2\ts\t7 А", "Класс\tB2\ts\t@SUM(A1)", "Класс\tC2\tn\t6", "Класс\tD2\ts\tзавершён",
         "Класс\tE2\td\t2026-12-15 09:14:00", "Класс\tF2\tn\t362", "Класс\tH2\ts\tАрифметическая прогрессия",
-        "Класс\tB3\ts\t=1+1", "Класс\tC3\tn\t3", "Класс\tE3\td\t2026-12-15 09:13:00",
-        "Класс\tB4\ts\tПетрова Е.", "Класс\tC4\tn\t9", "Класс\tA5\ts\t7 Б", "Класс\tB5\ts\tСмирнов А.",
-        "Класс\tC5\tn\t4", "Класс\tE5\td\t2026-12-16 10:05:30",
+        "Класс\tB3\ts\t=1+1", "Класс\tC3\tn\t3", "Класс\tE3\td\t2026-12-15 09:13:00", "Класс\tB4\ts\tПетрова Е.",
+        "Класс\tC4\tn\t9", "Класс\tA5\ts\t7 Б", "Класс\tB5\ts\tСмирнов А.", "Класс\tC5\tn\t4",
+        "Класс\tE5\td\t2026-12-16 10:05:30",
         // Question 1: all four right; question 5: three right, one without an answer.
         "Вопросы\tA1\ts\tТест «Арифметическая прогрессия»", "Вопросы\tA3\tn\t1", "Вопросы\tB3\tn\t1",
         "Вопросы\tC3\tn\t4", "Вопросы\tD3\tn\t1", "Вопросы\tB7\tn\t0.5", "Вопросы\tE7\tn\t1",
@@ -118,7 +117,8 @@ void TestReportFiles::workbookAndPdf()
         QVERIFY2(line.section(u'\t', 2, 2) != u"f", qPrintable(line)); // never a formula
 
     // The PDF: the heading, the classes, the date range, the rows, the analysis, the page numbers.
-    const QString text = run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text =
+        run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     for (const QString &words :
          {QStringLiteral("Результаты теста «Арифметическая прогрессия»"), QStringLiteral("Классы: 7 А, 7 Б."),
           QStringLiteral("Даты: с 15.12.2026 по 16.12.2026. Записей: 4."), QStringLiteral("Петрова Е."),
@@ -144,19 +144,27 @@ void TestReportFiles::firstFormatRecords()
         QString chosen;
         for (const TAnswer &answer : r.Answers)
             chosen += QString::number(answer.Chosen) + (answer.Right ? u'+' : u'-');
-        got << QStringList{r.Grade, r.Surname, QString::number(r.Score), EndName(r.End),
-                           r.Started.toString(Qt::ISODate), QString::number(r.Seconds), r.Machine, r.SetTitle,
-                           QString::number(r.FormatVersion), chosen}
+        got << QStringList{r.Grade,
+                           r.Surname,
+                           QString::number(r.Score),
+                           EndName(r.End),
+                           r.Started.toString(Qt::ISODate),
+                           QString::number(r.Seconds),
+                           r.Machine,
+                           r.SetTitle,
+                           QString::number(r.FormatVersion),
+                           chosen}
                    .join(u'|');
     }
-    QCOMPARE(got, (QStringList{
-                      "7 А|Иванов С.|7|finished|2026-12-15T09:12:03+03:00|362|lab-03|Арифметическая прогрессия|1|"
-                      "1+4+2+1-3+4+2+2-1+3-",
-                      "7 А|Кузнецова М.|3|ended early|2026-12-15T09:19:07+03:00|161|lab-07|Арифметическая "
-                      "прогрессия|1|2-4+2+2+0-0-0-0-0-0-",
-                      "7 Б|Смирнов А.|4|time-out|2026-12-15T09:19:11+03:00|600|lab-12|Арифметическая прогрессия|1|"
-                      "1+0-2+3-0-4+1-3+0-0-",
-                  }));
+    QCOMPARE(got,
+             (QStringList{
+                 "7 А|Иванов С.|7|finished|2026-12-15T09:12:03+03:00|362|lab-03|Арифметическая прогрессия|1|"
+                 "1+4+2+1-3+4+2+2-1+3-",
+                 "7 А|Кузнецова М.|3|ended early|2026-12-15T09:19:07+03:00|161|lab-07|Арифметическая "
+                 "прогрессия|1|2-4+2+2+0-0-0-0-0-0-",
+                 "7 Б|Смирнов А.|4|time-out|2026-12-15T09:19:11+03:00|600|lab-12|Арифметическая прогрессия|1|"
+                 "1+0-2+3-0-4+1-3+0-0-",
+             }));
     // --summary shows them under the built-in set's title.
     QByteArray out, errors;
     QCOMPARE(PrintSummary(QFINDTESTDATA("fixtures/format1"), TSummaryFormat::Table, out, errors), 0);

@@ -3,8 +3,8 @@
 // failed writes, and the class table of a folder.
 #include "tests/quizfixture.h"
 
-#include "quiz/record.h"
-#include "quiz/results.h"
+#include "results/record.h"
+#include "results/results.h"
 #include "results/summary.h"
 
 #include <QDir>
@@ -36,10 +36,8 @@ struct KeptQuiz : Quiz {
             adjust(place);
         Folder = place.Folder;
         Fallback = place.Fallback;
-        Results = std::make_unique<TResults>(Forms, place);
-        Forms.Results = Results.get();
+        Results = std::make_unique<TResults>(Forms.Quiz, place);
     }
-    ~KeptQuiz() { Forms.Results = nullptr; }
 
     // The question window on the screen, if any.
     TQuestionForm *Current() const
@@ -126,9 +124,8 @@ TQuizRecord sampleRecord(const QString &grade, const QString &surname, const QSt
     record.Seconds = 300;
     record.Machine = QStringLiteral("lab-01");
     record.Version = QStringLiteral("1.0.0");
-    record.SetTitle = BuiltInSetTitle();
-    record.Answers.resize(10);
     rights = rights.isEmpty() ? QStringLiteral("++++++++++") : rights;
+    record.Answers.resize(10);
     for (std::size_t q = 0; q < 10; ++q) {
         record.Answers[q].Chosen = rights[qsizetype(q)] == u'-' ? 0 : 1;
         record.Answers[q].Right = rights[qsizetype(q)] == u'+';
@@ -282,12 +279,15 @@ void TestResults::quizEnds()
                      .match(json.value(QLatin1String(key)).toString())
                      .hasMatch(),
                  qPrintable(json.value(QLatin1String(key)).toString()));
+    // The built-in questions' right options, as the designs give them.
+    constexpr std::array<int, 10> kAnswerKey = {1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
     QStringList options;
     int right = 0;
+    QCOMPARE(record->Answers.size(), std::size_t(10));
     for (std::size_t q = 0; q < 10; ++q) {
         const TAnswer &answer = record->Answers[q];
         options << (answer.Chosen ? QString::number(answer.Chosen) : QStringLiteral("-"));
-        QCOMPARE(answer.Right, answer.Chosen == kQuestions[q].Correct);
+        QCOMPARE(answer.Right, answer.Chosen == kAnswerKey[q]);
         right += answer.Right ? 1 : 0;
     }
     QCOMPARE(options.join(u' '), chosen);
@@ -300,7 +300,6 @@ void TestResults::noResultsFolderWritesNothing()
 {
     QTemporaryDir root;
     Quiz quiz; // as start-up builds it with no folder named
-    QVERIFY(!quiz.Forms.Results);
     quiz.Start();
     for (TQuestionForm *question : quiz.Forms.Questions())
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);

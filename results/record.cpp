@@ -1,11 +1,4 @@
-#include "quiz/record.h"
-
-#include "quiz/clock.h"
-#include "quiz/questions.h"
-#include "quiz/registration.h"
-
-#include "frame/convert.h"
-#include "frame/windowset.h"
+#include "results/record.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,26 +8,34 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
 const QString kFormat = QStringLiteral("arithquiz-result");
 constexpr int kFormatVersion = 2;
-// A set has at most this many questions and options; a record claiming more is not one of ours.
-constexpr int kMostQuestions = 1000;
-constexpr int kMostOptions = 100;
+// The first format: the built-in ten questions, no set, no order shown.
+constexpr int kFirstFormatVersion = 1;
+constexpr int kMostQuestions = 50;
+constexpr int kMostOptions = 6;
 
-struct EndWord {
+// How a quiz ended, as the record file and the class table say it.
+struct EndWords {
     TQuizEnd End;
-    const char *Word;
-    const char *Russian;
+    const char *File;
+    const char *Table;
 };
-constexpr EndWord kEnds[] = {
+constexpr EndWords kEnds[] = {
     {TQuizEnd::Finished, "finished", "завершён"},
     {TQuizEnd::TimeOut, "time-out", "время истекло"},
     {TQuizEnd::EndedEarly, "ended early", "прерван"},
 };
+
+const EndWords &wordsOf(TQuizEnd end)
+{
+    return *std::find_if(std::begin(kEnds), std::end(kEnds), [end](const EndWords &each) { return each.End == end; });
+}
 
 // ISO 8601 with a numeric offset, "+00:00" in UTC too.
 QString isoTime(const QDateTime &time)
@@ -47,47 +48,73 @@ QString isoTime(const QDateTime &time)
     return text;
 }
 
+bool isWhole(const QJsonValue &v, int low, int high)
+{
+    return v.isDouble() && v.toDouble() == double(v.toInt()) && v.toInt() >= low && v.toInt() <= high;
+}
+
+// One question's answer; `options`: how many options an answer may name.
+std::optional<TAnswer> answerFromJson(const QJsonValue &value, int options, int questions)
+{
+    const QJsonObject answer = value.toObject();
+    const QJsonValue chosen = answer.value(QStringLiteral("chosen"));
+    const QJsonValue right = answer.value(QStringLiteral("right"));
+    if (!value.isObject() || !(chosen.isNull() || isWhole(chosen, 1, options)) || !right.isBool())
+        return std::nullopt;
+    TAnswer result;
+    result.Chosen = chosen.isNull() ? 0 : chosen.toInt();
+    result.Right = right.toBool();
+    const QJsonValue shown = answer.value(QStringLiteral("shown"));
+    if (!shown.isUndefined()) {
+        if (!isWhole(shown, 1, questions))
+            return std::nullopt;
+        result.Shown = shown.toInt();
+    }
+    const QJsonValue order = answer.value(QStringLiteral("optionsShown"));
+    if (!order.isUndefined()) {
+        if (!order.isArray() || order.toArray().size() > kMostOptions)
+            return std::nullopt;
+        for (const QJsonValue &each : order.toArray()) {
+            if (!isWhole(each, 1, kMostOptions))
+                return std::nullopt;
+            result.OptionsShown.push_back(each.toInt());
+        }
+    }
+    return result;
+}
+
 } // namespace
 
-QString BuiltInSetTitle()
+QString TQuizRecord::BuiltInSetTitle()
 {
     return QStringLiteral("Арифметическая прогрессия");
 }
 
 QString EndName(TQuizEnd end)
 {
-    for (const EndWord &each : kEnds)
-        if (each.End == end)
-            return QString::fromLatin1(each.Word);
-    return {};
+    return QString::fromLatin1(wordsOf(end).File);
 }
 
 QString EndNameRu(TQuizEnd end)
 {
-    for (const EndWord &each : kEnds)
-        if (each.End == end)
-            return QString::fromUtf8(each.Russian);
-    return {};
+    return QString::fromUtf8(wordsOf(end).Table);
 }
 
-TQuizRecord RecordOf(const TWindowSet &forms, TQuizEnd end)
+TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end)
 {
     TQuizRecord record;
-    record.Surname = forms.Form1->Edit1->Text();
-    record.Grade = forms.Form1->Edit2->Text();
-    record.Score = StrToInt(forms.Form7->Label6->Caption());
-    const auto questions = forms.Questions();
-    record.Answers.resize(questions.size());
-    record.SetTitle = BuiltInSetTitle();
-    for (std::size_t q = 0; q < questions.size(); ++q) {
-        const auto options = questions[q]->Options();
-        for (std::size_t o = 0; o < options.size(); ++o)
-            if (options[o]->Checked())
-                record.Answers[q].Chosen = int(o) + 1;
-        record.Answers[q].Right = record.Answers[q].Chosen == questions[q]->Question().Correct;
+    record.Surname = quiz.Surname();
+    record.Grade = quiz.Grade();
+    record.Score = quiz.Score();
+    record.Answers.resize(std::size_t(quiz.QuestionCount()));
+    for (int q = 0; q < quiz.QuestionCount(); ++q) {
+        record.Answers[std::size_t(q)].Chosen = quiz.Chosen(q);
+        record.Answers[std::size_t(q)].Right = quiz.Right(q);
     }
     record.End = end;
-    record.Seconds = StrToInt(forms.Form7->Label2->Caption()) * 60 + StrToInt(forms.Form7->Label4->Caption());
+    record.Started = quiz.StartTime();
+    record.Ended = quiz.IsEnded() ? quiz.EndTime() : QDateTime::currentDateTime();
+    record.Seconds = quiz.SecondsUsed();
     return record;
 }
 
@@ -112,6 +139,8 @@ QByteArray RecordToJson(const TQuizRecord &record)
     const QJsonObject object{
         {QStringLiteral("format"), kFormat},
         {QStringLiteral("formatVersion"), kFormatVersion},
+        {QStringLiteral("set"),
+         QJsonObject{{QStringLiteral("title"), record.SetTitle}, {QStringLiteral("sha256"), record.SetSha256}}},
         {QStringLiteral("surname"), record.Surname},
         {QStringLiteral("class"), record.Grade},
         {QStringLiteral("score"), record.Score},
@@ -122,8 +151,6 @@ QByteArray RecordToJson(const TQuizRecord &record)
         {QStringLiteral("secondsUsed"), record.Seconds},
         {QStringLiteral("machine"), record.Machine},
         {QStringLiteral("version"), record.Version},
-        {QStringLiteral("set"),
-         QJsonObject{{QStringLiteral("title"), record.SetTitle}, {QStringLiteral("sha256"), record.SetSha256}}},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -143,75 +170,53 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     if (!document.isObject() || o.value(QStringLiteral("format")).toString() != kFormat)
         return fail(QStringLiteral("not a record of this quiz"));
     const int version = o.value(QStringLiteral("formatVersion")).toInt();
-    if (version != 1 && version != kFormatVersion)
+    if (version != kFormatVersion && version != kFirstFormatVersion)
         return fail(QStringLiteral("a record of another version of the quiz"));
+    const QString wrong = QStringLiteral("a record with missing or wrong fields");
 
-    const auto isString = [&o](const char *key) { return o.value(QLatin1String(key)).isString(); };
-    const auto isWhole = [](const QJsonValue &v, int low, int high) {
-        return v.isDouble() && v.toDouble() == double(v.toInt()) && v.toInt() >= low && v.toInt() <= high;
-    };
-    const auto wrong = [&fail] { return fail(QStringLiteral("a record with missing or wrong fields")); };
     TQuizRecord record;
     record.FormatVersion = version;
+    if (version == kFormatVersion) {
+        const QJsonObject set = o.value(QStringLiteral("set")).toObject();
+        const QJsonValue title = set.value(QStringLiteral("title"));
+        const QJsonValue sha = set.value(QStringLiteral("sha256"));
+        if (!title.isString() || !sha.isString())
+            return fail(wrong);
+        record.SetTitle = title.toString();
+        record.SetSha256 = sha.toString();
+    }
     const QJsonArray answers = o.value(QStringLiteral("questions")).toArray();
-    // The first format knew only the built-in ten questions of four options.
-    const int questions = version == 1 ? 10 : int(std::min<qsizetype>(answers.size(), kMostQuestions + 1));
-    const int options = version == 1 ? 4 : kMostOptions;
+    const int questions = int(answers.size());
+    if (version == kFirstFormatVersion ? questions != 10 : (questions < 1 || questions > kMostQuestions))
+        return fail(wrong);
+    const int options = version == kFirstFormatVersion ? 4 : kMostOptions;
+    for (const QJsonValue &each : answers) {
+        const std::optional<TAnswer> answer = answerFromJson(each, options, questions);
+        if (!answer || (version == kFirstFormatVersion && (answer->Shown || !answer->OptionsShown.empty())))
+            return fail(wrong);
+        record.Answers.push_back(*answer);
+    }
+
+    const auto isString = [&o](const char *key) { return o.value(QLatin1String(key)).isString(); };
     if (!isString("surname") || !isString("class") || !isString("machine") || !isString("version")
         || !isWhole(o.value(QStringLiteral("score")), 0, questions)
-        || !isWhole(o.value(QStringLiteral("secondsUsed")), 0, 1 << 30) || answers.size() != questions || questions < 1
-        || questions > kMostQuestions)
-        return wrong();
+        || !isWhole(o.value(QStringLiteral("secondsUsed")), 0, 1 << 30))
+        return fail(wrong);
     record.Surname = o.value(QStringLiteral("surname")).toString();
     record.Grade = o.value(QStringLiteral("class")).toString();
     record.Machine = o.value(QStringLiteral("machine")).toString();
     record.Version = o.value(QStringLiteral("version")).toString();
     record.Score = o.value(QStringLiteral("score")).toInt();
     record.Seconds = o.value(QStringLiteral("secondsUsed")).toInt();
-    if (version == 1) {
-        record.SetTitle = BuiltInSetTitle();
-    } else {
-        const QJsonValue set = o.value(QStringLiteral("set"));
-        const QJsonValue title = set.toObject().value(QStringLiteral("title"));
-        const QJsonValue sha = set.toObject().value(QStringLiteral("sha256"));
-        static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{64})?$"));
-        if (!set.isObject() || !title.isString() || !sha.isString() || !hex.match(sha.toString()).hasMatch())
-            return wrong();
-        record.SetTitle = title.toString();
-        record.SetSha256 = sha.toString();
-    }
 
     const QString ended = o.value(QStringLiteral("ended")).toString();
     const auto end = std::find_if(std::begin(kEnds), std::end(kEnds),
-                                  [&ended](const EndWord &each) { return ended == QLatin1String(each.Word); });
+                                  [&ended](const EndWords &each) { return ended == QLatin1String(each.File); });
     record.Started = QDateTime::fromString(o.value(QStringLiteral("startTime")).toString(), Qt::ISODate);
     record.Ended = QDateTime::fromString(o.value(QStringLiteral("endTime")).toString(), Qt::ISODate);
     if (end == std::end(kEnds) || !record.Started.isValid() || !record.Ended.isValid())
-        return wrong();
+        return fail(wrong);
     record.End = end->End;
-    record.Answers.resize(std::size_t(questions));
-    for (int q = 0; q < questions; ++q) {
-        const QJsonObject answer = answers[q].toObject();
-        const QJsonValue chosen = answer.value(QStringLiteral("chosen"));
-        const QJsonValue right = answer.value(QStringLiteral("right"));
-        if (!(chosen.isNull() || isWhole(chosen, 1, options)) || !right.isBool())
-            return wrong();
-        TAnswer &each = record.Answers[std::size_t(q)];
-        each.Chosen = chosen.isNull() ? 0 : chosen.toInt();
-        each.Right = right.toBool();
-        if (version == 1)
-            continue;
-        const QJsonValue shown = answer.value(QStringLiteral("shown"));
-        const QJsonValue order = answer.value(QStringLiteral("optionsShown"));
-        if (!(shown.isUndefined() || isWhole(shown, 1, questions)) || !(order.isUndefined() || order.isArray()))
-            return wrong();
-        each.Shown = shown.toInt();
-        for (const QJsonValue option : order.toArray()) {
-            if (!isWhole(option, 1, options))
-                return wrong();
-            each.OptionsShown.push_back(option.toInt());
-        }
-    }
     return record;
 }
 

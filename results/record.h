@@ -1,9 +1,12 @@
-// One quiz's result as the teacher gets it: a record built from the windows
-// the moment the score is final, kept as one JSON file in the results folder.
-// The file is written whole or not at all (a temporary file renamed over the
-// final name), and its name is made of the start time, the machine and a
-// random part, never of anything the pupil typed.
+// One quiz's result as the teacher gets it: a record made from the quiz
+// model, kept as one JSON file. The file is written whole or not at all (a
+// temporary file renamed over the final name), and its name is made of the
+// start time, the machine and a random part, never of anything the pupil typed.
+// Files of the first format (ten questions, before question sets existed)
+// stay readable: they belong to the built-in set.
 #pragma once
+
+#include "quiz/quizmodel.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,40 +15,37 @@
 #include <optional>
 #include <vector>
 
-struct TWindowSet;
-
-enum class TQuizEnd { Finished, TimeOut, EndedEarly };
-
 struct TAnswer {
-    int Chosen = 0; // the option chosen, in the set's own numbering (1..n); 0 when none was
+    int Chosen = 0; // the option chosen, in the set file's own numbering; 0 when none was
     bool Right = false;
-    int Shown = 0;                 // 1-based place at which the question was shown; 0: in the file's order
+    int Shown = 0;                 // the place (1-based) the question was shown at; 0: in the set's order
     std::vector<int> OptionsShown; // the set's option numbers in the order shown; empty: the set's order
+    bool operator==(const TAnswer &) const = default;
 };
 
 struct TQuizRecord {
     QString Surname; // as typed, whatever it holds
     QString Grade;   // the class, as typed
     int Score = 0;
-    std::vector<TAnswer> Answers; // one per question of the set, in the set's own order
+    std::vector<TAnswer> Answers; // one per question, in the set's own order
     TQuizEnd End = TQuizEnd::Finished;
     QDateTime Started;
     QDateTime Ended;
     int Seconds = 0; // time used, as the quiz clock counted it
     QString Machine;
     QString Version;
-    QString SetTitle;      // "Арифметическая прогрессия" for the built-in set
-    QString SetSha256;     // hex SHA-256 of the set file; empty for the built-in set
-    int FormatVersion = 2; // as read: 1 (before question sets) or 2
+    QString SetTitle = BuiltInSetTitle(); // the question set's title
+    QString SetSha256;                    // of the set's file, in hex; empty for the built-in set
+    int FormatVersion = 2;                // of the file it was read from
+    bool operator==(const TQuizRecord &) const = default;
+
+    static QString BuiltInSetTitle();
 };
 
-// The title of the built-in set, which every first-format record belongs to.
-QString BuiltInSetTitle();
-
-// The record of the quiz the windows hold now: surname and class from the
-// registration window, the score from the clock window, each question's
-// chosen option. Start and end times, machine and version are left to the caller.
-TQuizRecord RecordOf(const TWindowSet &forms, TQuizEnd end);
+// The record of the quiz the model holds now, ended as `end`: surname, class,
+// score, each question's chosen option, start and end time and time used.
+// Machine and version are left to the caller.
+TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end);
 
 QByteArray RecordToJson(const TQuizRecord &record);
 // The record a file holds, or nothing, with why in `why` (damaged, or not a
@@ -65,7 +65,6 @@ enum class TWriteFailure { None, NoFolder, NotAllowed, DiskFull, NoAnswer, Other
 // The folder must exist.
 TWriteFailure WriteRecordFile(const QString &folder, const QString &name, const QByteArray &data);
 
-// The words the record file uses for how a quiz ended.
+// How a quiz ended: the record file's words, and the class table's.
 QString EndName(TQuizEnd end);
-// The words the class table uses: завершён, время истекло, прерван.
 QString EndNameRu(TQuizEnd end);
