@@ -177,11 +177,16 @@ QString RenderTable(const TReportInput &input)
     QString shares = QStringLiteral("Верно     ");
     QString discrimination = QStringLiteral("Различение");
     for (const TQuestionStats &q : stats.Questions) {
-        numbers += QStringLiteral("%1").arg(q.Number, 6);
-        shares += QStringLiteral("%1").arg(Percent(q.Right, stats.Records), 6);
-        discrimination += QStringLiteral("%1").arg(Figure(q.Discrimination) + (q.Weak ? u'!' : u' '), 6);
+        numbers += QStringLiteral("%1").arg(QString::number(q.Number) + u' ', 7);
+        shares += QStringLiteral("%1").arg(Percent(q.Right, stats.Records) + u' ', 7);
+        discrimination += QStringLiteral("%1").arg(Figure(q.Discrimination) + (q.Weak ? u'!' : u' '), 7);
     }
-    text += numbers + QLatin1Char('\n') + shares + QLatin1Char('\n') + discrimination + QLatin1Char('\n');
+    // A column of each row is the figure and a place for the "!" after it.
+    for (QString *line : {&numbers, &shares, &discrimination}) {
+        while (line->endsWith(u' '))
+            line->chop(1);
+        text += *line + QLatin1Char('\n');
+    }
     text += QStringLiteral("Средний балл: %1 из %2. Стандартное отклонение: %3. Надёжность (KR-20): %4.\n")
                 .arg(Figure(stats.Mean))
                 .arg(stats.Questions.size())
