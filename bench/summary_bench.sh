@@ -87,7 +87,7 @@ echo "$report"
     echo
     echo "| output | ms | against \`cat\` of the records | against the text table |"
     echo "|---|---:|---:|---:|"
-    grep -v '^cat|' <<<"$report" | sed 's/^/| /; s/$/ |/; s/|/ | /g; s/^ | /| /; s/  */ /g'
+    grep -v '^cat|' <<<"$report" | sed 's/^/| /; s/$/ |/; s/|/ | /g; s/^ | /| /; s/  */ /g; s/ $//'
     echo
     echo "\`cat\` of the 10,000 files into /dev/null took $(sed -n 's/^cat|//p' <<<"$report") ms; the PDF has ${pages:-?} pages."
 } >>bench/RESULTS.md

@@ -30,14 +30,16 @@ void PaintFacilityChart(QPainter &painter, const QRectF &area, const TGroupStats
     }
     const double slot = plot.width() / double(count);
     const QColor fill(0x3b, 0x6e, 0xa8);
+    const QColor weak(0xb0, 0x00, 0x00); // as the report's rows of weak questions
     for (std::size_t q = 0; q < count; ++q) {
         const TQuestionStats &each = stats.Questions[q];
         const double x = plot.left() + slot * double(q);
         if (!std::isnan(each.Facility)) {
             const double height = plot.height() * each.Facility;
             const QRectF bar(x + slot * 0.15, plot.bottom() - height, slot * 0.7, height);
-            painter.setPen(QPen(fill.darker(130), 0));
-            painter.setBrush(each.Weak ? QBrush(fill, Qt::BDiagPattern) : QBrush(fill));
+            const QColor colour = each.Weak ? weak : fill;
+            painter.setPen(QPen(colour.darker(130), 0));
+            painter.setBrush(each.Weak ? QBrush(colour, Qt::BDiagPattern) : QBrush(colour));
             painter.drawRect(bar);
         }
         painter.setPen(ink);

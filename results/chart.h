@@ -1,6 +1,6 @@
 // The facility chart: one bar per question, the share of the group that
 // answered it right, on a 0–100 % scale; a question whose discrimination is
-// near zero or negative has its bar hatched and its number marked "!". Drawn
+// near zero or negative has its bar hatched in red and its number marked "!". Drawn
 // with QPainter, so the printed report and the teacher's window show the same.
 #pragma once
 
