@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -17,6 +18,33 @@ namespace {
 
 // The longest text a cell holds is 32,767 characters; a longer one is cut.
 constexpr qsizetype kLongestCell = 32000;
+
+// Text as a cell can hold it and a spreadsheet shows it: a character XML
+// cannot carry (controls other than tab and line breaks, NUL among them, which
+// would also end the C string; broken surrogates) becomes U+FFFD; a literal
+// "_xHHHH_", which a spreadsheet reads as an escaped character, is escaped
+// itself; a text too long for a cell is cut.
+QString cellText(const QString &text)
+{
+    QString cell;
+    cell.reserve(std::min(text.size(), kLongestCell + 1));
+    for (qsizetype i = 0; i < text.size() && cell.size() < kLongestCell; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cell += c;
+            cell += text[++i];
+            continue;
+        }
+        const bool control = c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        const bool bad = control || c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
+        cell += bad ? QChar(QChar::ReplacementCharacter) : c;
+    }
+    if (cell.size() < text.size())
+        cell += QChar(u'…');
+    static const QRegularExpression escaped(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    cell.replace(escaped, QStringLiteral("_x005F_\\1"));
+    return cell;
+}
 
 class TBook {
 public:
@@ -62,10 +90,10 @@ public:
 
     void Text(lxw_worksheet *sheet, int row, int column, const QString &text, lxw_format *format = nullptr)
     {
-        QString cut = text.size() > kLongestCell ? text.left(kLongestCell) + QChar(u'…') : text;
-        if (cut.isEmpty())
+        const QString cell = cellText(text);
+        if (cell.isEmpty())
             return;
-        keep(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), cut.toUtf8().constData(), format));
+        keep(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), cell.toUtf8().constData(), format));
     }
     void Number(lxw_worksheet *sheet, int row, int column, double value, lxw_format *format = nullptr)
     {

@@ -55,6 +55,10 @@ class TestReportFiles : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void workbookAndPdf();
+    void workbookText_data();
+    void workbookText();
+    void unwritableFiles_data();
+    void unwritableFiles();
     void firstFormatRecords();
 
 private:
@@ -129,6 +133,81 @@ void TestReportFiles::workbookAndPdf()
     // The rows in the table's order: class, then surname.
     QVERIFY(text.indexOf(QStringLiteral("=1+1")) < text.indexOf(QStringLiteral("Петрова Е.")));
     QVERIFY(text.indexOf(QStringLiteral("Петрова Е.")) < text.indexOf(QStringLiteral("Смирнов А.")));
+}
+
+// Whatever a pupil typed, the workbook's cell shows it, or U+FFFD where a
+// workbook cannot hold a character; never a formula, never a shorter text.
+void TestReportFiles::workbookText_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("shown"); // as read_xlsx.py prints it
+    QTest::addRow("a formula") << "=1+1"
+                               << "=1+1";
+    QTest::addRow("a hyperlink formula") << "=HYPERLINK(\"http://x\";\"y\")"
+                                         << "=HYPERLINK(\"http://x\";\"y\")";
+    QTest::addRow("text that looks like an escape") << "_x0041_ и _x005F_"
+                                                    << "_x0041_ и _x005F_";
+    QTest::addRow("controls and a NUL") << QStringLiteral("а\u0001б\u0000в\u001b[31m")
+                                        << QStringLiteral("а\uFFFDб\uFFFDв\uFFFD[31m");
+    QTest::addRow("tab and line break kept") << "а\tб\nв"
+                                             << "а\\tб\\nв";
+    QTest::addRow("a broken surrogate") << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") << QStringLiteral("x\uFFFDy");
+    QTest::addRow("emoji and marks") << "Ива😀нов Ё̈"
+                                     << "Ива😀нов Ё̈";
+    QTest::addRow("longer than a cell holds") << QString(40000, u'щ') << QString(32000, u'щ') + u'…';
+}
+
+void TestReportFiles::workbookText()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, shown);
+    QTemporaryDir folder;
+    QSaveFile file(folder.filePath(QStringLiteral("r.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(RecordToJson(recordOf(QStringLiteral("7 А"), surname, "+++-------", "2026-12-15T09:13:00+03:00")));
+    QVERIFY(file.commit());
+    const QString xlsx = Work.filePath(QStringLiteral("text.xlsx"));
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(folder.path(), xlsx, QString(), errors), 0);
+    const QStringList lines =
+        run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx}).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(QStringLiteral("shown\t") + shown), qPrintable(lines.join(u'\n').left(3000)));
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(u"Класс\tB2\ts\t"); }));
+}
+
+// A file that cannot be written is said so, with status 1, and nothing is left in its place.
+void TestReportFiles::unwritableFiles_data()
+{
+    QTest::addColumn<QString>("xlsx");
+    QTest::addColumn<QString>("pdf");
+    QTest::addRow("workbook in a missing folder") << "missing/7a.xlsx"
+                                                  << "";
+    QTest::addRow("PDF in a missing folder") << ""
+                                             << "missing/7a.pdf";
+    QTest::addRow("workbook over a folder") << "folder"
+                                            << "";
+    QTest::addRow("PDF over a folder") << ""
+                                       << "folder";
+}
+
+void TestReportFiles::unwritableFiles()
+{
+    QFETCH(QString, xlsx);
+    QFETCH(QString, pdf);
+    QTemporaryDir where;
+    QVERIFY(QDir(where.path()).mkdir(QStringLiteral("folder")));
+    const auto path = [&where](const QString &name) { return name.isEmpty() ? name : where.filePath(name); };
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(Folder, path(xlsx), path(pdf), errors), 1);
+    const QString said = QString::fromUtf8(errors);
+    QVERIFY2(said.startsWith(QStringLiteral("arithquiz: cannot write ") + path(xlsx + pdf)), qPrintable(said));
+    QCOMPARE(said.count(u'\n'), 1);
+    // Only the folder that was there: no temporary file, no half a file.
+    QCOMPARE(QDir(where.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("folder")});
+    QCOMPARE(QDir(where.filePath(QStringLiteral("folder")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{});
 }
 
 // Records the first version of the quiz wrote, kept as they were.
