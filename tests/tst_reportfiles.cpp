@@ -60,6 +60,7 @@ private Q_SLOTS:
     void unwritableFiles_data();
     void unwritableFiles();
     void firstFormatRecords();
+    void setsKeptApart();
 
 private:
     QTemporaryDir Work;
@@ -151,7 +152,8 @@ void TestReportFiles::workbookText_data()
                                         << QStringLiteral("а\uFFFDб\uFFFDв\uFFFD[31m");
     QTest::addRow("tab and line break kept") << "а\tб\nв"
                                              << "а\\tб\\nв";
-    QTest::addRow("a broken surrogate") << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") << QStringLiteral("x\uFFFDy");
+    QTest::addRow("a broken surrogate") << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y")
+                                        << QStringLiteral("x\uFFFDy");
     QTest::addRow("emoji and marks") << "Ива😀нов Ё̈"
                                      << "Ива😀нов Ё̈";
     QTest::addRow("longer than a cell holds") << QString(40000, u'щ') << QString(32000, u'щ') + u'…';
@@ -252,6 +254,50 @@ void TestReportFiles::firstFormatRecords()
     QCOMPARE(lines[0], QStringLiteral("Тест «Арифметическая прогрессия»"));
     QCOMPARE(lines[4], QStringLiteral("7 А    Иванов С.     7      завершён       2026-12-15 09:12  6:02   lab-03"));
     QCOMPARE(lines[6], QStringLiteral("7 Б    Смирнов А.    4      время истекло  2026-12-15 09:19  10:00  lab-12"));
+}
+
+// Records of two question sets in one folder: each set under its own title,
+// with its own table and figures; the same pupil in both is not "again".
+void TestReportFiles::setsKeptApart()
+{
+    QTemporaryDir folder;
+    const auto write = [&folder](const QString &name, TQuizRecord record) {
+        QSaveFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordToJson(record));
+        QVERIFY(file.commit());
+    };
+    const QString now = QDateTime::currentDateTime().addSecs(-600).toString(Qt::ISODate);
+    write(QStringLiteral("a.json"), recordOf(QStringLiteral("7 А"), QStringLiteral("Иванов С."), "++++++++++", now));
+    write(QStringLiteral("b.json"), recordOf(QStringLiteral("7 А"), QStringLiteral("Петрова Е."), "+---------", now));
+    TQuizRecord other = recordOf(QStringLiteral("7 А"), QStringLiteral("Иванов С."), "++--------", now);
+    other.Answers.resize(3);
+    other.Score = 2;
+    other.SetTitle = QStringLiteral("Геометрическая прогрессия");
+    other.SetSha256 = QString(64, u'e');
+    write(QStringLiteral("c.json"), other);
+
+    QByteArray out, errors;
+    QCOMPARE(PrintSummary(folder.path(), TSummaryFormat::Table, out, errors), 0);
+    QCOMPARE(errors, QByteArray());
+    const QString text = QString::fromUtf8(out);
+    const qsizetype first = text.indexOf(QStringLiteral("Тест «Арифметическая прогрессия»"));
+    const qsizetype second = text.indexOf(QStringLiteral("Тест «Геометрическая прогрессия»"));
+    QVERIFY2(first == 0 && second > first, qPrintable(text));
+    const QString builtIn = text.mid(first, second - first);
+    const QString geometric = text.mid(second);
+    QVERIFY(builtIn.contains(QStringLiteral("Петрова Е.")) && !geometric.contains(QStringLiteral("Петрова Е.")));
+    QVERIFY(builtIn.contains(QStringLiteral("Верные ответы по вопросам, из 2:\n")));
+    QVERIFY(builtIn.contains(QStringLiteral("Средний балл: 5,50 из 10.")));
+    QVERIFY(geometric.contains(QStringLiteral("Верные ответы по вопросам, из 1:\n")));
+    QVERIFY2(geometric.contains(QStringLiteral("\nВерно       100%   100%     0%\n")), qPrintable(geometric));
+    QVERIFY2(!text.contains(QStringLiteral("Отметки:")), qPrintable(text));
+
+    const std::vector<TReportInput> inputs = ReportInputs(ReadResultsFolder(folder.path()));
+    QCOMPARE(inputs.size(), 2u);
+    QCOMPARE(inputs[0].Stats.Questions.size(), 10u);
+    QCOMPARE(inputs[1].Stats.Questions.size(), 3u);
+    QCOMPARE(inputs[1].Stats.Questions[0].CorrectOption, 0); // no key known for another set
 }
 
 QTEST_MAIN(TestReportFiles)
