@@ -153,6 +153,7 @@ void TestGolden::classTableOfTheFixtureFolder()
              0);
     QCOMPARE(QString::fromUtf8(errors), QString());
     QCOMPARE(QString::fromUtf8(out), QString::fromUtf8(contentOf(expected)));
+    QCOMPARE(out, contentOf(expected)); // byte for byte: the CSV's byte order mark too
 }
 
 QTEST_MAIN(TestGolden)
