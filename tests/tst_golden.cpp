@@ -62,7 +62,8 @@ QStringList windowTable(Quiz &quiz)
     for (TForm *form : quiz.Forms.All()) {
         form->Show();
         QTest::qWaitForWindowExposed(form);
-        lines << QStringLiteral("window %1 %2 \"%3\"").arg(form->objectName(), rect(form->frameGeometry()), form->Caption());
+        lines << QStringLiteral("window %1 %2 \"%3\"")
+                     .arg(form->objectName(), rect(form->frameGeometry()), form->Caption());
         for (const TControlDesign &design : form->Design().Controls) {
             QObject *control = form->findChild<QObject *>(QString::fromLatin1(design.Name));
             auto *widget = qobject_cast<QWidget *>(control);
