@@ -62,8 +62,10 @@ QStringList windowTable(Quiz &quiz)
     QStringList lines;
     for (TForm *form : quiz.Forms.All()) {
         form->Show();
-        QTest::qWaitForWindowExposed(form);
-        lines << QStringLiteral("window %1 %2 \"%3\"").arg(form->objectName(), rect(form->frameGeometry()), form->Caption());
+        if (!QTest::qWaitForWindowExposed(form))
+            lines << QStringLiteral("%1 was not shown").arg(form->objectName());
+        lines << QStringLiteral("window %1 %2 \"%3\"")
+                     .arg(form->objectName(), rect(form->frameGeometry()), form->Caption());
         for (const TControlDesign &design : form->Design().Controls) {
             QObject *control = form->findChild<QObject *>(QString::fromLatin1(design.Name));
             auto *widget = qobject_cast<QWidget *>(control);
@@ -155,10 +157,11 @@ void TestGolden::classTableOfTheFixtureFolder()
     QCOMPARE(QString::fromUtf8(errors), QString());
     // The flags under the table weigh the files' own times, which are those
     // of the checkout here (tst_flags tests them): the table leaves them out.
-    QString text = QString::fromUtf8(out);
     static const QRegularExpression flags(QStringLiteral("\nОтметки:\n(! [^\n]*\n)+"));
-    text.remove(flags);
-    QCOMPARE(text, QString::fromUtf8(contentOf(expected)));
+    if (const QRegularExpressionMatch block = flags.match(QString::fromUtf8(out)); block.hasMatch())
+        out.replace(block.captured(0).toUtf8(), QByteArray());
+    QCOMPARE(QString::fromUtf8(out), QString::fromUtf8(contentOf(expected)));
+    QCOMPARE(out, contentOf(expected)); // byte for byte: the CSV's byte order mark too
 }
 
 QTEST_MAIN(TestGolden)
