@@ -1,5 +1,7 @@
 #include "results/analysis.h"
 
+#include "quiz/questions.h"
+
 #include <algorithm>
 
 namespace {
@@ -110,6 +112,14 @@ TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<i
         stats.Kr20 = k / (k - 1) * (1.0 - itemVariance / variance);
     }
     return stats;
+}
+
+std::vector<int> BuiltInAnswerKey()
+{
+    std::vector<int> key;
+    for (const TQuestion &question : kQuestions)
+        key.push_back(question.Correct);
+    return key;
 }
 
 QString TooSmallWarning(const TGroupStats &stats)

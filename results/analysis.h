@@ -44,5 +44,8 @@ constexpr double kWeakDiscrimination = 0.1;
 // (the set's numbering), empty when not known; it only fills CorrectOption.
 TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<int> &key = {});
 
+// The built-in set's answer key: the right option of each of its ten questions.
+std::vector<int> BuiltInAnswerKey();
+
 // One Russian line, empty when none is needed.
 QString TooSmallWarning(const TGroupStats &stats);

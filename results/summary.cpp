@@ -6,22 +6,12 @@
 #include "results/render.h"
 #include "results/xlsx.h"
 
-#include "quiz/questions.h"
-
 #include <QHash>
 
 #include <map>
 #include <utility>
 
 namespace {
-
-std::vector<int> builtInKey()
-{
-    std::vector<int> key;
-    for (const TQuestion &question : kQuestions)
-        key.push_back(question.Correct);
-    return key;
-}
 
 // The folder's contents, or the reason it has none in `errors`.
 std::optional<TFolderContents> readFolder(const QString &folder, QByteArray &errors)
@@ -40,7 +30,7 @@ std::optional<TFolderContents> readFolder(const QString &folder, QByteArray &err
 
 std::vector<TReportInput> ReportInputs(TFolderContents contents)
 {
-    const std::vector<int> key = builtInKey();
+    const std::vector<int> key = BuiltInAnswerKey();
     const std::vector<std::vector<TFlag>> flags = FlagRecords(contents, key);
     // A file's name is unique in its folder: the flags follow the record through the sorting.
     QHash<QString, std::vector<TFlag>> flagsOf;

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void figures_data();
     void figures();
     void warning();
+    void builtInKey();
 };
 
 void TestAnalysis::figures_data()
@@ -148,6 +149,12 @@ void TestAnalysis::warning()
     QCOMPARE(TooSmallWarning(Analyse(recordsOf(kFixtureA, false))),
              QStringLiteral("Записей меньше 10 (4): различение и надёжность по такой группе мало что значат."));
     QCOMPARE(TooSmallWarning(Analyse(recordsOf(kFixtureA + u'/' + kFixtureA + u'/' + kFixtureA, false))), QString());
+}
+
+// The right options of the built-in questions, as their windows are designed.
+void TestAnalysis::builtInKey()
+{
+    QCOMPARE(BuiltInAnswerKey(), (std::vector<int>{1, 4, 2, 2, 3, 4, 2, 3, 1, 4}));
 }
 
 QTEST_APPLESS_MAIN(TestAnalysis)
