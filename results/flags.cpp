@@ -66,11 +66,12 @@ void scoreFlags(const TQuizRecord &record, const std::vector<int> &key, std::vec
             wrong.push_back(int(q) + 1);
     }
     if (!wrong.empty())
-        flags.push_back({TFlagKind::KeyMismatch,
-                         QStringLiteral("Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в "
-                                        "вопросах %1: по ключу баллов %2.")
-                             .arg(numbers(wrong))
-                             .arg(byKey)});
+        flags.push_back(
+            {TFlagKind::KeyMismatch,
+             QStringLiteral("Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в "
+                            "%1 %2: по ключу баллов %3.")
+                 .arg(wrong.size() == 1 ? QStringLiteral("вопросе") : QStringLiteral("вопросах"), numbers(wrong))
+                 .arg(byKey)});
 }
 
 void fileFlags(const TFoundRecord &found, std::vector<TFlag> &flags)
@@ -115,8 +116,8 @@ std::vector<std::vector<TFlag>> FlagRecords(const TFolderContents &contents, con
                 {TFlagKind::SamePupilAgain,
                  QStringLiteral("Тот же ученик (фамилия и класс) записан в этом тесте %1.").arg(times(count))});
         if (record.End == TQuizEnd::EndedEarly)
-            flags.push_back(
-                {TFlagKind::EndedEarly, QStringLiteral("Тест прерван до конца: баллы только за ответы до того.")});
+            flags.push_back({TFlagKind::EndedEarly,
+                             QStringLiteral("Тест не окончен (прерван): баллы только за ответы, данные до того.")});
         fileFlags(found, flags);
         all.push_back(std::move(flags));
     }

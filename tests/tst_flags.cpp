@@ -131,11 +131,11 @@ void TestFlags::folders_data()
         << QStringList{} << " /  / " << QStringList{} << "";
     QTest::addRow("ended early") << QStringList{"Иванов С.;7 А;1+4+1-0-0-0-0-0-0-0-;=;" + early + ";7;built-in;"}
                                  << QStringList{} << "early" << QStringList{}
-                                 << "Тест прерван до конца: баллы только за ответы до того.";
+                                 << "Тест не окончен (прерван): баллы только за ответы, данные до того.";
     QTest::addRow("another set: no key, yet an answer with no option cannot be right")
         << QStringList{"Иванов С.;7 А;1+2-0+;2;finished;7;Прогрессии, вариант 2;"} << QStringList{} << "key"
         << QStringList{}
-        << "Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросах 3: по ключу баллов 1.";
+        << "Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросе 3: по ключу баллов 1.";
     QTest::addRow("another set: the built-in key does not apply")
         << QStringList{"Иванов С.;7 А;3+3+3+3+3+3+3+3+3+3+;=;finished;7;Прогрессии, вариант 2;"} << QStringList{} << ""
         << QStringList{} << "";
