@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +56,7 @@ class TestReportFiles : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void workbookAndPdf();
+    void pagesOfALargeClass();
     void workbookText_data();
     void workbookText();
     void unwritableFiles_data();
@@ -134,6 +136,46 @@ void TestReportFiles::workbookAndPdf()
     // The rows in the table's order: class, then surname.
     QVERIFY(text.indexOf(QStringLiteral("=1+1")) < text.indexOf(QStringLiteral("Петрова Е.")));
     QVERIFY(text.indexOf(QStringLiteral("Петрова Е.")) < text.indexOf(QStringLiteral("Смирнов А.")));
+}
+
+// A class that takes several pages: each page under the heading and the
+// table's header, numbered "k из n" with the right n, every pupil once.
+void TestReportFiles::pagesOfALargeClass()
+{
+    QTemporaryDir folder;
+    const QString now = QDateTime::currentDateTime().addSecs(-600).toString(Qt::ISODate);
+    for (int i = 0; i < 150; ++i) {
+        QSaveFile file(folder.filePath(QStringLiteral("r%1.json").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordToJson(recordOf(QStringLiteral("8 В"), QStringLiteral("Ученик%1").arg(i, 3, 10, QChar(u'0')),
+                                         i % 7 ? "+++++-----" : "+---------", now)));
+        QVERIFY(file.commit());
+    }
+    const QString pdf = Work.filePath(QStringLiteral("large.pdf"));
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(folder.path(), QString(), pdf, errors), 0);
+    const QString info = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    static const QRegularExpression pagesLine(QStringLiteral("\nPages: +(\\d+)\n"));
+    const int pages = pagesLine.match(info).captured(1).toInt();
+    QVERIFY2(pages >= 3, qPrintable(info));
+    QStringList pupils;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = run(QStringLiteral("/usr/bin/pdftotext"),
+                                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                  QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.startsWith(QStringLiteral("Результаты теста «Арифметическая прогрессия»")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages)), qPrintable(text));
+        static const QRegularExpression pupil(QStringLiteral("Ученик\\d{3}"));
+        const qsizetype before = pupils.size();
+        for (auto match = pupil.globalMatch(text); match.hasNext();)
+            pupils << match.next().captured(0);
+        if (pupils.size() > before) // a page of the table has its header
+            QVERIFY2(text.contains(QStringLiteral("Класс")) && text.contains(QStringLiteral("Фамилия")),
+                     qPrintable(text));
+    }
+    QCOMPARE(pupils.size(), 150);
+    pupils.removeDuplicates();
+    QCOMPARE(pupils.size(), 150);
 }
 
 // Whatever a pupil typed, the workbook's cell shows it, or U+FFFD where a
