@@ -182,6 +182,31 @@ private:
         rule(Y);
         Y += lineOf(Text);
         InTable = false;
+        skipped();
+    }
+
+    // The files that are not records: named, never counted in.
+    void skipped()
+    {
+        if (Input->Skipped.empty())
+            return;
+        QStringList names;
+        for (const TSkippedFile &file : Input->Skipped)
+            names << file.File;
+        const QString words = QStringLiteral("Не прочитаны (не записи теста, повреждены или другой версии), файлов: "
+                                             "%1 — %2.")
+                                  .arg(names.size())
+                                  .arg(names.join(QStringLiteral(", ")));
+        const QFontMetricsF small(Small, &Device);
+        const QRectF fit = small.boundingRect(QRectF(0, 0, Page.width(), 1e6), Qt::TextWordWrap, words);
+        room(fit.height());
+        if (Painter) {
+            Painter->setFont(Small);
+            Painter->setPen(kFlagColour);
+            Painter->drawText(QRectF(0, Y, Page.width(), fit.height()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                              Printable(words));
+        }
+        Y += fit.height() + lineOf(Text);
     }
 
     void analysis()

@@ -22,6 +22,7 @@ struct TReportInput {
     std::vector<TFoundRecord> Records;     // in the table's order
     std::vector<std::vector<TFlag>> Flags; // one list per record, same order
     TGroupStats Stats;
+    std::vector<TSkippedFile> Skipped; // the folder's files that are not records, listed apart
 };
 
 // Several inputs (several question sets) follow each other, each from a new

@@ -37,6 +37,7 @@ std::vector<TReportInput> ReportInputs(TFolderContents contents)
     for (std::size_t i = 0; i < contents.Records.size(); ++i)
         flagsOf.insert(contents.Records[i].File, flags[i]);
 
+    const std::vector<TSkippedFile> skipped = std::move(contents.Skipped);
     std::map<std::pair<QString, QString>, std::vector<TFoundRecord>> sets;
     for (TFoundRecord &found : contents.Records)
         sets[{found.Record.SetTitle, found.Record.SetSha256}].push_back(std::move(found));
@@ -61,6 +62,7 @@ std::vector<TReportInput> ReportInputs(TFolderContents contents)
         input.Stats = Analyse(plain, set.second.isEmpty() ? key : std::vector<int>{});
         inputs.push_back(std::move(input));
     }
+    inputs.front().Skipped = skipped; // the folder's, shown once
     return inputs;
 }
 

@@ -17,8 +17,9 @@ enum class TSummaryFormat { Table, Csv };
 
 // One report input per question set of `contents` (ordered by title, then
 // the set file's hash): the records in table order, their flags and the
-// set's statistics, with the built-in answer key for the built-in set. A
-// folder without records gives one empty input of the built-in set.
+// set's statistics, with the built-in answer key for the built-in set; the
+// files that are not records go with the first. A folder without records
+// gives one empty input of the built-in set.
 std::vector<TReportInput> ReportInputs(TFolderContents contents);
 
 // Reads every "*.json" of `folder` (other files, hidden ones included, are not records and are left

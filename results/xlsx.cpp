@@ -204,6 +204,21 @@ void questionSheet(TBook &book, const std::vector<TReportInput> &inputs)
     }
 }
 
+// Sheet three, only when there are any: the files that are not records.
+void skippedSheet(TBook &book, const std::vector<TReportInput> &inputs)
+{
+    std::vector<TSkippedFile> files;
+    for (const TReportInput &input : inputs)
+        files.insert(files.end(), input.Skipped.begin(), input.Skipped.end());
+    if (files.empty())
+        return;
+    lxw_worksheet *sheet = book.Sheet("Не прочитаны");
+    worksheet_set_column(sheet, 0, 0, 60, nullptr);
+    book.Text(sheet, 0, 0, QStringLiteral("Файл (не запись теста, повреждён или другой версии)"), book.Header);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        book.Text(sheet, int(i) + 1, 0, files[i].File);
+}
+
 } // namespace
 
 bool WriteXlsx(const QString &file, const std::vector<TReportInput> &inputs, QString *error)
@@ -225,6 +240,7 @@ bool WriteXlsx(const QString &file, const std::vector<TReportInput> &inputs, QSt
         return fail(book.Why());
     classSheet(book, inputs);
     questionSheet(book, inputs);
+    skippedSheet(book, inputs);
     if (!book.Close())
         return fail(book.Why());
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(file).constData()) != 0)

@@ -75,6 +75,10 @@ void TestReportFiles::initTestCase()
     QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/python3")), "Debian's python3 is needed");
     Folder = Work.filePath(QStringLiteral("7a"));
     QVERIFY(QDir().mkpath(Folder));
+    QFile notes(QDir(Folder).filePath(QStringLiteral("notes.json")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a record");
+    notes.close();
     const struct {
         const char *Grade, *Surname, *Answers, *Started;
     } records[] = {
@@ -99,14 +103,14 @@ void TestReportFiles::workbookAndPdf()
     const QString pdf = Work.filePath(QStringLiteral("7а.pdf"));
     QByteArray errors;
     QCOMPARE(WriteSummaryFiles(Folder, xlsx, pdf, errors), 0);
-    QCOMPARE(errors, QByteArray());
+    QVERIFY2(errors.startsWith("arithquiz: skipped notes.json: "), errors.constData());
 
     // The workbook: sheet one the class table in its order, text as text
     // (the formula-like surnames too), numbers and times as such.
     const QString cells = run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx});
     QVERIFY(!cells.isEmpty());
     const QStringList lines = cells.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QStringLiteral("sheets\tКласс\tВопросы"));
+    QCOMPARE(lines.first(), QStringLiteral("sheets\tКласс\tВопросы\tНе прочитаны"));
     const QStringList want{
         "Класс\tA1\ts\tКласс", "Класс\tB1\ts\tФамилия", "Класс\tC1\ts\tБаллы", "Класс\tF1\ts\tСекунд",
         "Класс\tA2\ts\t7 А", "Класс\tB2\ts\t@SUM(A1)", "Класс\tC2\tn\t6", "Класс\tD2\ts\tзавершён",
@@ -117,7 +121,9 @@ void TestReportFiles::workbookAndPdf()
         // Question 1: all four right; question 5: three right, one without an answer.
         "Вопросы\tA1\ts\tТест «Арифметическая прогрессия»", "Вопросы\tA3\tn\t1", "Вопросы\tB3\tn\t1",
         "Вопросы\tC3\tn\t4", "Вопросы\tD3\tn\t1", "Вопросы\tB7\tn\t0.5", "Вопросы\tE7\tn\t1",
-        "Вопросы\tA14\ts\tЗаписей", "Вопросы\tB14\tn\t4", "Вопросы\tA15\ts\tСредний балл", "Вопросы\tB15\tn\t5.5"};
+        "Вопросы\tA14\ts\tЗаписей", "Вопросы\tB14\tn\t4", "Вопросы\tA15\ts\tСредний балл", "Вопросы\tB15\tn\t5.5",
+        // The file that is not a record, named apart.
+        "Не прочитаны\tA2\ts\tnotes.json"};
     for (const QString &line : want)
         QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + cells));
     for (const QString &line : lines)
@@ -131,7 +137,8 @@ void TestReportFiles::workbookAndPdf()
           QStringLiteral("Даты: с 15.12.2026 по 16.12.2026. Записей: 4."), QStringLiteral("Петрова Е."),
           QStringLiteral("=1+1"), QStringLiteral("Смирнов А."), QStringLiteral("Анализ вопросов"),
           QStringLiteral("Средний балл: 5,50 из 10."), QStringLiteral("Страница 1 из 1"),
-          QStringLiteral("Записей меньше 10 (4)")})
+          QStringLiteral("Записей меньше 10 (4)"),
+          QStringLiteral("Не прочитаны (не записи теста, повреждены или другой версии), файлов: 1 — notes.json.")})
         QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n---\n") + text));
     // The rows in the table's order: class, then surname.
     QVERIFY(text.indexOf(QStringLiteral("=1+1")) < text.indexOf(QStringLiteral("Петрова Е.")));
@@ -244,8 +251,11 @@ void TestReportFiles::unwritableFiles()
     QByteArray errors;
     QCOMPARE(WriteSummaryFiles(Folder, path(xlsx), path(pdf), errors), 1);
     const QString said = QString::fromUtf8(errors);
-    QVERIFY2(said.startsWith(QStringLiteral("arithquiz: cannot write ") + path(xlsx + pdf)), qPrintable(said));
-    QCOMPARE(said.count(u'\n'), 1);
+    // Under the line for the folder's file that is not a record, one line for the file not written.
+    QVERIFY2(said.startsWith(QStringLiteral("arithquiz: skipped notes.json: ")), qPrintable(said));
+    QVERIFY2(said.section(u'\n', 1).startsWith(QStringLiteral("arithquiz: cannot write ") + path(xlsx + pdf)),
+             qPrintable(said));
+    QCOMPARE(said.count(u'\n'), 2);
     // Only the folder that was there: no temporary file, no half a file.
     QCOMPARE(QDir(where.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("folder")});
