@@ -12,13 +12,13 @@
 #include "frame/design.h"
 #include "frame/jpeg.h"
 
+#include <QBasicTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QBasicTimer>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -67,6 +67,11 @@ public:
     // Takes the size of the text; a word-wrapping label keeps its width.
     void AdjustSize();
 
+    // A number standing before the label of its unit ("10" before "сек."):
+    // the unit keeps its place unless the number's text grows into it; then
+    // it moves right, so that a space's width stays between the two.
+    void SetUnit(TLabel *unit);
+
     // Where the character at `position` of the caption is drawn, in the
     // label's own coordinates (the full height of its line).
     QRect CharacterRect(int position) const;
@@ -92,6 +97,10 @@ private:
     int LineStep() const;
     int Room() const;
 
+    void PlaceUnit();
+
+    TLabel *m_unit = nullptr;              // the label of this number's unit, if any
+    int m_unitLeft = 0;                    // the unit's place by design
     std::unique_ptr<QTextLayout> m_layout; // the caption as drawn
     int m_offset = 0;                      // drawn position of the caption's first character
     // What m_layout was laid out for: a label is laid out once per change of
@@ -211,10 +220,10 @@ private:
 
     TJPEGImage m_picture;
     bool m_stretch = false;
-    QImage m_shown; // the picture as drawn: scaled once when stretched
+    QImage m_shown;                       // the picture as drawn: scaled once when stretched
     std::shared_future<QImage> m_scaling; // m_shown on its way from the worker
-    QSize m_preparedFor; // the size m_shown is (or is being) made for
-    bool m_ready = false; // m_shown is up to date
+    QSize m_preparedFor;                  // the size m_shown is (or is being) made for
+    bool m_ready = false;                 // m_shown is up to date
 };
 
 class TProgressBar : public QProgressBar {

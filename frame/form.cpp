@@ -83,6 +83,9 @@ TForm::TForm(TApplication &application, const TFormDesign &design)
     for (const TControlDesign &control : design.Controls)
         if (control.FocusControl)
             Control<TLabel>(control.Name)->setBuddy(Control<QWidget>(control.FocusControl));
+    for (const TControlDesign &control : design.Controls)
+        if (control.Unit)
+            Control<TLabel>(control.Name)->SetUnit(Control<TLabel>(control.Unit));
 
     std::stable_sort(m_tabOrder.begin(), m_tabOrder.end(), [](QWidget *a, QWidget *b) {
         return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
@@ -99,8 +102,8 @@ QObject *TForm::FindControl(const char *name, const QMetaObject &kind) const
     if (!control)
         qFatal("%s has no control %s (a %s wanted)", qPrintable(objectName()), name, kind.className());
     if (!kind.cast(control))
-        qFatal("%s: control %s is a %s, not a %s", qPrintable(objectName()), name,
-               control->metaObject()->className(), kind.className());
+        qFatal("%s: control %s is a %s, not a %s", qPrintable(objectName()), name, control->metaObject()->className(),
+               kind.className());
     return control;
 }
 
@@ -472,10 +475,7 @@ namespace {
 // Notes the first paint of `window` once that paint has reached the screen.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget *window)
-    {
-        window->installEventFilter(this);
-    }
+    explicit FirstPaint(QWidget *window) { window->installEventFilter(this); }
     bool Done() const { return m_done; }
 
 protected:
@@ -483,7 +483,8 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QMetaObject::invokeMethod(this, [this] { m_done = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_done = true; }, Qt::QueuedConnection);
         }
         return false;
     }

@@ -73,6 +73,8 @@ private Q_SLOTS:
     // Clock
     void clockDisplay_data();
     void clockDisplay();
+    void clockNumbersKeepAGapBeforeTheirUnits_data();
+    void clockNumbersKeepAGapBeforeTheirUnits();
     void timeOutComesOnTheLastTickAndRepeats();
     void timeUpExitShowsTheScoreAndStopsTheClock();
 
@@ -661,6 +663,82 @@ void TestQuiz::clockDisplay()
     QVERIFY(!clock->Label6->Visible());
     QCOMPARE(clock->Label1->Caption() + clock->Label3->Caption() + clock->Label7->Caption(),
              QStringLiteral("Прошломин.Осталось"));
+}
+
+// The columns of `image` within `box` that hold ink: a pixel that stands out
+// from the ground (the box's top-left pixel) by more than a faint shade.
+static QList<int> inkColumns(const QImage &image, const QRect &box)
+{
+    const int ground = qGray(image.pixel(box.topLeft()));
+    QList<int> columns;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (std::abs(qGray(image.pixel(x, y)) - ground) > 40) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+void TestQuiz::clockNumbersKeepAGapBeforeTheirUnits_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("unitLeft"); // by design
+    QTest::addColumn<int>("lowest");   // the values the number takes from Start to time-out
+    QTest::addColumn<int>("highest");
+    QTest::addRow("elapsed minutes") << "Label2"
+                                     << "Label3" << 88 << 0 << 10;
+    QTest::addRow("elapsed seconds") << "Label4"
+                                     << "Label5" << 144 << 0 << 59;
+    QTest::addRow("remaining minutes") << "Label8"
+                                       << "Label10" << 88 << -1 << 9;
+    QTest::addRow("remaining seconds") << "Label9"
+                                       << "Label11" << 144 << 2 << 60;
+}
+
+// On every tick from Start to time-out, the last column of the number's ink
+// and the first of its unit's, as the window draws them, stand at least three
+// blank columns apart; a one-digit number leaves the unit where it was designed.
+void TestQuiz::clockNumbersKeepAGapBeforeTheirUnits()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, unit);
+    QFETCH(int, unitLeft);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    Quiz quiz;
+    quiz.Start();
+    TForm7 *clock = quiz.Forms.Form7;
+    auto *value = clock->findChild<TLabel *>(number);
+    auto *name = clock->findChild<TLabel *>(unit);
+    QVERIFY(value && name);
+    QSet<int> seen;
+    for (int tick = 0; tick <= 600; ++tick) {
+        if (tick > 0)
+            quiz.Ticks(1);
+        if (!value->Visible())
+            continue; // the remaining seconds at the turn of a minute
+        seen << value->Caption().toInt();
+        const QImage drawn = clock->grab().toImage();
+        const QList<int> own = inkColumns(value->grab().toImage(), value->rect());
+        const QList<int> unitInk = inkColumns(drawn, name->geometry());
+        QVERIFY(!own.isEmpty() && !unitInk.isEmpty());
+        const int numberEnd = value->x() + own.constLast();
+        // The number's last column is on the screen, not under the unit.
+        QVERIFY2(inkColumns(drawn, QRect(numberEnd, value->y(), 1, value->height())).size() == 1,
+                 qPrintable(value->Caption()));
+        const int gap = unitInk.constFirst() - numberEnd - 1;
+        QVERIFY2(
+            gap >= 3,
+            qPrintable(QStringLiteral("\"%1 %2\": %3 blank columns").arg(value->Caption(), name->Caption()).arg(gap)));
+        if (value->Caption().size() == 1)
+            QCOMPARE(name->x(), unitLeft);
+    }
+    QSet<int> expected;
+    for (int v = lowest; v <= highest; ++v)
+        expected << v;
+    QCOMPARE(seen, expected);
 }
 
 void TestQuiz::timeOutComesOnTheLastTickAndRepeats()
