@@ -3,11 +3,13 @@
 #include "frame/commandline.h"
 #include "frame/form.h"
 #include "frame/sessionbus.h"
+#include "frame/texts.h"
 #include "frame/windowset.h"
 #include "quiz/results.h"
 #include "quiz/summary.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QSettings>
@@ -25,24 +27,54 @@
 
 namespace {
 
+void printLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
 QtMessageHandler g_qtHandler = nullptr;
 
-// Without a display Qt gives up with a fatal message and aborts; the quiz
-// says why in one line and ends with a plain failure code instead.
+// What Qt said while the application object was being made, held back: when
+// no display can be opened, Qt's platform plugin loader says so in several
+// lines of advice meant for a program's packager ("Reinstalling the
+// application may fix this problem") and then gives up with a fatal message;
+// the quiz says why in one line of its own instead and ends with status 1.
+// Once the application stands, what was held back is passed on.
+struct HeldMessage {
+    QtMsgType Type;
+    QString Category;
+    QString Text;
+};
+QList<HeldMessage> g_held;
+
 // Started without a session (as root from a console, over su), Qt warns that
 // XDG_RUNTIME_DIR is not set while it looks for a sandbox's marker file and
 // falls back to a folder of its own under /tmp. The quiz keeps nothing there,
 // so the warning is only noise at start-up and is dropped.
-void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void holdingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\nThe quiz cannot start: no display could be opened.\n",
-                     qPrintable(message));
+        const QByteArray display = qgetenv("DISPLAY");
+        printLine(display.isEmpty()
+                      ? Say("RunQuiz",
+                            "arithquiz: no display could be opened (DISPLAY is not set); "
+                            "the quiz needs one.")
+                      : Say("RunQuiz", "arithquiz: no display could be opened (DISPLAY=%1); the quiz needs one.")
+                            .arg(QString::fromLocal8Bit(display)));
         std::_Exit(EXIT_FAILURE);
     }
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
-    g_qtHandler(type, context, message);
+    g_held.append({type, QString::fromUtf8(context.category), message});
+}
+
+void passHeldMessages()
+{
+    for (const HeldMessage &held : std::exchange(g_held, {})) {
+        const QByteArray category = held.Category.toUtf8();
+        const QMessageLogContext context(nullptr, 0, nullptr, category.isEmpty() ? nullptr : category.constData());
+        g_qtHandler(held.Type, context, held.Text);
+    }
 }
 
 int g_signalPipe[2] = {-1, -1};
@@ -99,20 +131,31 @@ private:
     int m_caught = 0;
 };
 
-// The results folder the school set for every machine, or none.
-QString systemResultsFolder()
+// The results folder the school set for every machine, or none. A relative
+// one would be taken from whatever folder the program happens to start in, so
+// it is refused: `error` says so, and the result is empty.
+QString systemResultsFolder(QString &error)
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("arithquiz"),
                              QStringLiteral("arithquiz"));
-    return settings.value(QStringLiteral("results/folder")).toString();
+    const QString folder = settings.value(QStringLiteral("results/folder")).toString();
+    if (!folder.isEmpty() && QDir::isRelativePath(folder)) {
+        error = Say("RunQuiz",
+                    "arithquiz: the results folder \"%1\" in %2 is not a full path; "
+                    "write it from the root, as /srv/results")
+                    .arg(folder, settings.fileName());
+        return {};
+    }
+    return folder;
 }
 
 int runWindows(int &argc, char **argv, const QString &resultsFolder,
                const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
-    g_qtHandler = qInstallMessageHandler(messageHandler);
+    g_qtHandler = qInstallMessageHandler(holdingHandler);
     QApplication qt(argc, argv);
     qInstallMessageHandler(g_qtHandler);
+    passHeldMessages();
     FindSessionBusWithoutStartingOne();
 
     // Who the program is: the one place that names it.
@@ -135,8 +178,8 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
         place.Machine = QSysInfo::machineHostName();
         place.Version = QStringLiteral(ARITHQUIZ_VERSION);
         if (!QFileInfo(resultsFolder).isDir())
-            std::fprintf(stderr, "arithquiz: the results folder %s does not exist; results go to %s\n",
-                         qPrintable(resultsFolder), qPrintable(place.Fallback));
+            printLine(Say("RunQuiz", "arithquiz: the results folder %1 does not exist; results go to %2")
+                          .arg(resultsFolder, place.Fallback));
         results = std::make_unique<TResults>(Forms, std::move(place));
         Forms.Results = results.get();
         signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
@@ -175,13 +218,13 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         std::printf("arithquiz %s\n", ARITHQUIZ_VERSION);
         return EXIT_SUCCESS;
     case TCommandLine::TAction::Error:
-        std::fprintf(stderr, "arithquiz: %s Try 'arithquiz --help'.\n", qPrintable(line.Error));
+        printLine(CommandLineErrorLine(line.Error));
         return 2;
     case TCommandLine::TAction::Summary: {
         QByteArray out;
         QByteArray errors;
-        const int status = PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table,
-                                        out, errors);
+        const int status =
+            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return status;
@@ -193,7 +236,15 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
-    const QString folder = line.Results.isEmpty() ? systemResultsFolder() : line.Results;
+    QString folder = line.Results;
+    if (folder.isEmpty()) {
+        QString error;
+        folder = systemResultsFolder(error);
+        if (!error.isEmpty()) {
+            printLine(error);
+            return EXIT_FAILURE;
+        }
+    }
 
     int caught = 0;
     const int code = runWindows(argc, argv, folder, atEnd, caught);

@@ -1,5 +1,7 @@
 #include "quiz/record.h"
 
+#include "frame/texts.h"
+
 #include "quiz/clock.h"
 #include "quiz/questions.h"
 #include "quiz/registration.h"
@@ -107,12 +109,13 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("damaged or incomplete (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
+        return fail(
+            Say("TQuizRecord", "damaged or incomplete (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
     const QJsonObject o = document.object();
     if (!document.isObject() || o.value(QStringLiteral("format")).toString() != kFormat)
-        return fail(QStringLiteral("not a record of this quiz"));
+        return fail(Say("TQuizRecord", "not a record of this quiz"));
     if (o.value(QStringLiteral("formatVersion")).toInt() != kFormatVersion)
-        return fail(QStringLiteral("a record of another version of the quiz"));
+        return fail(Say("TQuizRecord", "a record of another version of the quiz"));
 
     const auto isString = [&o](const char *key) { return o.value(QLatin1String(key)).isString(); };
     const auto isWhole = [&o](const char *key, int low, int high) {
@@ -122,7 +125,7 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     TQuizRecord record;
     if (!isString("surname") || !isString("class") || !isString("machine") || !isString("version")
         || !isWhole("score", 0, 10) || !isWhole("secondsUsed", 0, 1 << 30))
-        return fail(QStringLiteral("a record with missing or wrong fields"));
+        return fail(Say("TQuizRecord", "a record with missing or wrong fields"));
     record.Surname = o.value(QStringLiteral("surname")).toString();
     record.Grade = o.value(QStringLiteral("class")).toString();
     record.Machine = o.value(QStringLiteral("machine")).toString();
@@ -138,7 +141,7 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     const QJsonArray answers = o.value(QStringLiteral("questions")).toArray();
     if (end == std::end(kEnds) || !record.Started.isValid() || !record.Ended.isValid()
         || answers.size() != qsizetype(record.Answers.size()))
-        return fail(QStringLiteral("a record with missing or wrong fields"));
+        return fail(Say("TQuizRecord", "a record with missing or wrong fields"));
     record.End = end->End;
     for (std::size_t q = 0; q < record.Answers.size(); ++q) {
         const QJsonObject answer = answers[qsizetype(q)].toObject();
@@ -148,7 +151,7 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
             || (chosen.isDouble() && chosen.toInt() >= 1 && chosen.toInt() <= 4
                 && chosen.toDouble() == double(chosen.toInt()));
         if (!chosenOk || !right.isBool())
-            return fail(QStringLiteral("a record with missing or wrong fields"));
+            return fail(Say("TQuizRecord", "a record with missing or wrong fields"));
         record.Answers[q] = {chosen.isNull() ? 0 : chosen.toInt(), right.toBool()};
     }
     return record;

@@ -2,6 +2,8 @@
 
 #include "quiz/record.h"
 
+#include "frame/texts.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -136,7 +138,7 @@ int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, 
     const QFileInfo where(folder);
     QDir dir(folder);
     if (!where.isDir() || !where.isReadable() || !where.isExecutable()) {
-        errors += QStringLiteral("arithquiz: cannot read the folder %1\n").arg(Printable(folder)).toUtf8();
+        errors += Say("TSummary", "arithquiz: cannot read the folder %1\n").arg(Printable(folder)).toUtf8();
         return 1;
     }
 
@@ -151,13 +153,13 @@ int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, 
         QString why;
         std::optional<TQuizRecord> record;
         if (file.size() > kLargestRecord)
-            why = QStringLiteral("too large to be a record");
+            why = Say("TSummary", "too large to be a record");
         else if (!file.open(QIODevice::ReadOnly))
-            why = QStringLiteral("cannot be read");
+            why = Say("TSummary", "cannot be read");
         else
             record = RecordFromJson(file.readAll(), &why);
         if (!record) {
-            errors += QStringLiteral("arithquiz: skipped %1: %2\n").arg(Printable(name), why).toUtf8();
+            errors += Say("TSummary", "arithquiz: skipped %1: %2\n").arg(Printable(name), why).toUtf8();
             continue;
         }
         rows.push_back({*record, name, collator.sortKey(record->Grade), collator.sortKey(record->Surname)});

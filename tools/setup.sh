@@ -17,10 +17,12 @@ set -euo pipefail
 # development files, the X11 platform plugin and the tools moc and rcc),
 # libjpeg for the pictures, Xlib and XCB for what the program tells the X11
 # window manager itself (its one taskbar entry), the font the windows are laid
-# out for, and Qt's own texts in Russian.
+# out for, Qt's own texts in Russian, and Qt's translation tools (lrelease, and
+# their CMake part qt_add_translations in qt6-tools-dev) that compile the
+# program's own Russian texts of the command line into it.
 run_packages=(
     cmake g++ make
-    qt6-base-dev
+    qt6-base-dev qt6-tools-dev qt6-l10n-tools
     libjpeg62-turbo-dev
     libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
