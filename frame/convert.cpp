@@ -25,3 +25,9 @@ QString DateToStr(const QDate &date)
     static const QLocale russian(QLocale::Russian, QLocale::Russia);
     return russian.toString(date, QStringLiteral("dd.MM.yyyy"));
 }
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar::LineSeparator
+        || c == QChar::ParagraphSeparator;
+}

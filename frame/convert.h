@@ -16,3 +16,7 @@ int StrToInt(const QString &text);
 QString DateToStr();
 // A date in the Russian short format, dd.MM.yyyy.
 QString DateToStr(const QDate &date);
+
+// The mandatory breaks of Unicode's line breaking rules: where a text's line
+// ends, whatever shows it.
+bool IsLineBreak(QChar c);

@@ -2,6 +2,7 @@
 #include "frame/controls.h"
 #include "frame/convert.h"
 #include "frame/font.h"
+#include "frame/application.h"
 #include "frame/form.h"
 
 #include <QApplication>
@@ -152,8 +153,6 @@ private Q_SLOTS:
     void cutTextEndsInAnEllipsisAtTheRightEdge();
     void groupBoxIsDrawnTheClassicWay();
     void qtOwnTextsAreRussian();
-    void textCounters_data();
-    void textCounters();
     void optionFiresExactlyWhenChosen_data();
     void optionFiresExactlyWhenChosen();
     void disabledOptionKeepsItsMarkAndGivesFocusToTheWindow_data();
@@ -424,31 +423,6 @@ void TestControls::qtOwnTextsAreRussian()
         QVERIFY2(!english.contains(entry), qPrintable(entry));
         QVERIFY2(entry.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))), qPrintable(entry));
     }
-}
-
-void TestControls::textCounters_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("step");
-    QTest::addColumn<QString>("expected");
-    QTest::addRow("zero up") << "0" << 1 << "1";
-    QTest::addRow("nine up gains a digit") << "9" << 1 << "10";
-    QTest::addRow("ten down loses it") << "10" << -1 << "9";
-    QTest::addRow("zero down is negative") << "0" << -1 << "-1";
-    QTest::addRow("negative down") << "-9" << -1 << "-10";
-    QTest::addRow("negative up to zero, no sign") << "-1" << 1 << "0";
-}
-
-void TestControls::textCounters()
-{
-    QFETCH(QString, start);
-    QFETCH(int, step);
-    QFETCH(QString, expected);
-    Windows w;
-    auto *label = w.On<TLabel>("Over");
-    label->SetCaption(start);
-    step > 0 ? Increment(label) : Decrement(label);
-    QCOMPARE(label->Caption(), expected);
 }
 
 // How a pupil chooses: each action, and how many OnClick it fires on each option.

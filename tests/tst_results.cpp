@@ -3,9 +3,9 @@
 // failed writes, and the class table of a folder.
 #include "tests/quizfixture.h"
 
-#include "quiz/record.h"
-#include "quiz/results.h"
-#include "quiz/summary.h"
+#include "results/record.h"
+#include "results/results.h"
+#include "results/summary.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -36,10 +36,8 @@ struct KeptQuiz : Quiz {
             adjust(place);
         Folder = place.Folder;
         Fallback = place.Fallback;
-        Results = std::make_unique<TResults>(Forms, place);
-        Forms.Results = Results.get();
+        Results = std::make_unique<TResults>(Forms.Quiz, place);
     }
-    ~KeptQuiz() { Forms.Results = nullptr; }
 
     // The question window on the screen, if any.
     TQuestionForm *Current() const
@@ -127,8 +125,10 @@ TQuizRecord sampleRecord(const QString &grade, const QString &surname, const QSt
     record.Machine = QStringLiteral("lab-01");
     record.Version = QStringLiteral("1.0.0");
     rights = rights.isEmpty() ? QStringLiteral("++++++++++") : rights;
+    record.Answers.resize(10);
     for (std::size_t q = 0; q < 10; ++q) {
-        record.Answers[q] = {rights[qsizetype(q)] == u'-' ? 0 : 1, rights[qsizetype(q)] == u'+'};
+        record.Answers[q].Chosen = rights[qsizetype(q)] == u'-' ? 0 : 1;
+        record.Answers[q].Right = rights[qsizetype(q)] == u'+';
         record.Score += record.Answers[q].Right ? 1 : 0;
     }
     return record;
@@ -297,7 +297,6 @@ void TestResults::noResultsFolderWritesNothing()
 {
     QTemporaryDir root;
     Quiz quiz; // as start-up builds it with no folder named
-    QVERIFY(!quiz.Forms.Results);
     quiz.Start();
     for (TQuestionForm *question : quiz.Forms.Questions())
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
@@ -533,7 +532,7 @@ void TestResults::summaryOfFolders()
         else if (kind == u"half")
             content = whole.left(whole.size() / 2);
         else if (kind == u"oldversion")
-            content = QByteArray(whole).replace("\"formatVersion\": 1", "\"formatVersion\": 99");
+            content = QByteArray(whole).replace("\"formatVersion\": 2", "\"formatVersion\": 99");
         else {
             const QStringList parts = kind.split(u'/');
             content = RecordToJson(sampleRecord(parts[0], parts[1], parts[2], parts[3]));

@@ -96,6 +96,17 @@ Qt&apos;s own options (-platform, -display, -style, ...) are accepted.
     </message>
 </context>
 <context>
+    <name>TFolder</name>
+    <message>
+        <source>too large to be a record</source>
+        <translation>слишком велик для записи</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>не читается</translation>
+    </message>
+</context>
+<context>
     <name>TQuizRecord</name>
     <message>
         <source>damaged or incomplete (%1 at byte %2)</source>
@@ -121,14 +132,6 @@ Qt&apos;s own options (-platform, -display, -style, ...) are accepted.
 </source>
         <translation>arithquiz: не удаётся прочитать папку %1
 </translation>
-    </message>
-    <message>
-        <source>too large to be a record</source>
-        <translation>слишком велик для записи</translation>
-    </message>
-    <message>
-        <source>cannot be read</source>
-        <translation>не читается</translation>
     </message>
     <message>
         <source>arithquiz: skipped %1: %2

@@ -1,12 +1,13 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
-#include "frame/commandline.h"
+#include "app/commandline.h"
+#include "app/sessionbus.h"
+#include "frame/application.h"
 #include "frame/form.h"
-#include "frame/sessionbus.h"
 #include "frame/texts.h"
-#include "frame/windowset.h"
-#include "quiz/results.h"
-#include "quiz/summary.h"
+#include "quiz/windowset.h"
+#include "results/results.h"
+#include "results/summary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -180,8 +181,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
         if (!QFileInfo(resultsFolder).isDir())
             printLine(Say("RunQuiz", "arithquiz: the results folder %1 does not exist; results go to %2")
                           .arg(resultsFolder, place.Fallback));
-        results = std::make_unique<TResults>(Forms, std::move(place));
-        Forms.Results = results.get();
+        results = std::make_unique<TResults>(Forms.Quiz, std::move(place));
         signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
         QObject::connect(&qt, &QGuiApplication::commitDataRequest, results.get(),
                          [&results](QSessionManager &) { results->SaveEarly(); });
@@ -206,6 +206,8 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
 {
+    // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
+    LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
