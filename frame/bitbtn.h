@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/keys.h"
 #include "frame/design.h"
+#include "frame/keys.h"
 
 #include <QPushButton>
 
@@ -22,7 +22,7 @@ public:
     // Its window was shown at input time `time` (the time stamp of the input
     // that led to it; 0: unknown). A mouse press within the double-click
     // interval after it is the second half of a click meant for what was
-    // there before, and presses nothing. Keys are not affected.
+    // there before, and presses nothing. (Keys: see TForm::JustShown.)
     void WindowShown(quint64 time) { m_shownAt = time; }
 
 protected:

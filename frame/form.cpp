@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QStyleHints>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
@@ -244,9 +245,9 @@ void TForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) // before the window is mapped
         PrepareForDesktop(this, testAttribute(Qt::WA_ShowWithoutActivating));
-    const quint64 shownAt = m_application.InputTime();
+    m_shownAt = m_application.InputTime();
     for (TBitBtn *button : findChildren<TBitBtn *>())
-        button->WindowShown(shownAt);
+        button->WindowShown(m_shownAt);
     if (!m_hadFocus) {
         m_hadFocus = true;
         if (QWidget *first = FirstFocus())
@@ -255,6 +256,12 @@ void TForm::showEvent(QShowEvent *event)
             setFocus(Qt::ActiveWindowFocusReason);
     }
     QWidget::showEvent(event);
+}
+
+bool TForm::JustShown(quint64 time) const
+{
+    return time != 0 && m_shownAt != 0 && time >= m_shownAt
+        && time - m_shownAt < quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
 bool TForm::event(QEvent *event)
