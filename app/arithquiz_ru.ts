@@ -19,6 +19,10 @@
         <source>arithquiz: the results folder %1 does not exist; results go to %2</source>
         <translation>arithquiz: папки результатов %1 нет; результаты записываются в %2</translation>
     </message>
+    <message>
+        <source>arithquiz: a quiz is already running on this display but does not answer (its lock: %1)</source>
+        <translation>arithquiz: на этом дисплее уже идёт тест, но он не отвечает (его блокировка: %1)</translation>
+    </message>
 </context>
 <context>
     <name>TCommandLine</name>

@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "app/sessionbus.h"
+#include "app/singleinstance.h"
 #include "frame/application.h"
 #include "frame/form.h"
 #include "frame/texts.h"
@@ -155,12 +156,37 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
 {
     g_qtHandler = qInstallMessageHandler(holdingHandler);
     QApplication qt(argc, argv);
+    // Asked for while Qt's warning about a missing XDG_RUNTIME_DIR is dropped.
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     qInstallMessageHandler(g_qtHandler);
     passHeldMessages();
+
+    // Before the application is named: the lock file records the program's
+    // own file name, which is what tells a killed quiz's lock from a live one.
+    std::unique_ptr<TSingleInstance> single;
+    if (const QString display =
+            DisplayKey(QGuiApplication::platformName(), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
+        !display.isEmpty() && !runtimeFolder.isEmpty()) {
+        single = std::make_unique<TSingleInstance>(runtimeFolder, display);
+        switch (single->Start(3000)) {
+        case TSingleInstance::TStart::First:
+            break;
+        case TSingleInstance::TStart::Forwarded:
+            return EXIT_SUCCESS; // the quiz that runs is in front now
+        case TSingleInstance::TStart::NoAnswer:
+            printLine(Say("RunQuiz",
+                          "arithquiz: a quiz is already running on this display but does not answer "
+                          "(its lock: %1)")
+                          .arg(single->LockPath()));
+            return EXIT_FAILURE;
+        }
+    }
     FindSessionBusWithoutStartingOne();
 
     // Who the program is: the one place that names it.
     TApplication Application;
+    if (single)
+        single->Listen([&Application] { Application.BringForward(); });
     Application.SetTitle(QStringLiteral("Тест"));
     // The desktop entry packaging/ru.school.ArithmeticQuiz.desktop names this
     // window class as its StartupWMClass.

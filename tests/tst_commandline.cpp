@@ -1,6 +1,7 @@
 // The command line, read before any window exists, and the choice of the
 // window system from the environment a desktop session sets.
 #include "app/commandline.h"
+#include "app/singleinstance.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void parse();
     void platform_data();
     void platform();
+    void displayKey_data();
+    void displayKey();
 };
 
 void TestCommandLine::parse_data()
@@ -140,6 +143,32 @@ void TestCommandLine::platform()
         return found == variables.end() ? QByteArray() : found->second;
     };
     QCOMPARE(PreferredPlatform(env), platform);
+}
+
+// The name under which one quiz at a time runs on a display.
+void TestCommandLine::displayKey_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("x11");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QString>("key");
+    QTest::addRow("X display :1") << "xcb" << QByteArray(":1") << QByteArray() << "xcb-_1";
+    QTest::addRow("its screen 0 is the same display") << "xcb" << QByteArray(":1.0") << QByteArray() << "xcb-_1";
+    QTest::addRow("another X display") << "xcb" << QByteArray(":12") << QByteArray() << "xcb-_12";
+    QTest::addRow("a remote X display") << "xcb" << QByteArray("lab-03:10.0") << QByteArray() << "xcb-lab-03_10";
+    QTest::addRow("a path with a slash") << "xcb" << QByteArray("/tmp/x/../s:0") << QByteArray() << "xcb-_tmp_x_.._s_0";
+    QTest::addRow("Wayland") << "wayland" << QByteArray(":0") << QByteArray("wayland-1") << "wayland-wayland-1";
+    QTest::addRow("offscreen: no display, no lock") << "offscreen" << QByteArray(":0") << QByteArray() << "";
+    QTest::addRow("X without DISPLAY") << "xcb" << QByteArray() << QByteArray() << "";
+}
+
+void TestCommandLine::displayKey()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, x11);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QString, key);
+    QCOMPARE(DisplayKey(platform, x11, wayland), key);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
