@@ -24,7 +24,10 @@ QString parseError(const QCommandLineParser &parser)
     const QString error = parser.errorText();
     const QString name = QRegularExpression(QStringLiteral("'-*([^']*)'")).match(error).captured(1);
     if (error.startsWith(QLatin1String("Missing value")))
-        return Say("TCommandLine", "%1 needs a value.").arg(written(name));
+        return (name == QLatin1String("results") || name == QLatin1String("summary")
+                    ? Say("TCommandLine", "%1 needs a folder.")
+                    : Say("TCommandLine", "%1 needs a value."))
+            .arg(written(name));
     if (error.startsWith(QLatin1String("Unexpected value")))
         return Say("TCommandLine", "%1 takes no value.").arg(written(name));
     return error;

@@ -102,6 +102,9 @@ C: --results /a --results /b|C.UTF-8|arithquiz: --results is given more than onc
 ru: --results /a --results /b|ru_RU.UTF-8|arithquiz: Параметр --results указан больше одного раза. Справка: arithquiz --help.
 C: --results FILE|C.UTF-8|arithquiz: --results names $work/a-file, which is a file, not a folder. Try 'arithquiz --help'.
 ru: --results FILE|ru_RU.UTF-8|arithquiz: --results указывает на $work/a-file, а это файл, а не папка. Справка: arithquiz --help.
+C: --results|C.UTF-8|arithquiz: --results needs a folder. Try 'arithquiz --help'.
+ru: --summary|ru_RU.UTF-8|arithquiz: Параметру --summary нужна папка. Справка: arithquiz --help.
+C: -platform|C.UTF-8|arithquiz: --platform needs a value. Try 'arithquiz --help'.
 ru: --csv|ru_RU.UTF-8|arithquiz: --csv указывается только вместе с --summary ПАПКА. Справка: arithquiz --help.
 TABLE
 out=$("${run_env[@]}" LC_ALL=ru_RU.UTF-8 "$program" --help) || fail "--help in Russian: status $?"
