@@ -17,6 +17,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QAbstractEventDispatcher>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -870,8 +871,9 @@ void TestControls::timerIntervalRules()
     int ticks = 0;
     timer->OnTimer = [&ticks] { ++ticks; };
     QCOMPARE(timer->Interval(), 0);
-    QTest::qWait(50);
-    QCOMPARE(ticks, 0); // interval 0: no ticks
+    // Interval 0: no tick is due, as the event loop itself holds no timer for it.
+    QCOMPARE(timer->RemainingTime(), -1);
+    QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(timer).isEmpty());
     timer->SetInterval(1000);
     QVERIFY(timer->Running());
     QTest::qWait(300);
@@ -881,9 +883,8 @@ void TestControls::timerIntervalRules()
     timer->SetInterval(20);
     QTRY_VERIFY(ticks >= 2);
     timer->SetInterval(0);
-    const int stopped = ticks;
-    QTest::qWait(80);
-    QCOMPARE(ticks, stopped);
+    QVERIFY(!timer->Running());
+    QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(timer).isEmpty());
 }
 
 void TestControls::timerTicksWhileItsWindowIsHidden()
