@@ -176,14 +176,10 @@ void TestQuiz::onlyTheRegistrationWindowIsMainAndNothingTicks()
 void TestQuiz::everyDesignControlIsBoundByItsOwnName()
 {
     const QHash<TControlKind, QString> classOf = {
-        {TControlKind::Label, "TLabel"},
-        {TControlKind::Edit, "TEdit"},
-        {TControlKind::RadioButton, "TRadioButton"},
-        {TControlKind::BitBtn, "TBitBtn"},
-        {TControlKind::Image, "TImage"},
-        {TControlKind::ProgressBar, "TProgressBar"},
-        {TControlKind::Timer, "TTimer"},
-        {TControlKind::GroupBox, "TGroupBox"},
+        {TControlKind::Label, "TLabel"},         {TControlKind::Edit, "TEdit"},
+        {TControlKind::RadioButton, "TRadioButton"}, {TControlKind::BitBtn, "TBitBtn"},
+        {TControlKind::Image, "TImage"},         {TControlKind::ProgressBar, "TProgressBar"},
+        {TControlKind::Timer, "TTimer"},         {TControlKind::GroupBox, "TGroupBox"},
     };
     Quiz quiz;
     for (TForm *form : quiz.Forms.All()) {
@@ -213,9 +209,9 @@ void TestQuiz::fixedTextsAreTheDesignedOnes_data()
 {
     QTest::addColumn<CaptionOf>("caption");
     QTest::addColumn<QString>("expected");
-#define TEXT(form, control, text)                                                                                      \
-    QTest::addRow(#form "->" #control) << CaptionOf([](const TWindowSet &forms) {                                      \
-        return forms.form->control->Caption();                                                                         \
+#define TEXT(form, control, text)                                                          \
+    QTest::addRow(#form "->" #control) << CaptionOf([](const TWindowSet &forms) {          \
+        return forms.form->control->Caption();                                              \
     }) << QStringLiteral(text)
     TEXT(Form1, Label2, "Введите вашу фамилию и класс");
     TEXT(Form1, Label3, "Фамилия");
@@ -325,10 +321,7 @@ void TestQuiz::dateFollowsTheSurnameOnly()
     // Today as the Russian short date writes it, day.month.year.
     const auto today = [] {
         const QDate date = QDate::currentDate();
-        return QStringLiteral("%1.%2.%3")
-            .arg(date.day(), 2, 10, QChar('0'))
-            .arg(date.month(), 2, 10, QChar('0'))
-            .arg(date.year());
+        return QStringLiteral("%1.%2.%3").arg(date.day(), 2, 10, QChar('0')).arg(date.month(), 2, 10, QChar('0')).arg(date.year());
     };
     Type(form->Edit1, QStringLiteral("Ив"));
     QCOMPARE(form->Label6->Caption(), today());
@@ -343,7 +336,7 @@ void TestQuiz::startShowsTheQuestionAndStartsTheClock()
     Quiz quiz;
     quiz.Forms.Form1->Show();
     WindowLog log(quiz.Forms.All(), [&] { return QString::number(quiz.Forms.Form7->Timer1->Interval()); });
-    quiz.Start(QString(), QString());                                        // empty boxes are accepted
+    quiz.Start(QString(), QString()); // empty boxes are accepted
     QCOMPARE(log.Events, (QStringList{"+Form2 0", "-Form1 0", "+Form7 0"})); // the clock starts last
     QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
     QCOMPARE(quiz.Forms.Form7->Timer1->Interval(), 1000);
@@ -408,8 +401,7 @@ void TestQuiz::rulesTextPutsItsLastSentencesOnLinesOfTheirOwn()
              QStringLiteral("Далее Вам будут представлены 10 вопросов, на которые будет отведено 10 минут. "
                             "Отвечайте на вопросы вдумчиво, не торопясь, но учитывая время. Ответы на вопросы "
                             "не исправляются. Если Вы не успеете справиться с заданием за 10 минут, то будут "
-                            "зачтены только правильные ответы.")
-                 + QString(14, ' ') + closing + QString(42, ' ') + luck);
+                            "зачтены только правильные ответы.") + QString(14, ' ') + closing + QString(42, ' ') + luck);
     const QString text = rules->Caption();
     const QRect closingStart = rules->CharacterRect(int(text.indexOf(closing)));
     const QRect luckStart = rules->CharacterRect(int(text.indexOf(luck)));
@@ -614,34 +606,20 @@ void TestQuiz::clockDisplay_data()
     QTest::addColumn<QString>("elapsed");
     QTest::addColumn<QString>("remaining");
     QTest::addColumn<int>("bar");
-    QTest::addRow("before the first") << 0 << "0 0"
-                                      << "9 60" << 600000;
-    QTest::addRow("1") << 1 << "0 1"
-                       << "9 59" << 599000;
-    QTest::addRow("58") << 58 << "0 58"
-                        << "9 2" << 542000;
-    QTest::addRow("59 hides the seconds") << 59 << "0 59"
-                                          << "9 " << 541000;
-    QTest::addRow("60") << 60 << "1 0"
-                        << "8 60" << 540000;
-    QTest::addRow("61") << 61 << "1 1"
-                        << "8 59" << 539000;
-    QTest::addRow("119") << 119 << "1 59"
-                         << "8 " << 481000;
-    QTest::addRow("120") << 120 << "2 0"
-                         << "7 60" << 480000;
-    QTest::addRow("317") << 317 << "5 17"
-                         << "4 43" << 283000;
-    QTest::addRow("540") << 540 << "9 0"
-                         << "0 60" << 60000;
-    QTest::addRow("599") << 599 << "9 59"
-                         << "0 " << 1000;
-    QTest::addRow("600") << 600 << "10 0"
-                         << "-1 60" << 0;
-    QTest::addRow("659 after time-out") << 659 << "10 59"
-                                        << "-1 " << 0;
-    QTest::addRow("1260 far after") << 1260 << "21 0"
-                                    << "-12 60" << 0;
+    QTest::addRow("before the first") << 0 << "0 0" << "9 60" << 600000;
+    QTest::addRow("1") << 1 << "0 1" << "9 59" << 599000;
+    QTest::addRow("58") << 58 << "0 58" << "9 2" << 542000;
+    QTest::addRow("59 hides the seconds") << 59 << "0 59" << "9 " << 541000;
+    QTest::addRow("60") << 60 << "1 0" << "8 60" << 540000;
+    QTest::addRow("61") << 61 << "1 1" << "8 59" << 539000;
+    QTest::addRow("119") << 119 << "1 59" << "8 " << 481000;
+    QTest::addRow("120") << 120 << "2 0" << "7 60" << 480000;
+    QTest::addRow("317") << 317 << "5 17" << "4 43" << 283000;
+    QTest::addRow("540") << 540 << "9 0" << "0 60" << 60000;
+    QTest::addRow("599") << 599 << "9 59" << "0 " << 1000;
+    QTest::addRow("600") << 600 << "10 0" << "-1 60" << 0;
+    QTest::addRow("659 after time-out") << 659 << "10 59" << "-1 " << 0;
+    QTest::addRow("1260 far after") << 1260 << "21 0" << "-12 60" << 0;
 }
 
 void TestQuiz::clockDisplay()
@@ -752,7 +730,7 @@ void TestQuiz::timeOutComesOnTheLastTickAndRepeats()
     QCOMPARE(log.Events, (QStringList{"-Form7", "+Form8", "-Form2"}));
     QCOMPARE(quiz.Visible(), QStringList{"Form8"});
     QVERIFY(quiz.Forms.Form7->Timer1->Running()); // time-out does not stop the clock
-    QVERIFY(quiz.Forms.Form8->close());           // the title bar only hides it
+    QVERIFY(quiz.Forms.Form8->close());              // the title bar only hides it
     QCOMPARE(quiz.Visible(), QStringList());
     QVERIFY(!quiz.Application.Terminated());
     quiz.Ticks(1);
@@ -866,8 +844,7 @@ void TestQuiz::resultCaptionsStandApart()
             }
             QVERIFY2(firstInk - lastInk - 1 >= space,
                      qPrintable(QStringLiteral("%1 %2: %3 clear columns")
-                                    .arg(caption->Caption(), value->Caption())
-                                    .arg(firstInk - lastInk - 1)));
+                                    .arg(caption->Caption(), value->Caption()).arg(firstInk - lastInk - 1)));
         }
     }
     // No two labels of the window overlap, and all lie below the frame's top line.
@@ -897,10 +874,8 @@ void TestQuiz::resultRowsHoldTheirValues_data()
     QTest::addRow("right-to-left override") << QStringLiteral("\u202e5 Б ") + forged;
     QTest::addRow("embeddings and isolates left open")
         << QStringLiteral("\u2069\u2069\u202b\u2067\u202d5 Б\u202c\u2066") + forged;
-    QTest::addRow("right-to-left letters")
-        << QStringLiteral("\u05e9\u05dc\u05d5\u05dd 10 \u0645\u0631\u062d\u0628\u0627");
-    QTest::addRow("NUL and control characters")
-        << QStringLiteral("5") + QChar(0) + QStringLiteral("Б\u0001\u001b\u007f\u009c\u009c") + forged;
+    QTest::addRow("right-to-left letters") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd 10 \u0645\u0631\u062d\u0628\u0627");
+    QTest::addRow("NUL and control characters") << QStringLiteral("5") + QChar(0) + QStringLiteral("Б\u0001\u001b\u007f\u009c\u009c") + forged;
     QTest::addRow("wider than the window") << QString(500, QChar(u'Ж'));
     QTest::addRow("1 MB") << QString(1 << 20, QChar(u'Ж'));
     QTest::addRow("1 MB of line breaks") << QString(1 << 20, QChar(u'\n')) + forged;
@@ -925,7 +900,7 @@ void TestQuiz::resultRowsHoldTheirValues()
     const QRect inside = form->GroupBox1->contentsRect();
     for (auto [value, designed] : {std::pair{form->Label1, surnameRow}, std::pair{form->Label5, classRow}}) {
         QCOMPARE(value->pos(), designed.topLeft());
-        QCOMPARE(value->height(), designed.height());         // one line, never grown downwards
+        QCOMPARE(value->height(), designed.height()); // one line, never grown downwards
         QVERIFY(value->geometry().right() <= inside.right()); // cut at the group box's edge
     }
     // Only the two value boxes look any different: the score row, the other
