@@ -23,6 +23,10 @@
         <source>arithquiz: a quiz is already running on this display but does not answer (its lock: %1)</source>
         <translation>arithquiz: на этом дисплее уже идёт тест, но он не отвечает (его блокировка: %1)</translation>
     </message>
+    <message>
+        <source>arithquiz: cannot make the lock %1; a second quiz on this display will not be noticed</source>
+        <translation>arithquiz: не удаётся создать блокировку %1; второй тест на этом дисплее не будет замечен</translation>
+    </message>
 </context>
 <context>
     <name>TCommandLine</name>

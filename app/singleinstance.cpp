@@ -38,6 +38,8 @@ TSingleInstance::TStart TSingleInstance::Start(int waitMs)
     for (;;) {
         if (m_lock->tryLock(0))
             return TStart::First;
+        if (m_lock->error() != QLockFile::LockFailedError)
+            return TStart::NoLock;
         if (AskToComeForward(int(std::max<qint64>(deadline.remainingTime(), 100))))
             return TStart::Forwarded;
         if (deadline.hasExpired())

@@ -22,7 +22,10 @@ public:
     TSingleInstance(const QString &folder, const QString &display);
     ~TSingleInstance() override;
 
-    enum class TStart { First, Forwarded, NoAnswer };
+    // First: the lock is ours. Forwarded: the quiz that holds it came
+    // forward. NoAnswer: it is held, but its holder did not answer. NoLock:
+    // the lock cannot be made at all (the folder is not writable).
+    enum class TStart { First, Forwarded, NoAnswer, NoLock };
     // Takes the lock, or else asks the quiz that holds it to come forward,
     // waiting up to `waitMs` for it to answer (it may be starting up itself).
     TStart Start(int waitMs);

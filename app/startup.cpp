@@ -179,6 +179,13 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
                           "(its lock: %1)")
                           .arg(single->LockPath()));
             return EXIT_FAILURE;
+        case TSingleInstance::TStart::NoLock:
+            // The quiz still runs: a pupil is not kept from it by the runtime folder.
+            printLine(Say("RunQuiz", "arithquiz: cannot make the lock %1; a second quiz on this display "
+                                     "will not be noticed")
+                          .arg(single->LockPath()));
+            single.reset();
+            break;
         }
     }
     FindSessionBusWithoutStartingOne();
