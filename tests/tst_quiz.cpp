@@ -299,14 +299,20 @@ void TestQuiz::registrationDateWhateverTheLocale()
     QFETCH(QStringList, environment);
     const QString faketime = QStandardPaths::findExecutable(QStringLiteral("faketime"));
     QVERIFY2(!faketime.isEmpty(), "faketime (Debian's faketime) is needed to fix today's date");
+    // The sanitizers' settings of tools/test-sanitized.sh reach the child too.
+    QStringList sanitizers;
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(name))
+            sanitizers << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
     QProcess child;
-    child.setEnvironment(
-        environment + QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("PATH=/usr/bin:/bin")});
+    child.setEnvironment(environment + sanitizers
+                         + QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("PATH=/usr/bin:/bin")});
     child.start(faketime,
                 {QStringLiteral("2026-01-05 10:00:00"), QCoreApplication::applicationFilePath(),
                  QString::fromLatin1(kPrintRegistrationDate)});
     QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             child.readAllStandardError().constData());
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("05.01.2026"));
 }
 
