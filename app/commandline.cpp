@@ -1,9 +1,51 @@
 #include "app/commandline.h"
 
+#include "frame/texts.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
+
+// An option as it is written on the command line: --results, -h.
+QString written(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// What the parser refused, in the program's words (the parser's own are
+// English only).
+QString parseError(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return Say("TCommandLine", "Unknown option '%1'.").arg(written(parser.unknownOptionNames().constFirst()));
+    const QString error = parser.errorText();
+    const QString name = QRegularExpression(QStringLiteral("'-*([^']*)'")).match(error).captured(1);
+    if (error.startsWith(QLatin1String("Missing value")))
+        return (name == QLatin1String("results") || name == QLatin1String("summary")
+                    ? Say("TCommandLine", "%1 needs a folder.")
+                    : Say("TCommandLine", "%1 needs a value."))
+            .arg(written(name));
+    if (error.startsWith(QLatin1String("Unexpected value")))
+        return Say("TCommandLine", "%1 takes no value.").arg(written(name));
+    return error;
+}
+
+// The first of the program's options given more than once, or none.
+const QCommandLineOption *repeated(const QCommandLineParser &parser, const QList<const QCommandLineOption *> &options)
+{
+    const QStringList given = parser.optionNames();
+    for (const QCommandLineOption *option : options) {
+        qsizetype times = 0;
+        for (const QString &name : option->names())
+            times += given.count(name);
+        if (times > 1)
+            return option;
+    }
+    return nullptr;
+}
 
 // Options QGuiApplication and QApplication read themselves; accepted here so
 // that they reach Qt, and kept out of the usage.
@@ -47,9 +89,12 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return line;
     };
     if (!parser.parse(arguments))
-        return refuse(parser.errorText());
+        return refuse(parseError(parser));
     if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+        return refuse(Say("TCommandLine", "Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    // Given twice, which one was meant is a guess: neither is taken.
+    if (const QCommandLineOption *twice = repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf}))
+        return refuse(Say("TCommandLine", "%1 is given more than once.").arg(written(twice->names().constLast())));
     if (parser.isSet(help)) {
         line.Action = TCommandLine::TAction::Help;
         return line;
@@ -60,21 +105,26 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     }
     for (const QCommandLineOption *option : {&results, &summary})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
-            return refuse(QStringLiteral("--%1 needs a folder.").arg(option->names().constFirst()));
+            return refuse(Say("TCommandLine", "%1 needs a folder.").arg(written(option->names().constFirst())));
     if (parser.isSet(summary) && parser.isSet(results))
-        return refuse(QStringLiteral("--summary and --results do not go together."));
-    for (const QCommandLineOption *option : {&results, &summary, &xlsx, &pdf})
-        if (parser.values(*option).size() > 1)
-            return refuse(QStringLiteral("--%1 is given more than once.").arg(option->names().constFirst()));
+        return refuse(Say("TCommandLine", "--summary and --results do not go together."));
     for (const QCommandLineOption *option : {&xlsx, &pdf})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
-            return refuse(QStringLiteral("--%1 needs a file.").arg(option->names().constFirst()));
+            return refuse(Say("TCommandLine", "%1 needs a file.").arg(written(option->names().constFirst())));
     for (const QCommandLineOption *option : {&csv, &xlsx, &pdf})
         if (parser.isSet(*option) && !parser.isSet(summary))
-            return refuse(QStringLiteral("--%1 goes with --summary DIR.").arg(option->names().constFirst()));
+            return refuse(Say("TCommandLine", "%1 goes with --summary DIR.").arg(written(option->names().constFirst())));
     if (parser.isSet(csv) && (parser.isSet(xlsx) || parser.isSet(pdf)))
-        return refuse(QStringLiteral("--csv does not go with --xlsx or --pdf."));
-    line.Results = parser.value(results);
+        return refuse(Say("TCommandLine", "--csv does not go with --xlsx or --pdf."));
+    if (parser.isSet(results)) {
+        const QFileInfo folder(parser.value(results));
+        if (folder.exists() && !folder.isDir())
+            return refuse(
+                Say("TCommandLine", "--results names %1, which is a file, not a folder.").arg(parser.value(results)));
+        // Taken from where the program was started, once: the record goes
+        // into the same folder however long the quiz runs.
+        line.Results = folder.absoluteFilePath();
+    }
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
     line.Xlsx = parser.value(xlsx);
@@ -86,23 +136,29 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
 
 QString UsageText()
 {
-    return QStringLiteral("Usage: arithquiz [--results DIR]\n"
-                          "       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]\n"
-                          "A timed classroom quiz on arithmetic progressions (in Russian).\n"
-                          "\n"
-                          "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
-                          "                  without it, the folder set as results/folder in\n"
-                          "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
-                          "                  is written\n"
-                          "  --summary DIR   print the class table of the results in DIR and exit\n"
-                          "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
-                          "  --xlsx FILE     with --summary: write the class table and the question\n"
-                          "                  analysis into the workbook FILE instead\n"
-                          "  --pdf FILE      with --summary: write the class report (A4) into FILE instead\n"
-                          "  -h, --help      print this and exit\n"
-                          "  -v, --version   print the version and exit\n"
-                          "\n"
-                          "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
+    return Say("TCommandLine",
+               "Usage: arithquiz [--results DIR]\n"
+               "       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]\n"
+               "A timed classroom quiz on arithmetic progressions (in Russian).\n"
+               "\n"
+               "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
+               "                  without it, the folder set as results/folder in\n"
+               "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
+               "                  is written\n"
+               "  --summary DIR   print the class table of the results in DIR and exit\n"
+               "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+               "  --xlsx FILE     with --summary: write the class table and the question\n"
+               "                  analysis into the workbook FILE instead\n"
+               "  --pdf FILE      with --summary: write the class report (A4) into FILE instead\n"
+               "  -h, --help      print this and exit\n"
+               "  -v, --version   print the version and exit\n"
+               "\n"
+               "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
+}
+
+QString CommandLineErrorLine(const QString &error)
+{
+    return Say("TCommandLine", "arithquiz: %1 Try 'arithquiz --help'.").arg(error);
 }
 
 QByteArray PreferredPlatform(const std::function<QByteArray(const char *)> &env)

@@ -1,5 +1,7 @@
 #include "results/summary.h"
 
+#include "frame/texts.h"
+
 #include "results/analysis.h"
 #include "results/classtable.h"
 #include "results/flags.h"
@@ -18,11 +20,11 @@ std::optional<TFolderContents> readFolder(const QString &folder, QByteArray &err
 {
     TFolderContents contents = ReadResultsFolder(folder);
     if (!contents.Readable) {
-        errors += QStringLiteral("arithquiz: cannot read the folder %1\n").arg(Printable(folder)).toUtf8();
+        errors += Say("TSummary", "arithquiz: cannot read the folder %1\n").arg(Printable(folder)).toUtf8();
         return std::nullopt;
     }
     for (const TSkippedFile &skipped : contents.Skipped)
-        errors += QStringLiteral("arithquiz: skipped %1: %2\n").arg(Printable(skipped.File), skipped.Why).toUtf8();
+        errors += Say("TSummary", "arithquiz: skipped %1: %2\n").arg(Printable(skipped.File), skipped.Why).toUtf8();
     return contents;
 }
 
