@@ -26,7 +26,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
-    parser.addOptions({help, version, results, summary, csv});
+    // The folder of --teacher is optional, so it comes as the one positional argument.
+    const QCommandLineOption teacher(QStringLiteral("teacher"), QString());
+    parser.addOptions({help, version, results, summary, csv, teacher});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -46,8 +48,11 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     };
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && !(parser.isSet(teacher) && positional.size() == 1))
+        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(positional.constLast()));
+    if (parser.isSet(teacher) && positional.size() == 1 && positional.constFirst().isEmpty())
+        return refuse(QStringLiteral("--teacher needs a folder, or none."));
     if (parser.isSet(help)) {
         line.Action = TCommandLine::TAction::Help;
         return line;
@@ -63,6 +68,13 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return refuse(QStringLiteral("--summary and --results do not go together."));
     if (parser.isSet(csv) && !parser.isSet(summary))
         return refuse(QStringLiteral("--csv goes with --summary DIR."));
+    if (parser.isSet(teacher) && (parser.isSet(results) || parser.isSet(summary) || parser.isSet(csv)))
+        return refuse(QStringLiteral("--teacher goes with no other option."));
+    if (parser.isSet(teacher)) {
+        line.Action = TCommandLine::TAction::Teacher;
+        line.Teacher = positional.value(0);
+        return line;
+    }
     line.Results = parser.value(results);
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
@@ -75,6 +87,7 @@ QString UsageText()
 {
     return QStringLiteral("Usage: arithquiz [--results DIR]\n"
                           "       arithquiz --summary DIR [--csv]\n"
+                          "       arithquiz --teacher [DIR]\n"
                           "A timed classroom quiz on arithmetic progressions (in Russian).\n"
                           "\n"
                           "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
@@ -83,6 +96,8 @@ QString UsageText()
                           "                  is written\n"
                           "  --summary DIR   print the class table of the results in DIR and exit\n"
                           "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+                          "  --teacher [DIR] open the teacher's window on the results in DIR; without\n"
+                          "                  DIR, on the folder set as results/folder, or a chosen one\n"
                           "  -h, --help      print this and exit\n"
                           "  -v, --version   print the version and exit\n"
                           "\n"

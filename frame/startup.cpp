@@ -4,8 +4,10 @@
 #include "frame/form.h"
 #include "frame/sessionbus.h"
 #include "frame/windowset.h"
+#include "quiz/questions.h"
 #include "quiz/results.h"
 #include "quiz/summary.h"
+#include "teacher/teacherwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -36,8 +39,7 @@ QtMessageHandler g_qtHandler = nullptr;
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\nThe quiz cannot start: no display could be opened.\n",
-                     qPrintable(message));
+        std::fprintf(stderr, "%s\nThe quiz cannot start: no display could be opened.\n", qPrintable(message));
         std::_Exit(EXIT_FAILURE);
     }
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
@@ -159,6 +161,44 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     return code;
 }
 
+// The teacher's window on `folder`; without one, on the school's configured
+// folder, and with neither the window opens with the folder chooser.
+int runTeacher(int &argc, char **argv, const QString &folder)
+{
+    g_qtHandler = qInstallMessageHandler(messageHandler);
+    QApplication qt(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
+
+    TApplication Application;
+    // The quiz's name first: this machine's records not yet delivered are in
+    // the quiz's own data folder.
+    Application.SetName(QStringLiteral("ArithmeticQuiz"), QStringLiteral("ru.school.ArithmeticQuiz"));
+    const QString outbox =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/outbox");
+    // The desktop entry packaging/ru.school.ArithmeticQuiz.Teacher.desktop
+    // names this window class as its StartupWMClass.
+    Application.SetTitle(QStringLiteral("Результаты теста"));
+    Application.SetName(QStringLiteral("ArithmeticQuizTeacher"), QStringLiteral("ru.school.ArithmeticQuiz.Teacher"));
+    Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
+                         QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
+    QApplication::setQuitOnLastWindowClosed(true);
+    // A window to read tables in, not a quiz window of fixed design: the
+    // desktop's usual text size.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+
+    std::vector<int> key;
+    for (const TQuestion &question : kQuestions)
+        key.push_back(question.Correct);
+    TTeacherWindow window(outbox, key);
+    window.show();
+    const QString chosen = folder.isEmpty() ? systemResultsFolder() : folder;
+    if (!chosen.isEmpty())
+        window.Open(chosen);
+    else
+        QTimer::singleShot(0, &window, [&window] { window.ChooseFolder(); });
+    return qt.exec();
+}
+
 } // namespace
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
@@ -180,12 +220,13 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     case TCommandLine::TAction::Summary: {
         QByteArray out;
         QByteArray errors;
-        const int status = PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table,
-                                        out, errors);
+        const int status =
+            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return status;
     }
+    case TCommandLine::TAction::Teacher:
     case TCommandLine::TAction::Run:
         break;
     }
@@ -193,6 +234,8 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    if (line.Action == TCommandLine::TAction::Teacher)
+        return runTeacher(argc, argv, line.Teacher);
     const QString folder = line.Results.isEmpty() ? systemResultsFolder() : line.Results;
 
     int caught = 0;

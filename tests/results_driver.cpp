@@ -1,7 +1,7 @@
 // The real program (its start-up, command line and results folder) with a
 // pupil built in, for the process-level tests of the results folder: it plays
 // one quiz offscreen the way QUIZ_DRIVE says and ends as a pupil would.
-//   finish   Start, an answer on every question, Next to the result, Exit
+//   finish   Start, an answer on every question (QUIZ_ANSWERS, or random), Next to the result, Exit
 //   timeout  Start, two answers, the clock run out, Exit, Exit
 //   none     Exit on the registration window
 //   wait     Start, then wait with the questions open (for a signal or a close)
@@ -71,9 +71,12 @@ void play()
     const char *chain[] = {"Form2", "Form3",  "Form4",  "Form5",  "Form6",
                            "Form9", "Form10", "Form11", "Form12", "Form13"};
     if (drive == "finish") {
-        for (const char *name : chain) {
-            auto *question = window<TQuestionForm>(name);
-            choose(question, 1 + int(QRandomGenerator::global()->bounded(4)));
+        // QUIZ_ANSWERS="1,4,2,...": the options chosen, one a question; random without it.
+        const QStringList answers = qEnvironmentVariable("QUIZ_ANSWERS").split(u',', Qt::SkipEmptyParts);
+        for (std::size_t q = 0; q < std::size(chain); ++q) {
+            auto *question = window<TQuestionForm>(chain[q]);
+            const int given = answers.value(qsizetype(q)).toInt();
+            choose(question, given >= 1 && given <= 4 ? given : 1 + int(QRandomGenerator::global()->bounded(4)));
             question->BitBtn1->click();
         }
         window<TForm14>("Form14")->BitBtn2->click();
