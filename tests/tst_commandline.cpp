@@ -14,6 +14,8 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void teacher_data();
+    void teacher();
     void platform_data();
     void platform();
 };
@@ -26,27 +28,46 @@ void TestCommandLine::parse_data()
     QTest::addColumn<QString>("results");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<bool>("csv");
-    QTest::addRow("nothing") << "" << A::Run << "" << "" << false;
-    QTest::addRow("--help") << "--help" << A::Help << "" << "" << false;
-    QTest::addRow("-h") << "-h" << A::Help << "" << "" << false;
-    QTest::addRow("--version") << "--version" << A::Version << "" << "" << false;
-    QTest::addRow("-v") << "-v" << A::Version << "" << "" << false;
-    QTest::addRow("--results DIR") << "--results /srv/results" << A::Run << "/srv/results" << "" << false;
-    QTest::addRow("--results=DIR") << "--results=/srv/r" << A::Run << "/srv/r" << "" << false;
-    QTest::addRow("--summary DIR") << "--summary /srv/r" << A::Summary << "" << "/srv/r" << false;
-    QTest::addRow("--summary DIR --csv") << "--summary /srv/r --csv" << A::Summary << "" << "/srv/r" << true;
-    QTest::addRow("Qt's -platform") << "-platform offscreen --results /r" << A::Run << "/r" << "" << false;
-    QTest::addRow("Qt's --platform=") << "--platform=xcb" << A::Run << "" << "" << false;
-    QTest::addRow("Qt's -display, -style, -reverse") << "-display :3 -style windows -reverse" << A::Run << "" << ""
-                                                     << false;
-    QTest::addRow("unknown option") << "--bogus" << A::Error << "" << "" << false;
-    QTest::addRow("unknown short option") << "-x" << A::Error << "" << "" << false;
-    QTest::addRow("stray argument") << "file.txt" << A::Error << "" << "" << false;
-    QTest::addRow("--results without a folder") << "--results" << A::Error << "" << "" << false;
-    QTest::addRow("--results with an empty folder") << "--results=" << A::Error << "" << "" << false;
-    QTest::addRow("--csv alone") << "--csv" << A::Error << "" << "" << false;
-    QTest::addRow("--summary with --results") << "--summary /a --results /b" << A::Error << "" << "" << false;
-    QTest::addRow("help wins over the rest") << "--results /r --help" << A::Help << "" << "" << false;
+    QTest::addRow("nothing") << "" << A::Run << ""
+                             << "" << false;
+    QTest::addRow("--help") << "--help" << A::Help << ""
+                            << "" << false;
+    QTest::addRow("-h") << "-h" << A::Help << ""
+                        << "" << false;
+    QTest::addRow("--version") << "--version" << A::Version << ""
+                               << "" << false;
+    QTest::addRow("-v") << "-v" << A::Version << ""
+                        << "" << false;
+    QTest::addRow("--results DIR") << "--results /srv/results" << A::Run << "/srv/results"
+                                   << "" << false;
+    QTest::addRow("--results=DIR") << "--results=/srv/r" << A::Run << "/srv/r"
+                                   << "" << false;
+    QTest::addRow("--summary DIR") << "--summary /srv/r" << A::Summary << ""
+                                   << "/srv/r" << false;
+    QTest::addRow("--summary DIR --csv") << "--summary /srv/r --csv" << A::Summary << ""
+                                         << "/srv/r" << true;
+    QTest::addRow("Qt's -platform") << "-platform offscreen --results /r" << A::Run << "/r"
+                                    << "" << false;
+    QTest::addRow("Qt's --platform=") << "--platform=xcb" << A::Run << ""
+                                      << "" << false;
+    QTest::addRow("Qt's -display, -style, -reverse") << "-display :3 -style windows -reverse" << A::Run << ""
+                                                     << "" << false;
+    QTest::addRow("unknown option") << "--bogus" << A::Error << ""
+                                    << "" << false;
+    QTest::addRow("unknown short option") << "-x" << A::Error << ""
+                                          << "" << false;
+    QTest::addRow("stray argument") << "file.txt" << A::Error << ""
+                                    << "" << false;
+    QTest::addRow("--results without a folder") << "--results" << A::Error << ""
+                                                << "" << false;
+    QTest::addRow("--results with an empty folder") << "--results=" << A::Error << ""
+                                                    << "" << false;
+    QTest::addRow("--csv alone") << "--csv" << A::Error << ""
+                                 << "" << false;
+    QTest::addRow("--summary with --results") << "--summary /a --results /b" << A::Error << ""
+                                              << "" << false;
+    QTest::addRow("help wins over the rest") << "--results /r --help" << A::Help << ""
+                                             << "" << false;
 }
 
 void TestCommandLine::parse()
@@ -68,6 +89,36 @@ void TestCommandLine::parse()
     QVERIFY(!line.Error.contains(QLatin1Char('\n'))); // one line
 }
 
+// --teacher takes its folder as the one argument after the options, or none.
+void TestCommandLine::teacher_data()
+{
+    using A = TCommandLine::TAction;
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("folder");
+    QTest::addRow("--teacher alone") << "--teacher" << A::Teacher << "";
+    QTest::addRow("--teacher DIR") << "--teacher /srv/r/7a" << A::Teacher << "/srv/r/7a";
+    QTest::addRow("DIR before --teacher") << "/srv/r --teacher" << A::Teacher << "/srv/r";
+    QTest::addRow("with Qt's options") << "-platform xcb --teacher /srv/r" << A::Teacher << "/srv/r";
+    QTest::addRow("two folders") << "--teacher /a /b" << A::Error << "";
+    QTest::addRow("an empty folder") << "--teacher=" << A::Error << "";
+    QTest::addRow("with --summary") << "--teacher --summary /a" << A::Error << "";
+    QTest::addRow("with --results") << "--teacher /a --results /b" << A::Error << "";
+    QTest::addRow("with --csv") << "--teacher /a --csv" << A::Error << "";
+    QTest::addRow("help wins") << "--teacher /a --help" << A::Help << "";
+}
+
+void TestCommandLine::teacher()
+{
+    QFETCH(QString, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QString, folder);
+    const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("arithquiz")} + arguments.split(u' '));
+    QCOMPARE(line.Action, action);
+    QCOMPARE(line.Teacher, folder);
+    QCOMPARE(line.Error.isEmpty(), action != TCommandLine::TAction::Error);
+}
+
 // The environment as a session sets it ("VAR=value ..."), and the platform asked for.
 void TestCommandLine::platform_data()
 {
@@ -77,15 +128,15 @@ void TestCommandLine::platform_data()
         << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0" << QByteArray("xcb");
     QTest::addRow("KDE Plasma on Wayland with XWayland")
         << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:1 XDG_CURRENT_DESKTOP=KDE" << QByteArray("xcb");
-    QTest::addRow("Wayland display without a session type") << "WAYLAND_DISPLAY=wayland-1 DISPLAY=:0"
-                                                            << QByteArray("xcb");
-    QTest::addRow("Wayland without XWayland: Qt's choice") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0"
-                                                           << QByteArray();
+    QTest::addRow("Wayland display without a session type")
+        << "WAYLAND_DISPLAY=wayland-1 DISPLAY=:0" << QByteArray("xcb");
+    QTest::addRow("Wayland without XWayland: Qt's choice")
+        << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0" << QByteArray();
     QTest::addRow("the user chose wayland") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 "
                                                "QT_QPA_PLATFORM=wayland"
                                             << QByteArray();
-    QTest::addRow("the user chose offscreen") << "WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 QT_QPA_PLATFORM=offscreen"
-                                              << QByteArray();
+    QTest::addRow("the user chose offscreen")
+        << "WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 QT_QPA_PLATFORM=offscreen" << QByteArray();
     QTest::addRow("an X11 session") << "XDG_SESSION_TYPE=x11 DISPLAY=:0" << QByteArray();
     QTest::addRow("a console") << "XDG_SESSION_TYPE=tty" << QByteArray();
     QTest::addRow("nothing set") << "" << QByteArray();
