@@ -97,7 +97,8 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
     setCentralWidget(m_tabs);
     BuildMenu();
     m_status = new QLabel(this);
-    m_status->setAccessibleName(QStringLiteral("Состояние"));
+    // A label's text is its accessible name: the description says what it is.
+    m_status->setAccessibleDescription(QStringLiteral("Состояние"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     statusBar()->addWidget(m_status, 1);
 
@@ -147,11 +148,12 @@ QWidget *TTeacherWindow::BuildClassTab()
 
     auto *pane = new QGroupBox(QStringLiteral("Ответы ученика"), tab);
     m_pupil = new QLabel(pane);
+    m_pupil->setAccessibleDescription(QStringLiteral("Ученик"));
     m_pupil->setWordWrap(true);
     m_answerTable = tableView(m_answers, QStringLiteral("Ответы ученика"), pane);
     m_pupilFlags = new QLabel(pane);
     m_pupilFlags->setWordWrap(true);
-    m_pupilFlags->setAccessibleName(QStringLiteral("Отметки записи"));
+    m_pupilFlags->setAccessibleDescription(QStringLiteral("Отметки записи"));
     m_pupilFlags->setTextFormat(Qt::PlainText);
     m_pupilFlags->setStyleSheet(QStringLiteral("color: #a01010"));
     auto *paneLayout = new QVBoxLayout(pane);
