@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char *kHeaders[] = {"Вопрос", "Выбран ответ", "Итог", "Верный ответ"};
+constexpr const char *kHeaders[] = {"Вопрос", "Выбран", "Итог", "Верный"};
 
 } // namespace
 

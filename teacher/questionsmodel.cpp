@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QLocale>
 
 #include <algorithm>
@@ -52,6 +53,12 @@ QVariant TQuestionsModel::data(const QModelIndex &index, int role) const
     const int discrimination = 4 + Options();
     if (role == Qt::ForegroundRole && q.Weak && column >= discrimination)
         return QBrush(QColor(0xa0, 0x10, 0x10));
+    // The count of the right option stands out among the options' counts.
+    if (role == Qt::FontRole && q.CorrectOption && column == 3 + q.CorrectOption) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     if (role == Qt::TextAlignmentRole && column < discrimination + 1)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)

@@ -164,8 +164,10 @@ QWidget *TTeacherWindow::BuildClassTab()
     auto *split = new QSplitter(Qt::Horizontal, tab);
     split->addWidget(m_table);
     split->addWidget(pane);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    // The table gets what the pupil's pane does not need.
+    split->setSizes({fontMetrics().averageCharWidth() * 100, fontMetrics().averageCharWidth() * 40});
     split->setChildrenCollapsible(false);
 
     auto *layout = new QVBoxLayout(tab);
