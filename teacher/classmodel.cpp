@@ -28,6 +28,15 @@ constexpr TFlagWord kFlagWords[] = {
     {TFlagKind::ChangedAfterWritten, "изменён"}, {TFlagKind::TimesDisagree, "время"},
 };
 
+// The record read again from an unchanged file is the same one; a changed
+// file has a new modification time. The flags change with the rest of the
+// folder (a second record of the same pupil).
+bool sameFlags(const std::vector<TFlag> &a, const std::vector<TFlag> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TFlag &x, const TFlag &y) { return x.Kind == y.Kind && x.Text == y.Text; });
+}
+
 } // namespace
 
 QString MinutesSeconds(int seconds)
@@ -48,6 +57,17 @@ QString FlagWords(const std::vector<TFlag> &flags)
 TClassModel::TClassModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
+}
+
+bool TClassModel::sameRow(const TRow &row, const TFoundRecord &found, const std::vector<TFlag> &flags)
+{
+    const TQuizRecord &a = row.Found.Record;
+    const TQuizRecord &b = found.Record;
+    return row.Found.Modified == found.Modified && a.Score == b.Score && a.Surname == b.Surname && a.Grade == b.Grade
+        && a.Started == b.Started && a.End == b.End && a.Seconds == b.Seconds && a.Machine == b.Machine
+        && std::equal(a.Answers.begin(), a.Answers.end(), b.Answers.begin(), b.Answers.end(),
+                      [](const TAnswer &x, const TAnswer &y) { return x.Chosen == y.Chosen && x.Right == y.Right; })
+        && sameFlags(row.Flags, flags);
 }
 
 void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std::vector<TFlag>> flags)
@@ -72,15 +92,27 @@ void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std
         endRemoveRows();
         row = first - 1;
     }
-    // Rows still there take the file's new record and flags.
+    // Rows still there take the file's new record and flags; only the rows
+    // that changed are said to, in runs, so that the sorted and filtered view
+    // does not sort a folder of thousands again for one new record.
     std::vector<bool> placed(records.size(), false);
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        const std::size_t i = incoming.value(m_rows[row].Found.File);
-        placed[i] = true;
-        m_rows[row] = {std::move(records[i]), std::move(flags[i])};
+    int changedFrom = -1;
+    for (std::size_t row = 0; row <= m_rows.size(); ++row) {
+        bool changed = false;
+        if (row < m_rows.size()) {
+            const std::size_t i = incoming.value(m_rows[row].Found.File);
+            placed[i] = true;
+            changed = !sameRow(m_rows[row], records[i], flags[i]);
+            if (changed)
+                m_rows[row] = {std::move(records[i]), std::move(flags[i])};
+        }
+        if (changed && changedFrom < 0)
+            changedFrom = int(row);
+        if (!changed && changedFrom >= 0) {
+            Q_EMIT dataChanged(index(changedFrom, 0), index(int(row) - 1, ColumnCount - 1));
+            changedFrom = -1;
+        }
     }
-    if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
     // New files at the end.
     const int added = int(std::count(placed.begin(), placed.end(), false));
     if (added == 0)

@@ -40,6 +40,7 @@ private:
         TFoundRecord Found;
         std::vector<TFlag> Flags;
     };
+    static bool sameRow(const TRow &row, const TFoundRecord &found, const std::vector<TFlag> &flags);
     QVariant Display(const TRow &row, int column) const;
     QVariant SortValue(const TRow &row, int column) const;
 

@@ -1,9 +1,15 @@
 #include "teacher/folderscan.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +37,58 @@ QString russianReason(const QString &why)
         if (why.startsWith(QLatin1String(reason.Start)))
             return QString::fromUtf8(reason.Russian);
     return QStringLiteral("это не запись теста");
+}
+
+struct TEntry {
+    QString Name;
+    qint64 Size = 0;
+    qint64 Modified = 0; // nanoseconds
+};
+
+// The folder's "*.json" entries that are not folders or hidden, by name, with
+// size and modification time: one readdir and one stat each, the whole cost
+// of a scan where nothing changed. FIFOs, sockets and devices so named are
+// listed too, to be shown apart rather than left out unseen.
+std::vector<TEntry> listRecordFiles(const QString &folder)
+{
+    std::vector<TEntry> entries;
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return entries;
+    const int fd = dirfd(dir);
+    while (const dirent *entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() <= 5 || name.front() == '.' || !name.ends_with(".json"))
+            continue;
+        struct stat status = {};
+        if (fstatat(fd, entry->d_name, &status, 0) != 0 || S_ISDIR(status.st_mode))
+            continue;
+        entries.push_back({QFile::decodeName(entry->d_name), qint64(status.st_size),
+                           qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) { return a.Name < b.Name; });
+    return entries;
+}
+
+// The account's name, looked up once per account (a lookup may go to the
+// network's user directory); the number where there is no name.
+QString ownerName(uid_t uid)
+{
+    static QHash<uid_t, QString> names;
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
+    auto known = names.constFind(uid);
+    if (known != names.constEnd())
+        return *known;
+    passwd entry = {};
+    passwd *found = nullptr;
+    char buffer[4096];
+    const QString name = getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found
+        ? QString::fromLocal8Bit(found->pw_name)
+        : QString::number(uid);
+    names.insert(uid, name);
+    return name;
 }
 
 } // namespace
@@ -72,7 +130,7 @@ std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)
         return std::nullopt;
     }
     const QFileInfo info(path);
-    return TFoundRecord{*record, info.fileName(), info.lastModified(), info.birthTime(), info.owner()};
+    return TFoundRecord{*record, info.fileName(), info.lastModified(), info.birthTime(), ownerName(status.st_uid)};
 }
 
 TFolderScan::TFolderScan(const QString &folder)
@@ -93,38 +151,32 @@ bool TFolderScan::Scan()
         m_contents = std::move(next);
         return changed;
     }
-    // System: FIFOs, sockets and devices named *.json are listed too, to be
-    // shown apart, not left out unseen.
-    const QFileInfoList entries =
-        QDir(m_folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::System, QDir::Name);
+    const std::vector<TEntry> entries = listRecordFiles(m_folder);
     bool changed = !m_scanned || !m_contents.Readable;
     QHash<QString, TSeen> seen;
-    seen.reserve(entries.size());
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        const qint64 size = entry.size();
-        const qint64 modified = entry.lastModified().toMSecsSinceEpoch();
-        auto before = m_seen.find(name);
-        if (before != m_seen.end() && before->Size == size && before->Modified == modified) {
-            seen.insert(name, std::move(*before));
+    seen.reserve(qsizetype(entries.size()));
+    for (const TEntry &entry : entries) {
+        auto before = m_seen.find(entry.Name);
+        if (before != m_seen.end() && before->Size == entry.Size && before->Modified == entry.Modified) {
+            seen.insert(entry.Name, std::move(*before));
             continue;
         }
         changed = true;
-        TSeen now{size, modified, std::nullopt, {}};
-        now.Record = ReadRecordFile(entry.filePath(), now.Why);
-        seen.insert(name, std::move(now));
+        TSeen now{entry.Size, entry.Modified, std::nullopt, {}};
+        now.Record = ReadRecordFile(m_folder + u'/' + entry.Name, now.Why);
+        seen.insert(entry.Name, std::move(now));
     }
     changed = changed || seen.size() != m_seen.size();
     m_seen = std::move(seen);
     m_scanned = true;
     if (!changed)
         return false;
-    for (const QFileInfo &entry : entries) {
-        const TSeen &each = m_seen[entry.fileName()];
+    for (const TEntry &entry : entries) {
+        const TSeen &each = m_seen[entry.Name];
         if (each.Record)
             next.Records.push_back(*each.Record);
         else
-            next.Skipped.push_back({entry.fileName(), each.Why});
+            next.Skipped.push_back({entry.Name, each.Why});
     }
     m_contents = std::move(next);
     return true;

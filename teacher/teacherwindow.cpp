@@ -56,6 +56,9 @@ QTableView *tableView(QAbstractItemModel *model, const QString &name, QWidget *p
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns as wide as the rows on the screen and a few around them, not all
+    // of a folder of thousands measured on every change.
+    view->horizontalHeader()->setResizeContentsPrecision(100);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
