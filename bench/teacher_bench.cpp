@@ -8,8 +8,8 @@
 //   round open_ms=... summary_ms=... live_ms=... notice_ms=...
 // teacher_bench FOLDER [ROUNDS] [RECORDS]
 #include "quiz/questions.h"
-#include "quiz/record.h"
-#include "quiz/summary.h"
+#include "results/record.h"
+#include "results/summary.h"
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/folderscan.h"
@@ -31,6 +31,7 @@ TQuizRecord benchRecord(int n)
     TQuizRecord r;
     r.Surname = QStringLiteral("Ученик %1").arg(n);
     r.Grade = QStringLiteral("%1 %2").arg(5 + n % 7).arg(QChar(u'А' + n % 3));
+    r.Answers.resize(kQuestions.size());
     for (std::size_t q = 0; q < r.Answers.size(); ++q) {
         r.Answers[q].Chosen = 1 + (n + int(q)) % 4;
         r.Answers[q].Right = r.Answers[q].Chosen == kQuestions[q].Correct;

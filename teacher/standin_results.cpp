@@ -1,5 +1,5 @@
-// STAND-IN, to be dropped with standin_results.h when results/ lands: just
-// enough of the results library for the teacher's window to build and run.
+// STAND-IN, to be dropped with standin_results.h when the rest of results/
+// lands: just enough of it for the teacher's window to build and run.
 #include "teacher/standin_results.h"
 
 #include <QFile>
@@ -32,19 +32,6 @@ double correlation(const std::vector<double> &x, const std::vector<double> &y)
 }
 
 } // namespace
-
-QString EndNameRu(TQuizEnd end)
-{
-    switch (end) {
-    case TQuizEnd::Finished:
-        return QStringLiteral("завершён");
-    case TQuizEnd::TimeOut:
-        return QStringLiteral("время истекло");
-    case TQuizEnd::EndedEarly:
-        break;
-    }
-    return QStringLiteral("прерван");
-}
 
 TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<int> &key)
 {
@@ -196,27 +183,4 @@ bool WriteXlsx(const QString &, const TReportInput &, QString *error)
     if (error)
         *error = QStringLiteral("Книга XLSX пока не записывается.");
     return false;
-}
-
-QByteArray CsvOf(const TReportInput &input)
-{
-    const auto field = [](QString text) {
-        if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()))
-            text.prepend(u'\'');
-        return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    };
-    QString text = QChar(0xFEFF) + QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина\r\n");
-    for (const TFoundRecord &found : input.Records) {
-        const TQuizRecord &r = found.Record;
-        text += QStringList{field(r.Grade),
-                            field(r.Surname),
-                            QString::number(r.Score),
-                            field(EndNameRu(r.End)),
-                            r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            QString::number(r.Seconds),
-                            field(r.Machine)}
-                    .join(u',')
-            + QStringLiteral("\r\n");
-    }
-    return text.toUtf8();
 }

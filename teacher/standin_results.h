@@ -1,11 +1,11 @@
 // STAND-IN, to be dropped: the parts of results/ that the teacher's window
-// uses (the folder's contents, the question statistics, the flags, the
-// facility chart, the report, the workbook, the CSV), declared as agreed with
-// the results library and implemented here only as far as the window needs
-// to build and run. When results/ lands, its headers replace this one.
+// uses and that are not in results/ yet (the question statistics, the flags,
+// the facility chart, the report, the workbook), declared as agreed with the
+// results library and implemented here only as far as the window needs to
+// build and run. When they land, their headers replace this one.
 #pragma once
 
-#include "quiz/record.h"
+#include "results/folder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,25 +17,6 @@
 class QPagedPaintDevice;
 class QPainter;
 class QRectF;
-
-// results/folder.h
-struct TFoundRecord {
-    TQuizRecord Record;
-    QString File;
-    QDateTime Modified;
-    QDateTime Birth;
-    QString Owner;
-};
-struct TSkippedFile {
-    QString File;
-    QString Why;
-};
-struct TFolderContents {
-    bool Readable = false;
-    QString Error;
-    std::vector<TFoundRecord> Records;
-    std::vector<TSkippedFile> Skipped;
-};
 
 // results/analysis.h
 struct TQuestionStats {
@@ -79,8 +60,3 @@ struct TReportInput {
 void PaintReport(QPagedPaintDevice &device, const TReportInput &input);
 bool WritePdfReport(const QString &file, const TReportInput &input, QString *error);
 bool WriteXlsx(const QString &file, const TReportInput &input, QString *error);
-// results/render_csv: the class table as CSV, formula-like cells marked with '.
-QByteArray CsvOf(const TReportInput &input);
-
-// results/record.h (the table's words for how a quiz ended)
-QString EndNameRu(TQuizEnd end);

@@ -7,6 +7,9 @@
 #include "teacher/folderwatch.h"
 #include "teacher/questionsmodel.h"
 
+#include "results/classtable.h"
+#include "results/render.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCollator>
@@ -481,7 +484,8 @@ void TTeacherWindow::SaveCsv()
     if (file.isEmpty())
         return;
     QSaveFile out(file);
-    const QByteArray csv = CsvOf(ReportInput());
+    const TReportInput input = ReportInput();
+    const QByteArray csv = RenderCsv(input.Records, RightPerQuestion(input.Records)).toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit())
         QMessageBox::warning(this, kTitle, QStringLiteral("Таблица не сохранена: %1").arg(out.errorString()));
 }

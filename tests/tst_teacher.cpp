@@ -27,6 +27,7 @@ TQuizRecord record(const QString &grade, const QString &surname, const QString &
     TQuizRecord r;
     r.Grade = grade;
     r.Surname = surname;
+    r.Answers.resize(kKey.size());
     for (std::size_t q = 0; q < r.Answers.size(); ++q) {
         r.Answers[q].Chosen = chosen[q] - '0';
         r.Answers[q].Right = r.Answers[q].Chosen == kKey[q];
@@ -329,7 +330,7 @@ private Q_SLOTS:
         else if (kind == "foreign")
             writeFile(path, R"({"format": "something-else", "surname": "Петрова"})");
         else if (kind == "version")
-            writeFile(path, QByteArray(good).replace("\"formatVersion\": 1", "\"formatVersion\": 99"));
+            writeFile(path, QByteArray(good).replace("\"formatVersion\": 2", "\"formatVersion\": 99"));
         else
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         writeFile(dir.filePath("good.json"), good);
