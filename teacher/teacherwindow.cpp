@@ -28,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -119,7 +120,10 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
     ShowStats();
     ShowPupil();
     ShowStatus();
-    resize(fontMetrics().averageCharWidth() * 130, fontMetrics().height() * 44);
+    // Room for the table and the pupil's pane, within the screen (a school's
+    // 1024 × 768 one too).
+    const QSize room = screen()->availableSize() * 0.95;
+    resize(QSize(fontMetrics().averageCharWidth() * 130, fontMetrics().height() * 44).boundedTo(room));
 }
 
 TTeacherWindow::~TTeacherWindow() = default;
@@ -262,8 +266,10 @@ void TTeacherWindow::Open(const QString &folder)
 
 bool TTeacherWindow::ChooseFolder()
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Папка с результатами"), m_watch->Folder());
+    // The chooser lists the folder it starts in on this thread: never one
+    // that does not answer.
+    const QString start = m_watch->Answering() && !m_watch->Folder().isEmpty() ? m_watch->Folder() : QDir::homePath();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка с результатами"), start);
     if (folder.isEmpty())
         return false;
     Open(folder);

@@ -46,6 +46,9 @@ test_packages=(
     desktop-file-utils appstream lintian
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
+    # the teacher's window on a network share that stops answering: sshfs
+    # (FUSE) talking straight to OpenSSH's SFTP server, which the test freezes
+    sshfs openssh-sftp-server fuse3
 )
 
 usage() {
