@@ -2,10 +2,12 @@
 // merging a folder's new contents), the filter and sort of the table, the
 // folder read again only where it changed, and the watch that keeps it up to
 // date off the main thread and tells when the folder does not answer.
+#include "teacher/answersmodel.h"
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/folderscan.h"
 #include "teacher/folderwatch.h"
+#include "teacher/questionsmodel.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -270,6 +272,73 @@ private Q_SLOTS:
         records.push_back(found("h.json", record("7 Б", "Абрамова", "2026-12-20T12:30:00+03:00")));
         model.SetContents(records, {});
         QCOMPARE(shownSurnames(filter), (QStringList{"Жукова", "Иванов", "Петрова"}));
+    }
+
+    // A pupil's answers: chosen option or none, right or wrong, the key's option.
+    void answers_data()
+    {
+        QTest::addColumn<int>("question");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addRow("right") << 1 << QStringList{"1", "1", "верно", "1"};
+        QTest::addRow("wrong") << 2 << QStringList{"2", "3", "неверно", "4"};
+        QTest::addRow("none chosen") << 10 << QStringList{"10", "не выбран", "неверно", "4"};
+    }
+    void answers()
+    {
+        QFETCH(int, question);
+        QFETCH(QStringList, cells);
+        const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "1322342310");
+        TAnswersModel model;
+        model.SetRecord(&r, kKey);
+        QCOMPARE(model.rowCount(), 10);
+        QStringList got;
+        for (int column = 0; column < model.columnCount(); ++column)
+            got << model.index(question - 1, column).data().toString();
+        QCOMPARE(got, cells);
+        model.SetRecord(nullptr, kKey);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void answersWithoutAKey()
+    {
+        const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00");
+        TAnswersModel model;
+        model.SetRecord(&r, {});
+        QCOMPARE(model.index(0, TAnswersModel::RightOption).data().toString(), "неизвестен");
+    }
+
+    // The question table shows the analysis as given: numbers in Russian
+    // notation, "—" where a figure is not defined, the warning word.
+    void questionCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addRow("a good question") << 0 << QStringList{"1", "75 %", "2", "1", "0", "3", "0", "0", "0,52", ""};
+        QTest::addRow("a weak one") << 1 << QStringList{"2", "50 %", "4", "0",     "1",
+                                                        "1", "0",    "2", "-0,20", "слабо различает"};
+        QTest::addRow("undefined discrimination, no key")
+            << 2 << QStringList{"3", "100 %", "—", "0", "0", "0", "4", "0", "—", ""};
+    }
+    void questionCells()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, cells);
+        TGroupStats stats;
+        stats.Records = 4;
+        stats.Questions = {
+            {1, 3, 0.75, {1, 0, 3, 0, 0}, 2, 0.5234, false},
+            {2, 2, 0.5, {0, 1, 1, 0, 2}, 4, -0.2, true},
+            {3, 4, 1.0, {0, 0, 0, 4, 0}, 0, NAN, false},
+        };
+        TQuestionsModel model;
+        model.SetStats(stats);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 10);
+        QStringList got;
+        for (int column = 0; column < model.columnCount(); ++column)
+            got << model.index(row, column).data().toString();
+        QCOMPARE(got, cells);
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), "Выбрали 1");
     }
 
     void scanReadsOnlyWhatChanged()
