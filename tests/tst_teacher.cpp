@@ -8,6 +8,7 @@
 #include "teacher/folderscan.h"
 #include "teacher/folderwatch.h"
 #include "teacher/questionsmodel.h"
+#include "teacher/teacherwindow.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -254,6 +255,41 @@ private Q_SLOTS:
         filter.setSourceModel(&model);
         filter.sort(column, Qt::SortOrder(order));
         QCOMPARE(shownSurnames(filter), surnames);
+    }
+
+    // What the report and the files get from the window: the rows shown, in
+    // the order shown, the class and the day chosen, and the analysis of
+    // just those rows.
+    void reportInputIsWhatTheTableShows()
+    {
+        QTemporaryDir dir;
+        for (const TFoundRecord &each : fixtureClass())
+            writeFile(dir.filePath(each.File), RecordToJson(each.Record));
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 6, 10000);
+        window.Filter()->SetGrade(QStringLiteral("7 А"));
+        window.Filter()->SetDate(QDate(2026, 12, 19));
+        window.Filter()->sort(TClassModel::Score, Qt::DescendingOrder);
+        const TReportInput input = window.ReportInput();
+        QStringList surnames;
+        for (const TFoundRecord &each : input.Records)
+            surnames << each.Record.Surname;
+        QCOMPARE(surnames, (QStringList{"Кузнецова", "иванов"}));
+        QCOMPARE(input.Classes, "7 А");
+        QCOMPARE(input.From, QDate(2026, 12, 19));
+        QCOMPARE(input.To, QDate(2026, 12, 19));
+        QCOMPARE(input.Flags.size(), std::size_t(2));
+        QCOMPARE(input.Stats.Records, 2);
+
+        // Every class and day: the classes of the rows, the days they span.
+        window.Filter()->SetGrade({});
+        window.Filter()->SetDate(std::nullopt);
+        const TReportInput all = window.ReportInput();
+        QCOMPARE(all.Records.size(), std::size_t(6));
+        QCOMPARE(all.From, QDate(2026, 12, 19));
+        QCOMPARE(all.To, QDate(2026, 12, 20));
+        QCOMPARE(all.Stats.Records, 6);
     }
 
     // A record written after the table was sorted and filtered takes its
