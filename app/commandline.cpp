@@ -26,9 +26,11 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
     // The folder of --teacher is optional, so it comes as the one positional argument.
     const QCommandLineOption teacher(QStringLiteral("teacher"), QString());
-    parser.addOptions({help, version, results, summary, csv, teacher});
+    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, teacher});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -66,9 +68,18 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
             return refuse(QStringLiteral("--%1 needs a folder.").arg(option->names().constFirst()));
     if (parser.isSet(summary) && parser.isSet(results))
         return refuse(QStringLiteral("--summary and --results do not go together."));
-    if (parser.isSet(csv) && !parser.isSet(summary))
-        return refuse(QStringLiteral("--csv goes with --summary DIR."));
-    if (parser.isSet(teacher) && (parser.isSet(results) || parser.isSet(summary) || parser.isSet(csv)))
+    for (const QCommandLineOption *option : {&results, &summary, &xlsx, &pdf})
+        if (parser.values(*option).size() > 1)
+            return refuse(QStringLiteral("--%1 is given more than once.").arg(option->names().constFirst()));
+    for (const QCommandLineOption *option : {&xlsx, &pdf})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return refuse(QStringLiteral("--%1 needs a file.").arg(option->names().constFirst()));
+    for (const QCommandLineOption *option : {&csv, &xlsx, &pdf})
+        if (parser.isSet(*option) && !parser.isSet(summary))
+            return refuse(QStringLiteral("--%1 goes with --summary DIR.").arg(option->names().constFirst()));
+    if (parser.isSet(csv) && (parser.isSet(xlsx) || parser.isSet(pdf)))
+        return refuse(QStringLiteral("--csv does not go with --xlsx or --pdf."));
+    if (parser.isSet(teacher) && (parser.isSet(results) || parser.isSet(summary)))
         return refuse(QStringLiteral("--teacher goes with no other option."));
     if (parser.isSet(teacher)) {
         line.Action = TCommandLine::TAction::Teacher;
@@ -78,6 +89,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     line.Results = parser.value(results);
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
+    line.Xlsx = parser.value(xlsx);
+    line.Pdf = parser.value(pdf);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
     return line;
@@ -86,7 +99,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
 QString UsageText()
 {
     return QStringLiteral("Usage: arithquiz [--results DIR]\n"
-                          "       arithquiz --summary DIR [--csv]\n"
+                          "       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]\n"
                           "       arithquiz --teacher [DIR]\n"
                           "A timed classroom quiz on arithmetic progressions (in Russian).\n"
                           "\n"
@@ -96,6 +109,9 @@ QString UsageText()
                           "                  is written\n"
                           "  --summary DIR   print the class table of the results in DIR and exit\n"
                           "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+                          "  --xlsx FILE     with --summary: write the class table and the question\n"
+                          "                  analysis into the workbook FILE instead\n"
+                          "  --pdf FILE      with --summary: write the class report (A4) into FILE instead\n"
                           "  --teacher [DIR] open the teacher's window on the results in DIR; without\n"
                           "                  DIR, on the folder set as results/folder, or a chosen one\n"
                           "  -h, --help      print this and exit\n"

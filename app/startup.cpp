@@ -1,17 +1,18 @@
 #include "app/startup.h"
 
 #include "app/commandline.h"
+#include "app/sessionbus.h"
 #include "frame/application.h"
 #include "frame/form.h"
-#include "app/sessionbus.h"
-#include "quiz/questions.h"
 #include "quiz/windowset.h"
+#include "results/analysis.h"
 #include "results/results.h"
 #include "results/summary.h"
 #include "teacher/teacherwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSessionManager>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -186,10 +187,7 @@ int runTeacher(int &argc, char **argv, const QString &folder)
     // desktop's usual text size.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
 
-    std::vector<int> key;
-    for (const TQuestion &question : kQuestions)
-        key.push_back(question.Correct);
-    TTeacherWindow window(outbox, key);
+    TTeacherWindow window(outbox, BuiltInAnswerKey());
     window.show();
     const QString chosen = folder.isEmpty() ? systemResultsFolder() : folder;
     if (!chosen.isEmpty())
@@ -220,6 +218,14 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     case TCommandLine::TAction::Summary: {
         QByteArray out;
         QByteArray errors;
+        if (!line.Xlsx.isEmpty() || !line.Pdf.isEmpty()) {
+            // The report's fonts need a GUI application, never a display.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication application(argc, argv);
+            const int status = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors);
+            std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+            return status;
+        }
         const int status =
             PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);

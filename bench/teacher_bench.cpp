@@ -8,6 +8,7 @@
 //   round open_ms=... summary_ms=... live_ms=... notice_ms=...
 // teacher_bench FOLDER [ROUNDS] [RECORDS]
 #include "quiz/questions.h"
+#include "results/analysis.h"
 #include "results/record.h"
 #include "results/summary.h"
 #include "teacher/classfilter.h"
@@ -96,9 +97,7 @@ int main(int argc, char **argv)
     QDir().mkpath(staging);
     for (int n = 0; n < records; ++n)
         writeRecord(folder, n);
-    std::vector<int> key;
-    for (const TQuestion &question : kQuestions)
-        key.push_back(question.Correct);
+    const std::vector<int> key = BuiltInAnswerKey();
 
     if (qEnvironmentVariableIsSet("BENCH_SCAN")) {
         TFolderScan scan(folder);

@@ -1,6 +1,7 @@
 #include "teacher/chartview.h"
 
-#include "teacher/questionsmodel.h"
+#include "results/chart.h"
+#include "results/classtable.h"
 
 #include <QPainter>
 
@@ -16,7 +17,7 @@ void TChartView::SetStats(const TGroupStats &stats)
     m_stats = stats;
     QStringList said;
     for (const TQuestionStats &q : stats.Questions)
-        said << QStringLiteral("вопрос %1: %2").arg(q.Number).arg(RussianPercent(q.Facility));
+        said << QStringLiteral("вопрос %1: %2").arg(q.Number).arg(Share(q.Facility));
     setAccessibleDescription(said.join(QStringLiteral(", ")));
     update();
 }

@@ -3,7 +3,7 @@
 // gets the same numbers as the chart's description.
 #pragma once
 
-#include "teacher/standin_results.h"
+#include "results/analysis.h"
 
 #include <QWidget>
 

@@ -1,5 +1,7 @@
 #include "teacher/classmodel.h"
 
+#include "results/classtable.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QHash>
@@ -38,11 +40,6 @@ bool sameFlags(const std::vector<TFlag> &a, const std::vector<TFlag> &b)
 }
 
 } // namespace
-
-QString MinutesSeconds(int seconds)
-{
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
-}
 
 QString FlagWords(const std::vector<TFlag> &flags)
 {
@@ -149,7 +146,7 @@ QVariant TClassModel::Display(const TRow &row, int column) const
     case Started:
         return r.Started.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     case Time:
-        return MinutesSeconds(r.Seconds);
+        return MinutesAndSeconds(r.Seconds);
     case Machine:
         return r.Machine;
     case Flags:

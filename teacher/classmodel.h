@@ -5,7 +5,8 @@
 // the window is open is one inserted row and the teacher's selection stays.
 #pragma once
 
-#include "teacher/standin_results.h"
+#include "results/flags.h"
+#include "results/folder.h"
 
 #include <QAbstractTableModel>
 
@@ -47,7 +48,5 @@ private:
     std::vector<TRow> m_rows;
 };
 
-// "6:02": minutes and seconds.
-QString MinutesSeconds(int seconds);
 // The flags in a few words each ("баллы, повтор"), for the table's column.
 QString FlagWords(const std::vector<TFlag> &flags);

@@ -6,7 +6,7 @@
 // teacher's window runs it on a worker thread (TFolderWatch).
 #pragma once
 
-#include "teacher/standin_results.h"
+#include "results/folder.h"
 
 #include <QHash>
 #include <QString>

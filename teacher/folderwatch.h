@@ -8,7 +8,7 @@
 // another folder leaves the stuck thread behind instead of waiting for it.
 #pragma once
 
-#include "teacher/standin_results.h"
+#include "results/folder.h"
 
 #include <QObject>
 #include <QString>

@@ -1,23 +1,13 @@
 #include "teacher/questionsmodel.h"
 
+#include "results/classtable.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QLocale>
 
 #include <algorithm>
-
-QString RussianNumber(double value, int decimals)
-{
-    if (std::isnan(value))
-        return QStringLiteral("—");
-    return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', decimals);
-}
-
-QString RussianPercent(double share)
-{
-    return std::isnan(share) ? QStringLiteral("—") : QStringLiteral("%1 %").arg(qRound(share * 100));
-}
 
 TQuestionsModel::TQuestionsModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -67,7 +57,7 @@ QVariant TQuestionsModel::data(const QModelIndex &index, int role) const
     if (column == 0)
         return q.Number;
     if (column == 1)
-        return RussianPercent(q.Facility);
+        return Share(q.Facility);
     if (column == 2)
         return q.CorrectOption ? QVariant(q.CorrectOption) : QVariant(QStringLiteral("—"));
     if (column == 3)
@@ -75,7 +65,7 @@ QVariant TQuestionsModel::data(const QModelIndex &index, int role) const
     if (column < discrimination)
         return chosen(column - 3);
     if (column == discrimination)
-        return RussianNumber(q.Discrimination);
+        return Figure(q.Discrimination);
     return q.Weak ? QStringLiteral("слабо различает") : QString();
 }
 

@@ -4,7 +4,7 @@
 // numbers come from the results library's analysis (TGroupStats).
 #pragma once
 
-#include "teacher/standin_results.h"
+#include "results/analysis.h"
 
 #include <QAbstractTableModel>
 
@@ -30,8 +30,3 @@ private:
     TGroupStats m_stats;
     int m_options = 0;
 };
-
-// "0,42", "—" for a value that is not defined.
-QString RussianNumber(double value, int decimals = 2);
-// "75 %", "—" for none.
-QString RussianPercent(double share);

@@ -9,6 +9,7 @@
 
 #include "results/classtable.h"
 #include "results/render.h"
+#include "results/xlsx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -384,11 +385,10 @@ void TTeacherWindow::ShowStats()
     const TGroupStats stats = Analyse(records, m_key);
     m_questions->SetStats(stats);
     m_chart->SetStats(stats);
-    m_groupLine->setText(
-        QStringLiteral("Записей: %1. Средний балл: %2, стандартное отклонение: %3, "
-                       "надёжность KR-20: %4.")
-            .arg(stats.Records)
-            .arg(RussianNumber(stats.Mean, 1), RussianNumber(stats.StdDev, 1), RussianNumber(stats.Kr20)));
+    m_groupLine->setText(QStringLiteral("Записей: %1. Средний балл: %2, стандартное отклонение: %3, "
+                                        "надёжность KR-20: %4.")
+                             .arg(stats.Records)
+                             .arg(Figure(stats.Mean, 1), Figure(stats.StdDev, 1), Figure(stats.Kr20)));
     const QString warning = TooSmallWarning(stats);
     m_warning->setText(warning);
     m_warning->setVisible(!warning.isEmpty());
@@ -441,6 +441,8 @@ TReportInput TTeacherWindow::ReportInput() const
         input.From = input.To = *date;
     input.Classes = m_filter->Grade().isEmpty() ? grades.join(QStringLiteral(", ")) : m_filter->Grade();
     input.Stats = m_questions->Stats();
+    if (m_contents)
+        input.Skipped = m_contents->Skipped;
     return input;
 }
 
@@ -490,8 +492,7 @@ void TTeacherWindow::SaveCsv()
     if (file.isEmpty())
         return;
     QSaveFile out(file);
-    const TReportInput input = ReportInput();
-    const QByteArray csv = RenderCsv(input.Records, RightPerQuestion(input.Records)).toUtf8();
+    const QByteArray csv = RenderCsv({ReportInput()}).toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit())
         QMessageBox::warning(this, kTitle, QStringLiteral("Таблица не сохранена: %1").arg(out.errorString()));
 }

@@ -6,7 +6,7 @@
 // from the results library; this window only shows them.
 #pragma once
 
-#include "teacher/standin_results.h"
+#include "results/report.h"
 
 #include <QMainWindow>
 

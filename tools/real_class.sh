@@ -26,7 +26,7 @@ for pupil in range(30):
         # question 10 is answered at random: a badly worded question
         p = 0.3 if q == 9 else 1 / (1 + 2.718 ** (hard[q] - ability))
         row.append(k if random.random() < p else random.choice([o for o in (1, 2, 3, 4) if o != k]))
-    print(",".join(map(str, row)))
+    print("".join(map(str, row)))
 PY
 )
 i=0
