@@ -9,7 +9,8 @@ TChartView::TChartView(QWidget *parent)
     : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("Доля верных ответов по вопросам"));
-    setMinimumHeight(fontMetrics().height() * 8);
+    // Room for the bars, the axis and its caption under them.
+    setMinimumHeight(fontMetrics().height() * 14);
 }
 
 void TChartView::SetStats(const TGroupStats &stats)

@@ -214,8 +214,8 @@ QWidget *TTeacherWindow::BuildQuestionsTab()
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(m_groupLine);
     layout->addWidget(m_warning);
-    layout->addWidget(m_chart, 2);
-    layout->addWidget(m_questionTable, 3);
+    layout->addWidget(m_chart, 1);
+    layout->addWidget(m_questionTable, 1);
     return tab;
 }
 
