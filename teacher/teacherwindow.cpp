@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -379,17 +380,32 @@ void TTeacherWindow::ShowPupil()
 
 void TTeacherWindow::ShowStats()
 {
-    std::vector<TQuizRecord> records;
-    for (int row : ShownRows())
-        records.push_back(m_model->Record(row).Record);
-    const TGroupStats stats = Analyse(records, m_key);
+    // The questions of one set only: with records of several sets shown, the
+    // set that has the most of them (the built-in one, whose key is known,
+    // on a tie), and the others said apart.
+    std::map<std::pair<QString, QString>, std::vector<TQuizRecord>> bySet;
+    for (int row : ShownRows()) {
+        const TQuizRecord &r = m_model->Record(row).Record;
+        bySet[{r.SetSha256, r.SetTitle}].push_back(r);
+    }
+    const auto largest = std::max_element(bySet.begin(), bySet.end(), [](const auto &a, const auto &b) {
+        return a.second.size() < b.second.size() || (a.second.size() == b.second.size() && !b.first.first.isEmpty());
+    });
+    const bool builtIn = largest == bySet.end() || largest->first.first.isEmpty();
+    const TGroupStats stats = Analyse(largest == bySet.end() ? std::vector<TQuizRecord>() : largest->second,
+                                      builtIn ? m_key : std::vector<int>());
     m_questions->SetStats(stats);
     m_chart->SetStats(stats);
     m_groupLine->setText(QStringLiteral("Записей: %1. Средний балл: %2, стандартное отклонение: %3, "
                                         "надёжность KR-20: %4.")
                              .arg(stats.Records)
                              .arg(Figure(stats.Mean, 1), Figure(stats.StdDev, 1), Figure(stats.Kr20)));
-    const QString warning = TooSmallWarning(stats);
+    QString warning = TooSmallWarning(stats);
+    if (bySet.size() > 1)
+        warning = QStringLiteral("В таблице записи разных тестов; здесь разобран тест «%1» (записей: %2).")
+                      .arg(largest->first.second)
+                      .arg(largest->second.size())
+            + (warning.isEmpty() ? QString() : u' ' + warning);
     m_warning->setText(warning);
     m_warning->setVisible(!warning.isEmpty());
     ShowStatus();

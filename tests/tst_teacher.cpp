@@ -292,6 +292,27 @@ private Q_SLOTS:
         QCOMPARE(all.Stats.Records, 6);
     }
 
+    // Records of two question sets in one folder: the questions are those of
+    // one set, never the two mixed.
+    void analysisOfOneSetOnly()
+    {
+        QTemporaryDir dir;
+        for (const TFoundRecord &each : fixtureClass())
+            writeFile(dir.filePath(each.File), RecordToJson(each.Record));
+        TQuizRecord other = record("7 А", "Орлов", "2026-12-20T12:40:00+03:00", "2222222222");
+        other.SetTitle = QStringLiteral("Дроби");
+        other.SetSha256 = QString(64, u'a');
+        writeFile(dir.filePath("z.json"), RecordToJson(other));
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 7, 10000);
+        window.Filter()->SetDate(std::nullopt);
+        const TReportInput input = window.ReportInput();
+        QCOMPARE(input.Records.size(), std::size_t(7));
+        QCOMPARE(input.Stats.Records, 6);
+        QCOMPARE(input.Stats.Questions.front().CorrectOption, 1);
+    }
+
     // A record written after the table was sorted and filtered takes its
     // place in it, and one outside the filter stays out.
     void liveRowsKeepFilterAndOrder()
