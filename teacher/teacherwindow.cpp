@@ -44,7 +44,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Результаты теста");
-const QString kSetTitle = QStringLiteral("Арифметическая прогрессия");
 
 QTableView *tableView(QAbstractItemModel *model, const QString &name, QWidget *parent)
 {
@@ -436,30 +435,50 @@ void TTeacherWindow::ShowStatus()
     m_status->setText(text);
 }
 
-TReportInput TTeacherWindow::ReportInput() const
+const TGroupStats &TTeacherWindow::ShownStats() const
 {
-    TReportInput input;
-    input.Title = kSetTitle;
-    QStringList grades;
+    return m_questions->Stats();
+}
+
+std::vector<TReportInput> TTeacherWindow::ReportInputs() const
+{
+    // One input per question set, in the order the sets first appear in the
+    // table; within each, the table's order.
+    std::vector<TReportInput> inputs;
+    std::map<std::pair<QString, QString>, std::size_t> place;
     for (int row : ShownRows()) {
-        input.Records.push_back(m_model->Record(row));
+        const TFoundRecord &found = m_model->Record(row);
+        const auto set = std::make_pair(found.Record.SetSha256, found.Record.SetTitle);
+        const auto [at, added] = place.try_emplace(set, inputs.size());
+        if (added) {
+            inputs.emplace_back();
+            inputs.back().Title = found.Record.SetTitle;
+        }
+        TReportInput &input = inputs[at->second];
+        input.Records.push_back(found);
         input.Flags.push_back(m_model->FlagsOf(row));
-        const QString grade = m_model->Record(row).Record.Grade.trimmed();
-        if (!grades.contains(grade))
-            grades << grade;
-        const QDate date = m_model->Record(row).Record.Started.date();
-        if (!input.From.isValid() || date < input.From)
-            input.From = date;
-        if (!input.To.isValid() || date > input.To)
-            input.To = date;
+        const QDate date = found.Record.Started.date();
+        input.From = input.From.isValid() ? std::min(input.From, date) : date;
+        input.To = input.To.isValid() ? std::max(input.To, date) : date;
     }
-    if (const std::optional<QDate> date = m_filter->Date())
-        input.From = input.To = *date;
-    input.Classes = m_filter->Grade().isEmpty() ? grades.join(QStringLiteral(", ")) : m_filter->Grade();
-    input.Stats = m_questions->Stats();
+    if (inputs.empty()) {
+        inputs.emplace_back();
+        inputs.back().Title = TQuizRecord::BuiltInSetTitle();
+    }
+    for (TReportInput &input : inputs) {
+        if (const std::optional<QDate> date = m_filter->Date())
+            input.From = input.To = *date;
+        input.Classes = m_filter->Grade().isEmpty() ? ClassesOf(input.Records) : m_filter->Grade();
+        std::vector<TQuizRecord> records;
+        for (const TFoundRecord &found : input.Records)
+            records.push_back(found.Record);
+        // The answer key is the built-in set's.
+        const bool builtIn = input.Records.empty() || input.Records.front().Record.SetSha256.isEmpty();
+        input.Stats = Analyse(records, builtIn ? m_key : std::vector<int>());
+    }
     if (m_contents)
-        input.Skipped = m_contents->Skipped;
-    return input;
+        inputs.front().Skipped = m_contents->Skipped; // the folder's, shown once
+    return inputs;
 }
 
 QString TTeacherWindow::AskFileName(const QString &title, const QString &filter, const QString &suffix)
@@ -480,7 +499,7 @@ void TTeacherWindow::Print()
     dialog.setWindowTitle(QStringLiteral("Печать отчёта"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PaintReport(printer, ReportInput());
+    PaintReport(printer, ReportInputs());
 }
 
 void TTeacherWindow::SavePdf()
@@ -488,7 +507,7 @@ void TTeacherWindow::SavePdf()
     const QString file =
         AskFileName(QStringLiteral("Сохранить отчёт в PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     QString error;
-    if (!file.isEmpty() && !WritePdfReport(file, ReportInput(), &error))
+    if (!file.isEmpty() && !WritePdfReport(file, ReportInputs(), &error))
         QMessageBox::warning(this, kTitle, QStringLiteral("Отчёт не сохранён: %1").arg(error));
 }
 
@@ -497,7 +516,7 @@ void TTeacherWindow::SaveXlsx()
     const QString file = AskFileName(QStringLiteral("Сохранить книгу XLSX"), QStringLiteral("Книга Excel (*.xlsx)"),
                                      QStringLiteral("xlsx"));
     QString error;
-    if (!file.isEmpty() && !WriteXlsx(file, ReportInput(), &error))
+    if (!file.isEmpty() && !WriteXlsx(file, ReportInputs(), &error))
         QMessageBox::warning(this, kTitle, QStringLiteral("Книга не сохранена: %1").arg(error));
 }
 
@@ -508,7 +527,7 @@ void TTeacherWindow::SaveCsv()
     if (file.isEmpty())
         return;
     QSaveFile out(file);
-    const QByteArray csv = RenderCsv({ReportInput()}).toUtf8();
+    const QByteArray csv = RenderCsv(ReportInputs()).toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit())
         QMessageBox::warning(this, kTitle, QStringLiteral("Таблица не сохранена: %1").arg(out.errorString()));
 }

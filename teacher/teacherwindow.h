@@ -43,8 +43,11 @@ public:
     TClassModel *Model() const { return m_model; }
     TClassFilter *Filter() const { return m_filter; }
     TFolderWatch *Watch() const { return m_watch; }
-    // What the report and the files get: the rows shown, in the order shown.
-    TReportInput ReportInput() const;
+    // What the report and the files get: the rows shown, in the order shown,
+    // one input per question set.
+    std::vector<TReportInput> ReportInputs() const;
+    // The analysis the questions tab shows.
+    const TGroupStats &ShownStats() const;
 
 private:
     QWidget *BuildClassTab();

@@ -271,7 +271,8 @@ private Q_SLOTS:
         window.Filter()->SetGrade(QStringLiteral("7 А"));
         window.Filter()->SetDate(QDate(2026, 12, 19));
         window.Filter()->sort(TClassModel::Score, Qt::DescendingOrder);
-        const TReportInput input = window.ReportInput();
+        QCOMPARE(window.ReportInputs().size(), std::size_t(1));
+        const TReportInput input = window.ReportInputs().front();
         QStringList surnames;
         for (const TFoundRecord &each : input.Records)
             surnames << each.Record.Surname;
@@ -285,7 +286,7 @@ private Q_SLOTS:
         // Every class and day: the classes of the rows, the days they span.
         window.Filter()->SetGrade({});
         window.Filter()->SetDate(std::nullopt);
-        const TReportInput all = window.ReportInput();
+        const TReportInput all = window.ReportInputs().front();
         QCOMPARE(all.Records.size(), std::size_t(6));
         QCOMPARE(all.From, QDate(2026, 12, 19));
         QCOMPARE(all.To, QDate(2026, 12, 20));
@@ -307,10 +308,18 @@ private Q_SLOTS:
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 7, 10000);
         window.Filter()->SetDate(std::nullopt);
-        const TReportInput input = window.ReportInput();
-        QCOMPARE(input.Records.size(), std::size_t(7));
-        QCOMPARE(input.Stats.Records, 6);
-        QCOMPARE(input.Stats.Questions.front().CorrectOption, 1);
+        QCOMPARE(window.ShownStats().Records, 6);
+        QCOMPARE(window.ShownStats().Questions.front().CorrectOption, 1);
+        // The report and the files: one part per set, each with its own analysis.
+        const std::vector<TReportInput> inputs = window.ReportInputs();
+        QCOMPARE(inputs.size(), std::size_t(2));
+        QCOMPARE(inputs[0].Title, "Арифметическая прогрессия");
+        QCOMPARE(inputs[0].Records.size(), std::size_t(6));
+        QCOMPARE(inputs[0].Stats.Records, 6);
+        QCOMPARE(inputs[1].Title, "Дроби");
+        QCOMPARE(inputs[1].Records.size(), std::size_t(1));
+        QCOMPARE(inputs[1].Stats.Records, 1);
+        QCOMPARE(inputs[1].Stats.Questions.front().CorrectOption, 0);
     }
 
     // A record written after the table was sorted and filtered takes its
