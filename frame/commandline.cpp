@@ -26,7 +26,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
-    parser.addOptions({help, version, results, summary, csv});
+    const QCommandLineOption initResults(QStringLiteral("init-results"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption deliver(QStringLiteral("deliver"), QString());
+    parser.addOptions({help, version, results, summary, csv, initResults, deliver});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -56,18 +58,28 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         line.Action = TCommandLine::TAction::Version;
         return line;
     }
-    for (const QCommandLineOption *option : {&results, &summary})
+    for (const QCommandLineOption *option : {&results, &summary, &initResults})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(QStringLiteral("--%1 needs a folder.").arg(option->names().constFirst()));
     if (parser.isSet(summary) && parser.isSet(results))
         return refuse(QStringLiteral("--summary and --results do not go together."));
+    const int actions = int(parser.isSet(summary)) + int(parser.isSet(initResults)) + int(parser.isSet(deliver));
+    if (actions > 1)
+        return refuse(QStringLiteral("Only one of --summary, --init-results and --deliver at a time."));
+    if (parser.isSet(initResults) && parser.isSet(results))
+        return refuse(QStringLiteral("--init-results and --results do not go together."));
     if (parser.isSet(csv) && !parser.isSet(summary))
         return refuse(QStringLiteral("--csv goes with --summary DIR."));
     line.Results = parser.value(results);
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
+    line.InitResults = parser.value(initResults);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
+    else if (!line.InitResults.isEmpty())
+        line.Action = TCommandLine::TAction::InitResults;
+    else if (parser.isSet(deliver))
+        line.Action = TCommandLine::TAction::Deliver;
     return line;
 }
 
@@ -75,14 +87,19 @@ QString UsageText()
 {
     return QStringLiteral("Usage: arithquiz [--results DIR]\n"
                           "       arithquiz --summary DIR [--csv]\n"
+                          "       arithquiz --init-results DIR\n"
+                          "       arithquiz --deliver [--results DIR]\n"
                           "A timed classroom quiz on arithmetic progressions (in Russian).\n"
                           "\n"
-                          "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
-                          "                  without it, the folder set as results/folder in\n"
-                          "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
-                          "                  is written\n"
+                          "  --results DIR   deliver each pupil's result into the folder DIR, prepared\n"
+                          "                  with --init-results; without it, the folder set as\n"
+                          "                  results/folder in /etc/xdg/arithquiz/arithquiz.conf, if any;\n"
+                          "                  otherwise nothing is kept\n"
                           "  --summary DIR   print the class table of the results in DIR and exit\n"
                           "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+                          "  --init-results DIR  prepare DIR as a class results folder and exit\n"
+                          "  --deliver       send the results kept on this computer to the results\n"
+                          "                  folder and exit\n"
                           "  -h, --help      print this and exit\n"
                           "  -v, --version   print the version and exit\n"
                           "\n"

@@ -10,10 +10,11 @@
 #include <functional>
 
 struct TCommandLine {
-    enum class TAction { Run, Help, Version, Summary, Error };
+    enum class TAction { Run, Help, Version, Summary, InitResults, Deliver, Error };
     TAction Action = TAction::Run;
-    QString Results; // --results DIR: the folder the quiz writes its record into
-    QString Summary; // --summary DIR: the folder whose records make the class table
+    QString Results;     // --results DIR: the folder the records are delivered into
+    QString InitResults; // --init-results DIR: the folder to prepare
+    QString Summary;     // --summary DIR: the folder whose records make the class table
     bool Csv = false;
     QString Error; // one line saying what is wrong, for TAction::Error
 };

@@ -6,6 +6,8 @@
 #include "frame/windowset.h"
 #include "quiz/results.h"
 #include "quiz/summary.h"
+#include "results/deliver.h"
+#include "results/prepare.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -36,8 +38,7 @@ QtMessageHandler g_qtHandler = nullptr;
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\nThe quiz cannot start: no display could be opened.\n",
-                     qPrintable(message));
+        std::fprintf(stderr, "%s\nThe quiz cannot start: no display could be opened.\n", qPrintable(message));
         std::_Exit(EXIT_FAILURE);
     }
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
@@ -99,12 +100,60 @@ private:
     int m_caught = 0;
 };
 
+// The name the program's windows, data folder and outbox go by.
+const QString kProgramName = QStringLiteral("ArithmeticQuiz");
+
+// The settings file read as plain "key=value" lines under "[section]"s, each
+// value the whole text after "=" (trimmed; one pair of enclosing double
+// quotes taken off). Qt's own INI reading would make a list of a value with
+// a comma, so "folder=/srv/results/7 А, 7 Б" would be no folder at all.
+bool readWholeValues(QIODevice &device, QSettings::SettingsMap &map)
+{
+    QString section;
+    while (!device.atEnd()) {
+        const QString line = QString::fromUtf8(device.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        const QString key = line.left(equals).trimmed();
+        map.insert(section.isEmpty() ? key : section + u'/' + key, value);
+    }
+    return true;
+}
+
+bool writeNothing(QIODevice &, const QSettings::SettingsMap &)
+{
+    return false; // the program never writes the school's settings
+}
+
 // The results folder the school set for every machine, or none.
 QString systemResultsFolder()
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("arithquiz"),
-                             QStringLiteral("arithquiz"));
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("conf"), readWholeValues, writeNothing);
+    const QSettings settings(format, QSettings::SystemScope, QStringLiteral("arithquiz"), QStringLiteral("arithquiz"));
     return settings.value(QStringLiteral("results/folder")).toString();
+}
+
+int runDelivery(const QString &folder)
+{
+    QCoreApplication::setApplicationName(kProgramName);
+    TDeliveryPlace place;
+    place.Outbox = OutboxFolder();
+    place.Folder = folder;
+    const TDeliveryReport report = DeliverOutbox(place);
+    std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
+    std::fwrite(report.Out.constData(), 1, std::size_t(report.Out.size()), stdout);
+    return report.Kept ? 1 : 0;
 }
 
 int runWindows(int &argc, char **argv, const QString &resultsFolder,
@@ -120,7 +169,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     Application.SetTitle(QStringLiteral("Тест"));
     // The desktop entry packaging/ru.school.ArithmeticQuiz.desktop names this
     // window class as its StartupWMClass.
-    Application.SetName(QStringLiteral("ArithmeticQuiz"), QStringLiteral("ru.school.ArithmeticQuiz"));
+    Application.SetName(kProgramName, QStringLiteral("ru.school.ArithmeticQuiz"));
     Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
                          QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
     Application.SetShowMainFormFirst(true);
@@ -180,12 +229,20 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     case TCommandLine::TAction::Summary: {
         QByteArray out;
         QByteArray errors;
-        const int status = PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table,
-                                        out, errors);
+        const int status =
+            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return status;
     }
+    case TCommandLine::TAction::InitResults: {
+        const TPrepareReport report = PrepareResultsFolder(line.InitResults);
+        std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
+        std::fwrite(report.Out.constData(), 1, std::size_t(report.Out.size()), stdout);
+        return report.Status;
+    }
+    case TCommandLine::TAction::Deliver:
+        return runDelivery(line.Results.isEmpty() ? systemResultsFolder() : line.Results);
     case TCommandLine::TAction::Run:
         break;
     }
