@@ -1,6 +1,7 @@
 #include "quiz/summary.h"
 
 #include "quiz/record.h"
+#include "results/folder.h"
 
 #include <QCollator>
 #include <QDir>
@@ -13,9 +14,6 @@
 
 namespace {
 
-// Larger files are not records: the longest surname and class a pupil can
-// paste make a record of a few megabytes.
-constexpr qint64 kLargestRecord = 64 * 1024 * 1024;
 constexpr int kCellWidth = 32;
 
 struct Row {
@@ -133,10 +131,9 @@ QString Printable(const QString &text)
 
 int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, QByteArray &errors)
 {
-    const QFileInfo where(folder);
-    QDir dir(folder);
-    if (!where.isDir() || !where.isReadable() || !where.isExecutable()) {
-        errors += QStringLiteral("arithquiz: cannot read the folder %1\n").arg(Printable(folder)).toUtf8();
+    const TFolderContents contents = ReadResultsFolder(folder);
+    if (!contents.Readable) {
+        errors += QStringLiteral("arithquiz: %1\n").arg(Printable(contents.Error)).toUtf8();
         return 1;
     }
 
@@ -144,24 +141,12 @@ int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, 
     collator.setNumericMode(true); // "5 Б" before "10 А"
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
+    for (const TSkippedFile &skipped : contents.Skipped)
+        errors += QStringLiteral("arithquiz: skipped %1: %2\n").arg(Printable(skipped.File), skipped.Why).toUtf8();
     std::vector<Row> rows;
-    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &name : names) {
-        QFile file(dir.filePath(name));
-        QString why;
-        std::optional<TQuizRecord> record;
-        if (file.size() > kLargestRecord)
-            why = QStringLiteral("too large to be a record");
-        else if (!file.open(QIODevice::ReadOnly))
-            why = QStringLiteral("cannot be read");
-        else
-            record = RecordFromJson(file.readAll(), &why);
-        if (!record) {
-            errors += QStringLiteral("arithquiz: skipped %1: %2\n").arg(Printable(name), why).toUtf8();
-            continue;
-        }
-        rows.push_back({*record, name, collator.sortKey(record->Grade), collator.sortKey(record->Surname)});
-    }
+    for (const TFoundRecord &found : contents.Records)
+        rows.push_back({found.Record, found.File, collator.sortKey(found.Record.Grade),
+                        collator.sortKey(found.Record.Surname)});
     std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
         if (const int c = a.Grade.compare(b.Grade))
             return c < 0;

@@ -6,6 +6,7 @@
 #include "quiz/record.h"
 #include "quiz/results.h"
 #include "quiz/summary.h"
+#include "results/safeio.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -16,6 +17,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -178,6 +181,9 @@ private Q_SLOTS:
     void summaryOfFolders_data();
     void summaryOfFolders();
     void tableIsSafeOnATerminal();
+    void hostileFolderEntries_data();
+    void hostileFolderEntries();
+    void entrySwappedAfterListing();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
@@ -595,6 +601,118 @@ void TestResults::tableIsSafeOnATerminal()
                                 c.category() != QChar::Separator_Line),
                  qPrintable(QString::number(c.unicode(), 16)));
     QCOMPARE(text.split(u'\n')[2].count(QStringLiteral("\uFFFD")), 7);
+}
+
+// Entries a pupil with write access to the folder could plant, each beside
+// one whole record ("a.json"): what the class table counts and what it names
+// on stderr, and that it comes back at all (a FIFO opened for reading, or
+// /dev/zero read to the end, would never let it).
+void TestResults::hostileFolderEntries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("skipped"); // "file: words of why"
+    QTest::addRow("symlink to /dev/zero") << "zero" << 1 << "b.json: not a regular file";
+    QTest::addRow("symlink to /dev/urandom") << "urandom" << 1 << "b.json: not a regular file";
+    QTest::addRow("FIFO") << "fifo" << 1 << "b.json: not a regular file";
+    QTest::addRow("symlink to a record outside the folder") << "outside" << 1 << "b.json: not a regular file";
+    QTest::addRow("60 MB record") << "huge" << 1 << "b.json: too large to be a record";
+    QTest::addRow("name that is not UTF-8") << "latin1" << 1 << "\uFFFDl\uFFFDve.json: the file name is not UTF-8";
+    QTest::addRow("the same record twice") << "duplicate" << 1 << "b.json: the same record as a.json, counted once";
+    QTest::addRow("a delivery's temporary file and the marker") << "hidden" << 1 << "";
+}
+
+void TestResults::hostileFolderEntries()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    QFETCH(QString, skipped);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(QDir().mkpath(folder));
+    // QTemporaryDir cannot remove a name that is not UTF-8: it goes here.
+    struct Unlink {
+        QByteArray Path;
+        ~Unlink()
+        {
+            if (!Path.isEmpty())
+                unlink(Path.constData());
+        }
+    } latin1;
+    const QByteArray record = RecordToJson(sampleRecord(QStringLiteral("5 Б"), QStringLiteral("Иванов"),
+                                                        QStringLiteral("2026-12-20T09:15:00+03:00")));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(QDir(folder).filePath(QStringLiteral("a.json")), record));
+    const QByteArray b = QFile::encodeName(QDir(folder).filePath(QStringLiteral("b.json")));
+    if (kind == u"zero") {
+        QVERIFY(symlink("/dev/zero", b.constData()) == 0);
+    } else if (kind == u"urandom") {
+        QVERIFY(symlink("/dev/urandom", b.constData()) == 0);
+    } else if (kind == u"fifo") {
+        QVERIFY(mkfifo(b.constData(), 0666) == 0);
+    } else if (kind == u"outside") {
+        const QString other = root.filePath(QStringLiteral("other.json"));
+        QVERIFY(write(other, RecordToJson(sampleRecord(QStringLiteral("9 В"), QStringLiteral("Чужой"),
+                                                       QStringLiteral("2026-12-20T09:15:00+03:00")))));
+        QVERIFY(symlink(QFile::encodeName(other).constData(), b.constData()) == 0);
+    } else if (kind == u"huge") {
+        QFile huge(QString::fromLocal8Bit(b));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.write(record.left(record.size() - 3)));
+        QVERIFY(huge.resize(60 * 1024 * 1024)); // sparse: no 60 MB of disk for it
+    } else if (kind == u"latin1") {
+        latin1.Path = QFile::encodeName(folder) + "/\xe9l\xe8ve.json"; // "élève" in Latin-1
+        const int fd = open(latin1.Path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, record.constData(), std::size_t(record.size())), ssize_t(record.size()));
+        ::close(fd);
+    } else if (kind == u"duplicate") {
+        QVERIFY(write(QString::fromLocal8Bit(b), record));
+    } else if (kind == u"hidden") {
+        QVERIFY(write(QDir(folder).filePath(QStringLiteral(".b.json.1a2b3c.part")), record.left(40)));
+        QVERIFY(write(QDir(folder).filePath(QStringLiteral(".arithquiz-results")), "arithquiz results folder 1\n"));
+    }
+
+    QByteArray out, errors;
+    QCOMPARE(PrintSummary(folder, TSummaryFormat::Csv, out, errors), 0);
+    const QList<QStringList> table = parseCsv(out);
+    int found = 0;
+    for (qsizetype r = 1; r < table.size() && !table[r].first().isEmpty(); ++r)
+        ++found;
+    QCOMPARE(found, rows);
+    QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("Иванов")));
+    const QStringList lines = QString::fromUtf8(errors).split(u'\n', Qt::SkipEmptyParts);
+    if (skipped.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("arithquiz: skipped ") + skipped), qPrintable(lines.first()));
+}
+
+// A file listed as a regular file and swapped for a FIFO before it is read:
+// the read refuses it at once instead of waiting for a writer.
+void TestResults::entrySwappedAfterListing()
+{
+    QTemporaryDir root;
+    const QByteArray name = "20261220T120000Z-lab-0123456789abcdef.json";
+    const QByteArray path = QFile::encodeName(root.path()) + '/' + name;
+    QFile file(QString::fromLocal8Bit(path));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    const int dir = open(QFile::encodeName(root.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(dir >= 0);
+    QCOMPARE(QDir(root.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(name)});
+    QVERIFY(unlink(path.constData()) == 0);
+    QVERIFY(mkfifo(path.constData(), 0666) == 0);
+    const TReadEntry entry = ReadEntryAt(dir, name);
+    ::close(dir);
+    QCOMPARE(int(entry.Failure), int(TReadFailure::NotRegular));
+    QCOMPARE(entry.Bytes, QByteArray());
 }
 
 QTEST_MAIN(TestResults)
