@@ -28,7 +28,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
     const QCommandLineOption initResults(QStringLiteral("init-results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption deliver(QStringLiteral("deliver"), QString());
-    parser.addOptions({help, version, results, summary, csv, initResults, deliver});
+    const QCommandLineOption outbox(QStringLiteral("outbox"), QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, results, summary, csv, initResults, deliver, outbox});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -58,7 +59,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         line.Action = TCommandLine::TAction::Version;
         return line;
     }
-    for (const QCommandLineOption *option : {&results, &summary, &initResults})
+    for (const QCommandLineOption *option : {&results, &summary, &initResults, &outbox})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(QStringLiteral("--%1 needs a folder.").arg(option->names().constFirst()));
     if (parser.isSet(summary) && parser.isSet(results))
@@ -66,6 +67,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const int actions = int(parser.isSet(summary)) + int(parser.isSet(initResults)) + int(parser.isSet(deliver));
     if (actions > 1)
         return refuse(QStringLiteral("Only one of --summary, --init-results and --deliver at a time."));
+    if (parser.isSet(outbox) && !parser.isSet(deliver))
+        return refuse(QStringLiteral("--outbox goes with --deliver."));
     if (parser.isSet(initResults) && parser.isSet(results))
         return refuse(QStringLiteral("--init-results and --results do not go together."));
     if (parser.isSet(csv) && !parser.isSet(summary))
@@ -74,6 +77,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
     line.InitResults = parser.value(initResults);
+    line.Outbox = parser.value(outbox);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
     else if (!line.InitResults.isEmpty())
@@ -88,7 +92,7 @@ QString UsageText()
     return QStringLiteral("Usage: arithquiz [--results DIR]\n"
                           "       arithquiz --summary DIR [--csv]\n"
                           "       arithquiz --init-results DIR\n"
-                          "       arithquiz --deliver [--results DIR]\n"
+                          "       arithquiz --deliver [--results DIR] [--outbox DIR]\n"
                           "A timed classroom quiz on arithmetic progressions (in Russian).\n"
                           "\n"
                           "  --results DIR   deliver each pupil's result into the folder DIR, prepared\n"
@@ -100,6 +104,7 @@ QString UsageText()
                           "  --init-results DIR  prepare DIR as a class results folder and exit\n"
                           "  --deliver       send the results kept on this computer to the results\n"
                           "                  folder and exit\n"
+                          "  --outbox DIR    with --deliver: the results kept in DIR instead\n"
                           "  -h, --help      print this and exit\n"
                           "  -v, --version   print the version and exit\n"
                           "\n"

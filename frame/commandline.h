@@ -14,6 +14,7 @@ struct TCommandLine {
     TAction Action = TAction::Run;
     QString Results;     // --results DIR: the folder the records are delivered into
     QString InitResults; // --init-results DIR: the folder to prepare
+    QString Outbox;      // --outbox DIR with --deliver: the records of DIR, not the user's own
     QString Summary;     // --summary DIR: the folder whose records make the class table
     bool Csv = false;
     QString Error; // one line saying what is wrong, for TAction::Error

@@ -57,8 +57,8 @@ constexpr QChar kZeroWidthSpace(0x200b);
 // The mandatory breaks of Unicode's line breaking rules.
 bool isLineBreak(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85)
-           || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar::LineSeparator
+        || c == QChar::ParagraphSeparator;
 }
 
 // The caption of a word-wrapping label as laid out, position for position:
@@ -84,7 +84,7 @@ QString wrappedText(const QString &caption)
             break;
         if (isLineBreak(drawn[i]))
             drawn[i] = (drawn[i] == u'\r' && i + 1 < drawn.size() && drawn[i + 1] == u'\n') ? QChar(u' ')
-                                                                                       : QChar::LineSeparator;
+                                                                                            : QChar::LineSeparator;
     }
     return drawn;
 }
@@ -171,7 +171,7 @@ TLabel::TLabel(QWidget *parent)
 {
     setTextFormat(Qt::PlainText); // a pupil's "<b>" stays text
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setAutoFillBackground(true);  // opaque: covers what lies under it
+    setAutoFillBackground(true); // opaque: covers what lies under it
     setFocusPolicy(Qt::NoFocus);
     m_layout = std::make_unique<QTextLayout>();
     m_layout->setCacheEnabled(true);

@@ -12,13 +12,13 @@
 #include "frame/design.h"
 #include "frame/jpeg.h"
 
+#include <QBasicTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QBasicTimer>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -211,10 +211,10 @@ private:
 
     TJPEGImage m_picture;
     bool m_stretch = false;
-    QImage m_shown; // the picture as drawn: scaled once when stretched
+    QImage m_shown;                       // the picture as drawn: scaled once when stretched
     std::shared_future<QImage> m_scaling; // m_shown on its way from the worker
-    QSize m_preparedFor; // the size m_shown is (or is being) made for
-    bool m_ready = false; // m_shown is up to date
+    QSize m_preparedFor;                  // the size m_shown is (or is being) made for
+    bool m_ready = false;                 // m_shown is up to date
 };
 
 class TProgressBar : public QProgressBar {

@@ -99,8 +99,8 @@ QObject *TForm::FindControl(const char *name, const QMetaObject &kind) const
     if (!control)
         qFatal("%s has no control %s (a %s wanted)", qPrintable(objectName()), name, kind.className());
     if (!kind.cast(control))
-        qFatal("%s: control %s is a %s, not a %s", qPrintable(objectName()), name,
-               control->metaObject()->className(), kind.className());
+        qFatal("%s: control %s is a %s, not a %s", qPrintable(objectName()), name, control->metaObject()->className(),
+               kind.className());
     return control;
 }
 
@@ -472,10 +472,7 @@ namespace {
 // Notes the first paint of `window` once that paint has reached the screen.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget *window)
-    {
-        window->installEventFilter(this);
-    }
+    explicit FirstPaint(QWidget *window) { window->installEventFilter(this); }
     bool Done() const { return m_done; }
 
 protected:
@@ -483,7 +480,8 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QMetaObject::invokeMethod(this, [this] { m_done = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_done = true; }, Qt::QueuedConnection);
         }
         return false;
     }

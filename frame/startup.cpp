@@ -10,7 +10,6 @@
 #include "results/prepare.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QSessionManager>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -144,11 +143,11 @@ QString systemResultsFolder()
     return settings.value(QStringLiteral("results/folder")).toString();
 }
 
-int runDelivery(const QString &folder)
+int runDelivery(const QString &folder, const QString &outbox)
 {
     QCoreApplication::setApplicationName(kProgramName);
     TDeliveryPlace place;
-    place.Outbox = OutboxFolder();
+    place.Outbox = outbox.isEmpty() ? OutboxFolder() : outbox;
     place.Folder = folder;
     const TDeliveryReport report = DeliverOutbox(place);
     std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
@@ -178,14 +177,15 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     std::unique_ptr<TResults> results;
     std::unique_ptr<SignalWatch> signalWatch;
     if (!resultsFolder.isEmpty()) {
-        TResultsPlace place;
+        // The quiz never looks at the results folder itself: a share that
+        // hangs would hang the window. The delivery process does.
+        TOutboxPlace place;
+        place.Outbox = OutboxFolder();
         place.Folder = resultsFolder;
-        place.Fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        place.Program = QCoreApplication::applicationFilePath();
         place.Machine = QSysInfo::machineHostName();
         place.Version = QStringLiteral(ARITHQUIZ_VERSION);
-        if (!QFileInfo(resultsFolder).isDir())
-            std::fprintf(stderr, "arithquiz: the results folder %s does not exist; results go to %s\n",
-                         qPrintable(resultsFolder), qPrintable(place.Fallback));
+        TOutbox::DeliverLeftovers(place);
         results = std::make_unique<TResults>(Forms, std::move(place));
         Forms.Results = results.get();
         signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
@@ -242,7 +242,7 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         return report.Status;
     }
     case TCommandLine::TAction::Deliver:
-        return runDelivery(line.Results.isEmpty() ? systemResultsFolder() : line.Results);
+        return runDelivery(line.Results.isEmpty() ? systemResultsFolder() : line.Results, line.Outbox);
     case TCommandLine::TAction::Run:
         break;
     }

@@ -27,8 +27,7 @@ TWindowSet::TWindowSet(TApplication &application)
 
 std::array<TForm *, 14> TWindowSet::All() const
 {
-    return {Form1, Form2, Form3, Form4, Form5, Form6, Form7,
-            Form8, Form9, Form10, Form11, Form12, Form13, Form14};
+    return {Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8, Form9, Form10, Form11, Form12, Form13, Form14};
 }
 
 std::array<TQuestionForm *, 10> TWindowSet::Questions() const

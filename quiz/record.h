@@ -1,8 +1,7 @@
-// One quiz's result as the teacher gets it: a record built from the windows
-// the moment the score is final, kept as one JSON file in the results folder.
-// The file is written whole or not at all (a temporary file renamed over the
-// final name), and its name is made of the start time, the machine and a
-// random part, never of anything the pupil typed.
+// One quiz's result as the teacher gets it: a record built from the windows,
+// kept as one JSON file in the outbox and then in the results folder. Its
+// name is made of the start time, the machine and a random part, never of
+// anything the pupil typed.
 #pragma once
 
 #include <QByteArray>
@@ -49,13 +48,6 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why =
 QString RecordFileName(const QDateTime &started, const QString &machine, quint64 random);
 // True for the names RecordFileName makes.
 bool IsRecordFileName(const QString &name);
-
-enum class TWriteFailure { None, NoFolder, NotAllowed, DiskFull, NoAnswer, Other };
-
-// Writes `data` as `folder`/`name` through a temporary file in the same
-// folder, flushed and renamed, so a reader sees the whole record or none.
-// The folder must exist.
-TWriteFailure WriteRecordFile(const QString &folder, const QString &name, const QByteArray &data);
 
 // The words the record file uses for how a quiz ended.
 QString EndName(TQuizEnd end);

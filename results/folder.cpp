@@ -105,7 +105,8 @@ TFolderContents ReadResultsFolder(const QString &folder)
         }
         const QByteArray digest = QCryptographicHash::hash(entry.Bytes, QCryptographicHash::Sha256);
         if (const auto first = seen.find(digest); first != seen.end()) {
-            contents.Skipped.push_back({*text, QStringLiteral("the same record as %1, counted once").arg(first->second)});
+            contents.Skipped.push_back(
+                {*text, QStringLiteral("the same record as %1, counted once").arg(first->second)});
             continue;
         }
         seen.emplace(digest, *text);

@@ -27,7 +27,7 @@ struct TSkippedFile {
 };
 struct TFolderContents {
     bool Readable = false;
-    QString Error; // one line, when not Readable
+    QString Error;                     // one line, when not Readable
     std::vector<TFoundRecord> Records; // in the order of their file names
     std::vector<TSkippedFile> Skipped;
 };

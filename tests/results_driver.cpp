@@ -8,8 +8,8 @@
 //   close    Start, then the main window closed, as the taskbar does
 // QUIZ_SURNAME and QUIZ_CLASS are what the pupil types; "started" on stdout
 // tells the test the quiz is running.
-// With QUIZ_WRITE_LOOP=DIR it only writes records into DIR without end, for a
-// test that kills it in the middle of a write.
+// With QUIZ_WRITE_LOOP=DIR it only delivers records into DIR without end, for
+// a test that kills it in the middle of a delivery.
 #include "frame/startup.h"
 #include "frame/windowset.h"
 #include "quiz/clock.h"
@@ -18,8 +18,10 @@
 #include "quiz/registration.h"
 #include "quiz/result.h"
 #include "quiz/timeup.h"
+#include "results/safeio.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -107,8 +109,9 @@ int main(int argc, char **argv)
         TQuizRecord record;
         record.Surname = QString(20000, QChar(u'ж'));
         record.Started = record.Ended = QDateTime::currentDateTime();
+        const int dir = OpenFolderPath(QFile::encodeName(folder));
         for (quint64 n = 0;; ++n)
-            WriteRecordFile(folder, RecordFileName(record.Started, QStringLiteral("loop"), n), RecordToJson(record));
+            DeliverAt(dir, RecordFileName(record.Started, QStringLiteral("loop"), n).toLatin1(), RecordToJson(record));
     }
     return RunQuiz(argc, argv);
 }

@@ -6,7 +6,10 @@
 #include "quiz/record.h"
 #include "quiz/results.h"
 #include "quiz/summary.h"
+#include "results/prepare.h"
 #include "results/safeio.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QJsonDocument>
@@ -24,23 +27,26 @@
 
 namespace {
 
-// A quiz with a results folder and a fallback folder of its own.
+// A quiz with a prepared results folder and an outbox of its own; the
+// delivery is the real program's (--deliver), or a stand-in.
 struct KeptQuiz : Quiz {
-    explicit KeptQuiz(const QString &folder = {}, std::function<void(TResultsPlace &)> adjust = {})
+    explicit KeptQuiz(const QString &folder = {}, std::function<void(TOutboxPlace &)> adjust = {})
     {
-        TResultsPlace place;
+        TOutboxPlace place;
         place.Folder = folder.isEmpty() ? Root.filePath(QStringLiteral("results")) : folder;
-        place.Fallback = Root.filePath(QStringLiteral("home/data"));
+        place.Outbox = Root.filePath(QStringLiteral("home/outbox"));
+        place.Program = QStringLiteral(ARITHQUIZ_PROGRAM);
         place.Machine = QStringLiteral("lab pc/07");
         place.Version = QStringLiteral("1.0.0");
         if (folder.isEmpty())
-            QDir().mkpath(place.Folder);
+            PrepareResultsFolder(place.Folder);
         if (adjust)
             adjust(place);
         Folder = place.Folder;
-        Fallback = place.Fallback;
+        Outbox = place.Outbox;
         Results = std::make_unique<TResults>(Forms, place);
         Forms.Results = Results.get();
+        Answers = std::make_unique<QSignalSpy>(&Results->Outbox(), &TOutbox::Answered);
     }
     ~KeptQuiz() { Forms.Results = nullptr; }
 
@@ -53,11 +59,31 @@ struct KeptQuiz : Quiz {
         return nullptr;
     }
 
+    // The delivery's first answer (waits for it; by processing events, not
+    // with an event loop, which would return at once once the quiz has quit).
+    std::optional<TDeliveryFailure> Answer()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (Answers->isEmpty() && waited.elapsed() < 10000)
+            QTest::qWait(10);
+        if (Answers->isEmpty())
+            return std::nullopt;
+        return Answers->first().first().value<TDeliveryFailure>();
+    }
+
     QTemporaryDir Root;
     QString Folder;
-    QString Fallback;
+    QString Outbox;
     std::unique_ptr<TResults> Results;
+    std::unique_ptr<QSignalSpy> Answers;
 };
+
+// The records (not the marker, locks or temporary files) of a folder.
+QStringList recordsIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+}
 
 QStringList filesIn(const QString &folder)
 {
@@ -73,7 +99,7 @@ QByteArray contentOf(const QString &path)
 // The one record in `folder` (fails the test if there is not exactly one).
 std::optional<TQuizRecord> onlyRecord(const QString &folder)
 {
-    const QStringList files = filesIn(folder);
+    const QStringList files = recordsIn(folder);
     if (files.size() != 1) {
         qWarning() << "files in" << folder << files;
         return std::nullopt;
@@ -140,14 +166,16 @@ TQuizRecord sampleRecord(const QString &grade, const QString &surname, const QSt
 // A small file system mounted in a temporary folder for one test, when the
 // test runs as root; unmounted at the end.
 struct SmallMount {
-    explicit SmallMount(const QString &where, const QString &options) : Where(where)
+    explicit SmallMount(const QString &where, const QString &options)
+        : Where(where)
     {
         QDir().mkpath(where);
         if (geteuid() != 0)
             return;
-        Mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                             QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
-                                                             where}) == 0;
+        Mounted = QProcess::execute(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                                     QStringLiteral("tmpfs"), where})
+            == 0;
     }
     ~SmallMount()
     {
@@ -175,8 +203,8 @@ private Q_SLOTS:
     void noResultsFolderWritesNothing();
     void hostileTextRoundTrips_data();
     void hostileTextRoundTrips();
-    void failedWrites_data();
-    void failedWrites();
+    void failedDeliveries_data();
+    void failedDeliveries();
     void redLineOverlapsNothing();
     void summaryOfFolders_data();
     void summaryOfFolders();
@@ -190,7 +218,8 @@ private Q_SLOTS:
 // Next there, "t<N>" gives N clock ticks, "x8" and "x14" are Exit on the
 // time-up and the result window, "close" closes the main window (the taskbar's
 // close), "term" ends the message loop (a signal), "logout" is the session's
-// request to save before it ends.
+// request to save before it ends, "o<N>" checks that the outbox already holds
+// the record with N answers, ended early, and nothing is delivered yet.
 void TestResults::quizEnds_data()
 {
     QTest::addColumn<bool>("start");
@@ -199,21 +228,24 @@ void TestResults::quizEnds_data()
     QTest::addColumn<int>("score");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("chosen"); // the options chosen, "-" for none
-    QTest::addRow("last Next") << true << "t75 a1 n a4 n a1 n a2 n a3 n n n n n a4 n x14" << "finished" << 5 << 75
-                               << "1 4 1 2 3 - - - - 4";
-    QTest::addRow("time-out") << true << "a1 n a2 t600" << "time-out" << 1 << 600 << "1 2 - - - - - - - -";
-    QTest::addRow("time-out, Exit, Exit") << true << "a1 n t600 t5 x8 x14" << "time-out" << 1 << 600
-                                          << "1 - - - - - - - - -";
-    QTest::addRow("time-out, then the program closed") << true << "t600 close" << "time-out" << 0 << 600
-                                                       << "- - - - - - - - - -";
-    QTest::addRow("main window closed mid-quiz") << true << "a1 n a4 n t30 close" << "ended early" << 2 << 30
-                                                 << "1 4 - - - - - - - -";
-    QTest::addRow("a signal mid-quiz") << true << "t61 a2 term" << "ended early" << 0 << 61 << "2 - - - - - - - - -";
-    QTest::addRow("logout mid-quiz") << true << "a1 logout close" << "ended early" << 1 << 0
-                                     << "1 - - - - - - - - -";
+    QTest::addRow("last Next") << true << "o0 t75 a1 o1 n a4 o2 n a1 n a2 n a3 o5 n n n n n a4 n x14"
+                               << "finished" << 5 << 75 << "1 4 1 2 3 - - - - 4";
+    QTest::addRow("time-out") << true << "a1 n a2 t600"
+                              << "time-out" << 1 << 600 << "1 2 - - - - - - - -";
+    QTest::addRow("time-out, Exit, Exit") << true << "a1 n t600 t5 x8 x14"
+                                          << "time-out" << 1 << 600 << "1 - - - - - - - - -";
+    QTest::addRow("time-out, then the program closed") << true << "t600 close"
+                                                       << "time-out" << 0 << 600 << "- - - - - - - - - -";
+    QTest::addRow("main window closed mid-quiz") << true << "a1 n a4 n t30 close"
+                                                 << "ended early" << 2 << 30 << "1 4 - - - - - - - -";
+    QTest::addRow("a signal mid-quiz") << true << "t61 a2 term"
+                                       << "ended early" << 0 << 61 << "2 - - - - - - - - -";
+    QTest::addRow("logout mid-quiz") << true << "a1 logout close"
+                                     << "ended early" << 1 << 0 << "1 - - - - - - - - -";
     QTest::addRow("logout called off, the quiz goes on") << true << "a1 logout n n n n n n n n n n"
                                                          << "finished" << 1 << 0 << "1 - - - - - - - - -";
-    QTest::addRow("never started") << false << "close" << "" << 0 << 0 << "";
+    QTest::addRow("never started") << false << "close"
+                                   << "" << 0 << 0 << "";
 }
 
 void TestResults::quizEnds()
@@ -241,12 +273,20 @@ void TestResults::quizEnds()
             QTest::mouseClick(quiz.Current()->BitBtn1, Qt::LeftButton);
         } else if (step.startsWith(u't')) {
             quiz.Ticks(step.mid(1).toInt());
+        } else if (step.startsWith(u'o')) {
+            const auto kept = onlyRecord(quiz.Outbox);
+            QVERIFY2(kept, qPrintable(step));
+            QCOMPARE(kept->End, TQuizEnd::EndedEarly);
+            QCOMPARE(int(std::count_if(kept->Answers.begin(), kept->Answers.end(),
+                                       [](const TAnswer &answer) { return answer.Chosen != 0; })),
+                     step.mid(1).toInt());
+            QCOMPARE(recordsIn(quiz.Folder), QStringList());
         } else if (step == u"x8") {
             QTest::mouseClick(quiz.Forms.Form8->BitBtn1, Qt::LeftButton);
         } else if (step == u"x14") {
             QVERIFY(quiz.Forms.Form14->isVisible());
-            QVERIFY(quiz.Results->WaitForWrite());
-            QCOMPARE(filesIn(quiz.Folder).size(), 1); // written before Exit
+            QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
+            QCOMPARE(recordsIn(quiz.Folder).size(), 1); // delivered before Exit
             QTest::mouseClick(quiz.Forms.Form14->BitBtn2, Qt::LeftButton);
         } else if (step == u"close") {
             quiz.Forms.Form1->close();
@@ -254,7 +294,7 @@ void TestResults::quizEnds()
             quiz.Application.Terminate();
         } else if (step == u"logout") {
             quiz.Results->SaveEarly();
-            const auto early = onlyRecord(quiz.Folder);
+            const auto early = onlyRecord(quiz.Outbox);
             QVERIFY(early);
             QCOMPARE(EndName(early->End), QStringLiteral("ended early"));
         } else {
@@ -262,12 +302,13 @@ void TestResults::quizEnds()
         }
     }
     quiz.Results->ProgramEnding(); // as start-up does when the message loop has ended
-    QVERIFY(quiz.Results->WaitForWrite());
-    QCOMPARE(filesIn(quiz.Fallback), QStringList());
     if (ended.isEmpty()) {
-        QCOMPARE(filesIn(quiz.Folder), QStringList());
+        QVERIFY(!QDir(quiz.Outbox).exists()); // nothing was kept, so nothing is to be delivered
+        QCOMPARE(recordsIn(quiz.Folder), QStringList());
         return;
     }
+    QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
+    QCOMPARE(recordsIn(quiz.Outbox), QStringList());
     const auto record = onlyRecord(quiz.Folder);
     QVERIFY(record);
     QCOMPARE(EndName(record->End), ended);
@@ -279,7 +320,8 @@ void TestResults::quizEnds()
     QCOMPARE(record->Version, QStringLiteral("1.0.0"));
     QVERIFY(record->Started >= before && record->Started <= record->Ended);
     QVERIFY(record->Ended <= QDateTime::currentDateTime().addSecs(1));
-    const QJsonObject json = QJsonDocument::fromJson(contentOf(QDir(quiz.Folder).filePath(filesIn(quiz.Folder).first()))).object();
+    const QJsonObject json =
+        QJsonDocument::fromJson(contentOf(QDir(quiz.Folder).filePath(recordsIn(quiz.Folder).first()))).object();
     for (const char *key : {"startTime", "endTime"}) // ISO 8601 with the offset
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"))
                      .match(json.value(QLatin1String(key)).toString())
@@ -295,7 +337,7 @@ void TestResults::quizEnds()
     }
     QCOMPARE(options.join(u' '), chosen);
     QCOMPARE(right, score);
-    QVERIFY(filesIn(quiz.Folder).first().contains(QStringLiteral("-lab-pc-07-")));
+    QVERIFY(recordsIn(quiz.Folder).first().contains(QStringLiteral("-lab-pc-07-")));
     QVERIFY(!quiz.Forms.Form14->Label8->Visible());
 }
 
@@ -345,10 +387,11 @@ void TestResults::hostileTextRoundTrips()
     QTest::mouseClick(quiz.Forms.Form1->BitBtn1, Qt::LeftButton);
     for (TQuestionForm *question : quiz.Forms.Questions())
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
-    QVERIFY(quiz.Results->WaitForWrite());
-    // Nothing but the record, named by time, machine and chance, in the folder.
-    QDir root(quiz.Root.path());
-    QCOMPARE(root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"results"}));
+    QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
+    // Nothing but the record, named by time, machine and chance, beside the
+    // folder's marker; and nothing left in the outbox.
+    QCOMPARE(QDir(quiz.Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    QCOMPARE(QDir(quiz.Outbox).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const auto record = onlyRecord(quiz.Folder);
     QVERIFY(record);
     QCOMPARE(record->Surname, typedSurname);
@@ -376,55 +419,71 @@ void TestResults::hostileTextRoundTrips()
     QCOMPARE(rows[1][2], QStringLiteral("1"));
 }
 
-// How the write fails, and the red line the result window then shows.
-void TestResults::failedWrites_data()
+// How the delivery fails, and the red line the result window then shows;
+// the record stays in the outbox, where --summary reads it.
+void TestResults::failedDeliveries_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("failure");
-    QTest::addRow("missing folder") << "missing" << int(TWriteFailure::NoFolder);
-    QTest::addRow("read-only folder") << "read-only" << int(TWriteFailure::NotAllowed);
-    QTest::addRow("full file system") << "full" << int(TWriteFailure::DiskFull);
-    QTest::addRow("folder does not answer") << "hang" << int(TWriteFailure::NoAnswer);
+    QTest::addColumn<TDeliveryFailure>("failure");
+    QTest::addColumn<QString>("reason"); // the red line's words in brackets
+    QTest::addRow("missing folder") << "missing" << TDeliveryFailure::NotConnected << "не подключена";
+    QTest::addRow("folder not prepared (an unmounted share's mount point)")
+        << "unprepared" << TDeliveryFailure::NotPrepared << "не подготовлена или не подключена";
+    QTest::addRow("read-only folder") << "read-only" << TDeliveryFailure::NotAllowed << "нет прав на запись";
+    QTest::addRow("full file system") << "full" << TDeliveryFailure::Full << "нет места";
+    QTest::addRow("delivery does not answer") << "hang" << TDeliveryFailure::NoAnswer << "не отвечает";
 }
 
-void TestResults::failedWrites()
+void TestResults::failedDeliveries()
 {
     QFETCH(QString, how);
-    QFETCH(int, failure);
+    QFETCH(TDeliveryFailure, failure);
+    QFETCH(QString, reason);
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("share"));
     std::unique_ptr<SmallMount> mount;
-    std::function<void(TResultsPlace &)> adjust;
-    if (how == u"read-only") {
-        if (geteuid() == 0) {
-            mount = std::make_unique<SmallMount>(folder, QStringLiteral("ro,size=1m"));
-            if (!mount->Mounted)
-                QSKIP("a read-only tmpfs could not be mounted here (mount -t tmpfs failed)");
-        } else {
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        }
+    std::function<void(TOutboxPlace &)> adjust;
+    const QString go = root.filePath(QStringLiteral("go"));
+    if (how == u"unprepared") {
+        QVERIFY(QDir().mkpath(folder));
+    } else if (how == u"read-only") {
+        if (geteuid() != 0)
+            QSKIP("a read-only folder that refuses root too needs a read-only mount, which needs root");
+        mount = std::make_unique<SmallMount>(folder, QStringLiteral("size=1m"));
+        QVERIFY2(mount->Mounted, "mount -t tmpfs failed");
+        QCOMPARE(PrepareResultsFolder(folder).Status, 0);
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}),
+            0);
     } else if (how == u"full") {
         if (geteuid() != 0)
             QSKIP("filling a small file system needs a tmpfs mount, which needs root");
         mount = std::make_unique<SmallMount>(folder, QStringLiteral("size=64k"));
-        if (!mount->Mounted)
-            QSKIP("a small tmpfs could not be mounted here (mount -t tmpfs failed)");
+        QVERIFY2(mount->Mounted, "mount -t tmpfs failed");
+        QCOMPARE(PrepareResultsFolder(folder).Status, 0);
         QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) { }
         filler.close();
         QCOMPARE(QStorageInfo(folder).bytesAvailable(), 0);
     } else if (how == u"hang") {
-        QDir().mkpath(folder);
-        adjust = [](TResultsPlace &place) {
-            place.TimeLimitMs = 300;
-            place.Write = [](const QString &, const QString &, const QByteArray &) {
-                std::this_thread::sleep_for(std::chrono::seconds(3));
-                return TWriteFailure::None;
-            };
+        QCOMPARE(PrepareResultsFolder(folder).Status, 0);
+        // A delivery that answers only when the test says so: "delivered"
+        // for the one record the outbox holds.
+        const QString stub = root.filePath(QStringLiteral("deliver.sh"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nuntil [ -e '%1' ]; do sleep 0.05; done\n"
+                                    "for f in '%2'/*.json; do echo \"delivered ${f##*/}\"; done\n")
+                         .arg(go, root.filePath(QStringLiteral("outbox")))
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        adjust = [stub, &root](TOutboxPlace &place) {
+            place.Program = stub;
+            place.Outbox = root.filePath(QStringLiteral("outbox"));
+            place.AnswerLimitMs = 300;
         };
     }
 
@@ -434,36 +493,38 @@ void TestResults::failedWrites()
         QTest::mouseClick(quiz.Forms.Form2->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8)); // right
         for (TQuestionForm *question : quiz.Forms.Questions())
             QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
-        QElapsedTimer waited;
-        waited.start();
-        QVERIFY(quiz.Results->WaitForWrite());
-        QVERIFY(waited.elapsed() < 2000); // the time limit holds, not the write
-        // The quiz went on to its result, with one red line more.
+        // The quiz went on to its result at once, and the red line came with the answer.
         QCOMPARE(quiz.Visible(), QStringList{"Form14"});
         QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("1"));
-        QCOMPARE(int(quiz.Results->LastFailure()), failure);
+        QCOMPARE(quiz.Answer(), failure);
         TLabel *line = quiz.Forms.Form14->Label8;
         QVERIFY(line->Visible());
-        QCOMPARE(line->Caption(), TResults::FailureText(TWriteFailure(failure)));
-        QVERIFY(line->Caption().startsWith(QStringLiteral("Результат не сохранён")));
+        QCOMPARE(line->Caption(),
+                 QStringLiteral("Результат сохранён на этом компьютере и будет отправлен, когда "
+                                "папка станет доступна (%1).")
+                     .arg(reason));
         QCOMPARE(line->palette().color(QPalette::WindowText), QColor(Qt::red));
-        // The record is kept in the pupil's own data folder, where --summary finds it.
-        const auto kept = onlyRecord(quiz.Fallback);
+        // The record is kept in the outbox, where --summary finds it, and not in the folder.
+        const auto kept = onlyRecord(quiz.Outbox);
         QVERIFY(kept);
         QCOMPARE(kept->Surname, QStringLiteral("Орлов"));
         QCOMPARE(kept->Score, 1);
-        QCOMPARE(quiz.Results->LastPath(), QDir(quiz.Fallback).filePath(filesIn(quiz.Fallback).first()));
+        QCOMPARE(kept->End, TQuizEnd::Finished);
+        QCOMPARE(recordsIn(folder), QStringList());
         QByteArray out, errors;
-        QCOMPARE(PrintSummary(quiz.Fallback, TSummaryFormat::Table, out, errors), 0);
+        QCOMPARE(PrintSummary(quiz.Outbox, TSummaryFormat::Table, out, errors), 0);
         QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("Орлов")));
+        if (how == u"hang") {
+            // A late answer that the record is there after all clears the line.
+            QFile(go).open(QIODevice::WriteOnly);
+            QTRY_VERIFY(!line->Visible());
+            QCOMPARE(quiz.Answers->last().first().value<TDeliveryFailure>(), TDeliveryFailure::None);
+        }
         // Exit still ends the program.
         QTest::mouseClick(quiz.Forms.Form14->BitBtn2, Qt::LeftButton);
         QVERIFY(quiz.Application.Terminated());
         quiz.Results->ProgramEnding();
-        QCOMPARE(filesIn(quiz.Fallback).size(), 1);
     }
-    if (how == u"read-only" && geteuid() != 0)
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The longest red line stands inside the group box, under the blue lines,
@@ -474,8 +535,9 @@ void TestResults::redLineOverlapsNothing()
     TForm14 *form = quiz.Forms.Form14;
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    for (TWriteFailure failure : {TWriteFailure::NoFolder, TWriteFailure::NotAllowed, TWriteFailure::DiskFull,
-                                  TWriteFailure::NoAnswer, TWriteFailure::Other}) {
+    for (TDeliveryFailure failure :
+         {TDeliveryFailure::NotPrepared, TDeliveryFailure::NotConnected, TDeliveryFailure::NotAllowed,
+          TDeliveryFailure::Full, TDeliveryFailure::NoAnswer, TDeliveryFailure::Other}) {
         form->Label8->SetCaption(TResults::FailureText(failure));
         form->Label8->SetVisible(true);
         const QRect line = form->Label8->geometry();
@@ -491,14 +553,15 @@ void TestResults::summaryOfFolders_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("order");   // class/surname of the rows, in order
+    QTest::addColumn<QString>("order");       // class/surname of the rows, in order
     QTest::addColumn<QStringList>("skipped"); // the files named on stderr
-    QTest::addColumn<QString>("shares");  // the "Верно" row of the CSV
+    QTest::addColumn<QString>("shares");      // the "Верно" row of the CSV
     QTest::addRow("empty folder") << QStringList{} << 0 << "" << QStringList{} << "-,-,-,-,-,-,-,-,-,-";
     QTest::addRow("missing folder") << QStringList{"(none)"} << 1 << "" << QStringList{} << "";
     QTest::addRow("damaged, foreign and half-written files")
-        << QStringList{"a.json=record", "garbage.json=garbage", "other.json=foreign", "half.json=half",
-                       "notes.txt=garbage", "20261220T120000Z-lab-0123456789abcdef.json.Ab12Cd=half",
+        << QStringList{"a.json=record",      "garbage.json=garbage",
+                       "other.json=foreign", "half.json=half",
+                       "notes.txt=garbage",  "20261220T120000Z-lab-0123456789abcdef.json.Ab12Cd=half",
                        "old.json=oldversion"}
         << 0 << "5 Б/Иванов" << QStringList{"garbage.json", "half.json", "old.json", "other.json"}
         << "100%,100%,100%,100%,100%,100%,100%,100%,100%,0%";
@@ -533,7 +596,8 @@ void TestResults::summaryOfFolders()
         if (kind == u"record")
             content = whole;
         else if (kind == u"garbage")
-            content = "\x7f" "ELF not a record";
+            content = "\x7f"
+                      "ELF not a record";
         else if (kind == u"foreign")
             content = R"({"name": "something else", "score": 3})";
         else if (kind == u"half")
@@ -590,15 +654,17 @@ void TestResults::tableIsSafeOnATerminal()
     QTemporaryDir root;
     QSaveFile file(root.filePath(QStringLiteral("x.json")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(RecordToJson(sampleRecord(QStringLiteral("5\u202e Б\n"), QStringLiteral("\u001b]0;x\u0007Ив\r\nанов\u2028"),
-                                         QStringLiteral("2026-12-20T09:15:00+03:00"))));
+    file.write(
+        RecordToJson(sampleRecord(QStringLiteral("5\u202e Б\n"), QStringLiteral("\u001b]0;x\u0007Ив\r\nанов\u2028"),
+                                  QStringLiteral("2026-12-20T09:15:00+03:00"))));
     QVERIFY(file.commit());
     QByteArray out, errors;
     QCOMPARE(PrintSummary(root.path(), TSummaryFormat::Table, out, errors), 0);
     const QString text = QString::fromUtf8(out);
     for (QChar c : text)
-        QVERIFY2(c == u'\n' || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
-                                c.category() != QChar::Separator_Line),
+        QVERIFY2(c == u'\n'
+                     || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
+                         && c.category() != QChar::Separator_Line),
                  qPrintable(QString::number(c.unicode(), 16)));
     QCOMPARE(text.split(u'\n')[2].count(QStringLiteral("\uFFFD")), 7);
 }
@@ -639,8 +705,8 @@ void TestResults::hostileFolderEntries()
                 unlink(Path.constData());
         }
     } latin1;
-    const QByteArray record = RecordToJson(sampleRecord(QStringLiteral("5 Б"), QStringLiteral("Иванов"),
-                                                        QStringLiteral("2026-12-20T09:15:00+03:00")));
+    const QByteArray record = RecordToJson(
+        sampleRecord(QStringLiteral("5 Б"), QStringLiteral("Иванов"), QStringLiteral("2026-12-20T09:15:00+03:00")));
     const auto write = [](const QString &path, const QByteArray &bytes) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -655,8 +721,9 @@ void TestResults::hostileFolderEntries()
         QVERIFY(mkfifo(b.constData(), 0666) == 0);
     } else if (kind == u"outside") {
         const QString other = root.filePath(QStringLiteral("other.json"));
-        QVERIFY(write(other, RecordToJson(sampleRecord(QStringLiteral("9 В"), QStringLiteral("Чужой"),
-                                                       QStringLiteral("2026-12-20T09:15:00+03:00")))));
+        QVERIFY(write(other,
+                      RecordToJson(sampleRecord(QStringLiteral("9 В"), QStringLiteral("Чужой"),
+                                                QStringLiteral("2026-12-20T09:15:00+03:00")))));
         QVERIFY(symlink(QFile::encodeName(other).constData(), b.constData()) == 0);
     } else if (kind == u"huge") {
         QFile huge(QString::fromLocal8Bit(b));
