@@ -6,6 +6,7 @@
 #include "quiz/record.h"
 #include "quiz/results.h"
 #include "quiz/summary.h"
+#include "results/folder.h"
 #include "results/prepare.h"
 #include "results/safeio.h"
 
@@ -212,6 +213,8 @@ private Q_SLOTS:
     void hostileFolderEntries_data();
     void hostileFolderEntries();
     void entrySwappedAfterListing();
+    void deliveryReplacesNothing_data();
+    void deliveryReplacesNothing();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
@@ -780,6 +783,76 @@ void TestResults::entrySwappedAfterListing()
     ::close(dir);
     QCOMPARE(int(entry.Failure), int(TReadFailure::NotRegular));
     QCOMPARE(entry.Bytes, QByteArray());
+}
+
+// What may stand at a record's name in the folder when it is delivered
+// (planted by another pupil, or left by an earlier delivery that was cut
+// short): never followed, never replaced.
+void TestResults::deliveryReplacesNothing_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<bool>("sameName"); // delivered under its own name
+    QTest::addRow("nothing") << "" << true;
+    QTest::addRow("a symlink to a file outside the folder") << "symlink" << false;
+    QTest::addRow("a dangling symlink") << "dangling" << false;
+    QTest::addRow("a FIFO") << "fifo" << false;
+    QTest::addRow("another record") << "other" << false;
+    QTest::addRow("the same record, delivered before") << "same" << true;
+}
+
+void TestResults::deliveryReplacesNothing()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, sameName);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QCOMPARE(PrepareResultsFolder(folder).Status, 0);
+    const QByteArray name = "20261220T091500Z-lab-01-00000000000000aa.json";
+    const QByteArray at = QFile::encodeName(folder) + '/' + name;
+    const QByteArray record = RecordToJson(
+        sampleRecord(QStringLiteral("5 Б"), QStringLiteral("Иванов"), QStringLiteral("2026-12-20T09:15:00+03:00")));
+    const QByteArray victim = QFile::encodeName(root.filePath(QStringLiteral("victim.txt")));
+    const QByteArray victimText = "the teacher's own file\n";
+    QFile file(QString::fromLocal8Bit(victim));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(victimText) == victimText.size());
+    file.close();
+    if (there == u"symlink")
+        QVERIFY(symlink(victim.constData(), at.constData()) == 0);
+    else if (there == u"dangling")
+        QVERIFY(symlink(QFile::encodeName(root.filePath(QStringLiteral("nowhere"))).constData(), at.constData()) == 0);
+    else if (there == u"fifo")
+        QVERIFY(mkfifo(at.constData(), 0666) == 0);
+    else if (there == u"other" || there == u"same") {
+        QFile planted(QString::fromLocal8Bit(at));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write(there == u"same" ? record : QByteArray("{\"something\": \"else\"}"));
+    }
+    struct stat before = {};
+    const bool wasThere = lstat(at.constData(), &before) == 0;
+
+    const int dir = OpenFolderPath(QFile::encodeName(folder));
+    QVERIFY(dir >= 0);
+    QByteArray placed;
+    QCOMPARE(DeliverAt(dir, name, record, &placed), TDeliveryFailure::None);
+    ::close(dir);
+
+    QCOMPARE(placed == name, sameName);
+    QCOMPARE(contentOf(QString::fromLocal8Bit(victim)), victimText);
+    struct stat after = {};
+    if (wasThere) {
+        QVERIFY(lstat(at.constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino); // what stood there stays, untouched
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+    // The record is in the folder exactly once, whole, and nothing else was added.
+    const TFolderContents contents = ReadResultsFolder(folder);
+    int copies = 0;
+    for (const TFoundRecord &found : contents.Records)
+        copies += found.Record.Surname == QStringLiteral("Иванов") ? 1 : 0;
+    QCOMPARE(copies, 1);
+    QCOMPARE(contentOf(QDir(folder).filePath(QString::fromLatin1(placed))), record);
+    const QStringList hidden = QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(hidden, QStringList{QStringLiteral(".arithquiz-results")});
 }
 
 QTEST_MAIN(TestResults)
