@@ -151,6 +151,8 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
         if (!lock->tryLock(0))
             continue; // a quiz still writing it, or another delivery
         const TReadEntry entry = ReadEntryAt(outboxFd, QFile::encodeName(name));
+        if (entry.Failure == TReadFailure::Gone)
+            continue; // delivered by another delivery since the listing
         if (entry.Failure != TReadFailure::None) {
             report.Errors += QStringLiteral("arithquiz: the kept record %1 cannot be delivered: %2\n")
                                  .arg(outbox.filePath(name), ReadFailureText(entry))

@@ -38,7 +38,11 @@ package_packages=(
 # session bus and the accessibility bus with their Python client; the checkers
 # of the desktop entry, the metainfo and the package (lintian); clang with its
 # sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
-# module and the URW fonts for the program that draws the pictures.
+# module and the URW fonts for the program that draws the pictures. The
+# results' network shares, served and mounted on this machine: a Samba server
+# mounted through smbnetfs and an sshd mounted with sshfs (FUSE, fuse3's
+# fusermount), since the kernel may have no CIFS or NFS client; setpriv
+# (util-linux, always there) runs a program as a pupil's account.
 test_packages=(
     xvfb openbox xdotool x11-utils x11-xkb-utils wmctrl xclip
     imagemagick faketime
@@ -46,6 +50,7 @@ test_packages=(
     desktop-file-utils appstream lintian
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
+    samba smbnetfs openssh-server sshfs fuse3
 )
 
 usage() {

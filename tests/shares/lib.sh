@@ -7,18 +7,20 @@
 # its PID (its process group) when the test ends.
 #
 #   source tests/shares/lib.sh
-#   shares_init                    # SHARES_TMP; sets the EXIT trap (shares_cleanup)
+#   shares_init [--no-trap]        # SHARES_TMP; sets the EXIT trap (shares_cleanup)
 #   samba_start EXPORT             # serves the folder EXPORT as the share "results"
+#                                  # (again on the same port when SAMBA_PORT is set)
 #   smbnetfs_mount                 # SAMBA_SHARE: the share's folder on this machine
 #   sshd_start                     # an sshd for root with a key of the test's own
 #   sshfs_mount REMOTE MOUNT [OPT] # REMOTE (a local folder) over sftp at MOUNT
 #   share_freeze "$SAMBA_PID"      # SIGSTOP to the server's processes; share_thaw
-#   samba_stop / sshd_stop / share_unmount MOUNT
+#   samba_stop / samba_kill / sshd_stop / share_unmount MOUNT
 #
 # The share's user on Samba is "nobody" (made with pdbedit in the temporary
 # passdb), so a folder of mode 1733 owned by root is a drop folder to it: it
 # can add files there but not list them. A script that ends otherwise calls
-# shares_cleanup itself. Where FUSE is not available at all (no "fuse" in
+# shares_cleanup itself; one with a trap of its own (--no-trap) calls
+# shares_stop_all from it. Where FUSE is not available at all (no "fuse" in
 # /proc/filesystems) shares_init ends the test with status 77, which ctest
 # reports as skipped (SKIP_RETURN_CODE 77); a kernel with FUSE but without
 # /dev/fuse is a broken set-up and fails the test.
@@ -62,7 +64,7 @@ shares_init() {
     done
     SHARES_TMP=$(mktemp -d "${TMPDIR:-/tmp}/arithquiz-shares.XXXXXX")
     chmod 755 "$SHARES_TMP"
-    trap shares_cleanup EXIT
+    [ "${1:-}" = --no-trap ] || trap shares_cleanup EXIT
 }
 
 # A TCP port nobody listens on now.
@@ -78,7 +80,7 @@ shares_listening() {
 samba_start() {
     local export=$1 dir="$SHARES_TMP/samba"
     mkdir -p "$dir"/{private,lock,state,cache,run,log}
-    SAMBA_PORT=$(shares_free_port)
+    [ -n "$SAMBA_PORT" ] || SAMBA_PORT=$(shares_free_port)
     # "case sensitive": without it smbd lists the folder to look for a name
     # in other cases before it creates a file, which a drop folder refuses.
     cat >"$dir/smb.conf" <<CONF
@@ -107,7 +109,7 @@ samba_start() {
   create mask = 0644
   case sensitive = yes
 CONF
-    printf 'pupil-secret\npupil-secret\n' | pdbedit -s "$dir/smb.conf" -a -t -u nobody >"$dir/log/pdbedit" 2>&1 ||
+    [ -e "$dir/private/passdb.tdb" ] || printf 'pupil-secret\npupil-secret\n' | pdbedit -s "$dir/smb.conf" -a -t -u nobody >"$dir/log/pdbedit" 2>&1 ||
         shares_fail "pdbedit could not make the share's user: $(cat "$dir/log/pdbedit")"
     # smbd leads a process group of its own, so its connections' processes
     # are stopped, frozen and thawed with it.
@@ -121,6 +123,14 @@ samba_stop() {
     [ -n "$SAMBA_PID" ] || return 0
     kill -CONT -- "-$SAMBA_PID" 2>/dev/null
     kill -TERM -- "-$SAMBA_PID" 2>/dev/null
+    wait "$SAMBA_PID" 2>/dev/null
+    SAMBA_PID=
+}
+
+# samba_kill : the server dies at once, its connections with it (a crash, a
+# pulled cable); samba_start starts it again on the same port.
+samba_kill() {
+    kill -KILL -- "-$SAMBA_PID" 2>/dev/null
     wait "$SAMBA_PID" 2>/dev/null
     SAMBA_PID=
 }
@@ -181,7 +191,8 @@ CONF
 
 sshd_stop() {
     [ -n "$SSHD_PID" ] || return 0
-    kill -CONT -- "-$SSHD_PID" 2>/dev/null
+    share_thaw "$SSHD_PID" 2>/dev/null
+    kill -TERM $(shares_tree "$SSHD_PID") 2>/dev/null
     kill -TERM -- "-$SSHD_PID" 2>/dev/null
     wait "$SSHD_PID" 2>/dev/null
     SSHD_PID=
@@ -211,15 +222,29 @@ share_unmount() {
 }
 shares_not_mounted() { ! shares_mounted "$1"; }
 
-# share_freeze PID / share_thaw PID : the server (its whole process group)
-# stops answering, and answers again.
-share_freeze() { kill -STOP -- "-$1"; }
-share_thaw() { kill -CONT -- "-$1"; }
+# shares_tree PID : PID and all its descendants (sshd's connection processes
+# start sessions of their own, so the process group alone misses them).
+shares_tree() {
+    local child
+    echo "$1"
+    for child in $(pgrep -P "$1"); do shares_tree "$child"; done
+}
 
-shares_cleanup() {
-    local status=$? mount pid
-    [ -n "$SAMBA_PID" ] && kill -CONT -- "-$SAMBA_PID" 2>/dev/null
-    [ -n "$SSHD_PID" ] && kill -CONT -- "-$SSHD_PID" 2>/dev/null
+# share_freeze PID / share_thaw PID : the server (its process group and every
+# process under it) stops answering, and answers again.
+share_freeze() {
+    kill -STOP -- "-$1"
+    kill -STOP $(shares_tree "$1") 2>/dev/null
+}
+share_thaw() {
+    kill -CONT $(shares_tree "$1") 2>/dev/null
+    kill -CONT -- "-$1"
+}
+
+shares_stop_all() {
+    local mount pid
+    [ -n "$SAMBA_PID" ] && share_thaw "$SAMBA_PID" 2>/dev/null
+    [ -n "$SSHD_PID" ] && share_thaw "$SSHD_PID" 2>/dev/null
     for mount in "${SHARES_MOUNTS[@]}"; do
         shares_mounted "$mount" && fusermount -u -z "$mount" 2>/dev/null
     done
@@ -231,6 +256,14 @@ shares_cleanup() {
     for pid in "$SMBNETFS_PID" "${SSHFS_PIDS[@]}"; do
         [ -n "$pid" ] && wait "$pid" 2>/dev/null
     done
+    SMBNETFS_PID=
+    SSHFS_PIDS=()
+    SHARES_MOUNTS=()
+}
+
+shares_cleanup() {
+    local status=$?
+    shares_stop_all
     if [ -n "$SHARES_TMP" ]; then
         if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
             shares_log "kept for a look: $SHARES_TMP"
