@@ -20,8 +20,8 @@ QString StandInFamily()
         if (QFontDatabase::families().contains(kStandIn))
             return kStandIn;
         const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-        std::fprintf(stderr, "font \"%s\" is not installed; using \"%s\"\n", qPrintable(kStandIn),
-                     qPrintable(fallback));
+        std::fprintf(stderr, "font \"%s\" is not installed; using \"%s\"\n",
+                     qPrintable(kStandIn), qPrintable(fallback));
         return fallback;
     }();
     return family;
@@ -47,7 +47,9 @@ int emForCell(int cell)
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray hhea = raw.fontTable("hhea");
     if (raw.isValid() && raw.unitsPerEm() > 0 && hhea.size() >= 8) {
-        const auto at = [&hhea](int offset) { return qint16((uchar(hhea[offset]) << 8) | uchar(hhea[offset + 1])); };
+        const auto at = [&hhea](int offset) {
+            return qint16((uchar(hhea[offset]) << 8) | uchar(hhea[offset + 1]));
+        };
         const int extent = at(4) - at(6); // ascender, and the descender below the baseline
         if (extent > 0)
             return std::max(1, int(std::lround(cell * raw.unitsPerEm() / extent)));

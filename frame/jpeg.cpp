@@ -118,7 +118,8 @@ bool TJPEGImage::LoadFromMemory(QByteArrayView data, const QString &what)
     m_image = decoded.Image;
     if (!decoded.Error.isEmpty())
         std::fprintf(stderr, "picture %s cannot be shown: %s\n",
-                     qPrintable(what.isEmpty() ? QStringLiteral("(in memory)") : what), qPrintable(decoded.Error));
+                     qPrintable(what.isEmpty() ? QStringLiteral("(in memory)") : what),
+                     qPrintable(decoded.Error));
     return decoded.Error.isEmpty();
 }
 

@@ -2,7 +2,6 @@
 
 #include "quiz/clock.h"
 #include "quiz/result.h"
-#include "quiz/results.h"
 
 #include <algorithm>
 #include <string_view>
@@ -34,16 +33,10 @@ constexpr std::array<TQuestion::Option, 4> numbers(const char *first, const char
 } // namespace
 
 constexpr std::array<TQuestion, 10> kQuestions = {{
-    {.Name = "Form2",
-     .Caption = "Вопрос 1",
-     .Left = 33,
-     .Top = 171,
+    {.Name = "Form2", .Caption = "Вопрос 1", .Left = 33, .Top = 171,
      .Text = "Арифметическая прогрессия - это числовая последовательность, в которой каждый член, "
              "начиная со второго, равен предыдущему",
-     .TextLeft = 8,
-     .TextTop = 9,
-     .TextWidth = 672,
-     .TextHeight = 87,
+     .TextLeft = 8, .TextTop = 9, .TextWidth = 672, .TextHeight = 87,
      .Hint = "Выберите правильный ответ:",
      .OptionLeft = 16,
      .Options = {{{.Caption = "сложенному с одним и тем же числом", .Top = 136, .Width = 385},
@@ -51,15 +44,9 @@ constexpr std::array<TQuestion, 10> kQuestions = {{
                   {.Caption = "разделенному на одно и то же число", .Top = 184, .Width = 385},
                   {.Caption = "возведенному в квадрат", .Top = 208, .Width = 305}}},
      .Correct = 1},
-    {.Name = "Form3",
-     .Caption = "Вопрос 2",
-     .Left = 33,
-     .Top = 171,
+    {.Name = "Form3", .Caption = "Вопрос 2", .Left = 33, .Top = 171,
      .Text = "Чтобы найти разность арифметической прогрессии, надо:",
-     .TextLeft = 8,
-     .TextTop = 9,
-     .TextWidth = 474,
-     .TextHeight = 58,
+     .TextLeft = 8, .TextTop = 9, .TextWidth = 474, .TextHeight = 58,
      .OptionLeft = 24,
      .Options = {{{.Caption = "из первого члена вычесть второй", .Top = 88, .Width = 393},
                   {.Caption = "второй член разделить на первый", .Top = 112, .Width = 385},
@@ -68,15 +55,9 @@ constexpr std::array<TQuestion, 10> kQuestions = {{
      .Correct = 4},
     // The options point at the rows of the picture; a screen reader reads the
     // formula of the row beside each.
-    {.Name = "Form4",
-     .Caption = "Вопрос 3",
-     .Left = 32,
-     .Top = 171,
+    {.Name = "Form4", .Caption = "Вопрос 3", .Left = 32, .Top = 171,
      .Text = "Укажите формулу n-го члена арифметической прогрессии:",
-     .TextLeft = 8,
-     .TextTop = 9,
-     .TextWidth = 537,
-     .TextHeight = 64,
+     .TextLeft = 8, .TextTop = 9, .TextWidth = 537, .TextHeight = 64,
      .Picture = ":/assets/formulas.jpg",
      .OptionLeft = 16,
      .Options = {{{.Top = 96, .Width = 25, .Spoken = "a n = a 1 · d(n − 1)"},
@@ -84,97 +65,49 @@ constexpr std::array<TQuestion, 10> kQuestions = {{
                   {.Top = 168, .Width = 25, .Spoken = "a n = a 1 ÷ d(n − 1)"},
                   {.Top = 208, .Width = 25, .Spoken = "a n = d + a 1(n − 1)"}}},
      .Correct = 2},
-    {.Name = "Form5",
-     .Caption = "Вопрос 4",
-     .Left = 34,
-     .Top = 173,
+    {.Name = "Form5", .Caption = "Вопрос 4", .Left = 34, .Top = 173,
      .Text = "Какая из последовательностей чисел является арифметической прогрессией?",
-     .TextLeft = 8,
-     .TextTop = 9,
-     .TextWidth = 673,
-     .TextHeight = 58,
+     .TextLeft = 8, .TextTop = 9, .TextWidth = 673, .TextHeight = 58,
      .OptionLeft = 40,
      .Options = {{{.Caption = "-1; 1; -1; 1; -1; 1...", .Top = 96, .Width = 233},
                   {.Caption = "-1; 3; 7; 11; 15; 19...", .Top = 120, .Width = 217},
                   {.Caption = "-1; -3; -9; -27; -81; -243...", .Top = 144, .Width = 257},
                   {.Caption = "-1; 3; -7; 11; -15; 19...", .Top = 168, .Width = 257}}},
      .Correct = 2},
-    {.Name = "Form6",
-     .Caption = "Вопрос 5",
-     .Left = 30,
-     .Top = 169,
+    {.Name = "Form6", .Caption = "Вопрос 5", .Left = 30, .Top = 169,
      .Text = "Первый член арифметической прогрессии а ; a  ; 4; 8;... равен",
-     .TextLeft = 8,
-     .TextTop = 9,
-     .TextWidth = 644,
-     .TextHeight = 58,
+     .TextLeft = 8, .TextTop = 9, .TextWidth = 644, .TextHeight = 58,
      .Indices = kIndices5,
-     .OptionLeft = 24,
-     .Options = numbers("1", "12", "-4", "-1", 88),
+     .OptionLeft = 24, .Options = numbers("1", "12", "-4", "-1", 88),
      .Correct = 3},
-    {.Name = "Form9",
-     .Caption = "Вопрос 6",
-     .Left = 33,
-     .Top = 173,
+    {.Name = "Form9", .Caption = "Вопрос 6", .Left = 33, .Top = 173,
      .Text = "Найдите разность арифметической прогрессии, если а =4;  а =8.",
-     .TextLeft = 8,
-     .TextTop = 9,
-     .TextWidth = 572,
-     .TextHeight = 58,
+     .TextLeft = 8, .TextTop = 9, .TextWidth = 572, .TextHeight = 58,
      .Indices = kIndices6,
-     .OptionLeft = 16,
-     .Options = numbers("-4", "0,5", "6", "4", 80),
+     .OptionLeft = 16, .Options = numbers("-4", "0,5", "6", "4", 80),
      .Correct = 4},
-    {.Name = "Form10",
-     .Caption = "Вопрос 7",
-     .Left = 33,
-     .Top = 171,
+    {.Name = "Form10", .Caption = "Вопрос 7", .Left = 33, .Top = 171,
      .Text = "Найдите четвертый член арифметической прогрессии, если  а  =10; d=-0,1",
-     .TextLeft = 12,
-     .TextTop = 9,
-     .TextWidth = 661,
-     .TextHeight = 58,
+     .TextLeft = 12, .TextTop = 9, .TextWidth = 661, .TextHeight = 58,
      .Indices = kIndices7,
-     .OptionLeft = 32,
-     .Options = numbers("97", "9,7", "-97", "-9,7", 88),
+     .OptionLeft = 32, .Options = numbers("97", "9,7", "-97", "-9,7", 88),
      .Correct = 2},
-    {.Name = "Form11",
-     .Caption = "Вопрос 8",
-     .Left = 31,
-     .Top = 171,
+    {.Name = "Form11", .Caption = "Вопрос 8", .Left = 31, .Top = 171,
      .Text = "Третий член арифметической прогрессии равен 6, а пятый равен 10. "
              "Найдите первый член этой прогрессии.",
-     .TextLeft = 12,
-     .TextTop = 9,
-     .TextWidth = 658,
-     .TextHeight = 58,
-     .OptionLeft = 24,
-     .Options = numbers("1", "-1", "2", "0", 88),
+     .TextLeft = 12, .TextTop = 9, .TextWidth = 658, .TextHeight = 58,
+     .OptionLeft = 24, .Options = numbers("1", "-1", "2", "0", 88),
      .Correct = 3},
-    {.Name = "Form12",
-     .Caption = "Вопрос 9",
-     .Left = 33,
-     .Top = 171,
+    {.Name = "Form12", .Caption = "Вопрос 9", .Left = 33, .Top = 171,
      .Text = "Число -15,8 является членом арифметической прогрессии: 8,2; 6,6; ... Его порядковый номер",
-     .TextLeft = 12,
-     .TextTop = 9,
-     .TextWidth = 554,
-     .TextHeight = 58,
-     .OptionLeft = 32,
-     .Options = numbers("16", "17", "13", "14", 96),
+     .TextLeft = 12, .TextTop = 9, .TextWidth = 554, .TextHeight = 58,
+     .OptionLeft = 32, .Options = numbers("16", "17", "13", "14", 96),
      .Correct = 1},
-    {.Name = "Form13",
-     .Caption = "Вопрос 10",
-     .Left = 35,
-     .Top = 173,
+    {.Name = "Form13", .Caption = "Вопрос 10", .Left = 35, .Top = 173,
      .Text = "Найдите  в  , если ( в ) - арифметическая прогрессия 4; в  ; 9...",
-     .TextLeft = 12,
-     .TextTop = 9,
-     .TextWidth = 476,
-     .TextHeight = 58,
+     .TextLeft = 12, .TextTop = 9, .TextWidth = 476, .TextHeight = 58,
      .Indices = kIndices10,
-     .OptionLeft = 32,
-     .Options = numbers("5,5", "7,5", "8,5", "6,5", 88),
+     .OptionLeft = 32, .Options = numbers("5,5", "7,5", "8,5", "6,5", 88),
      .Correct = 4},
 }};
 
@@ -215,63 +148,27 @@ struct TQuestionDesign {
 constexpr TQuestionDesign designOf(const TQuestion &q)
 {
     TQuestionDesign design;
-    design.Add({.Kind = Label,
-                .Name = "Label1",
-                .Left = q.TextLeft,
-                .Top = q.TextTop,
-                .Width = q.TextWidth,
-                .Height = q.TextHeight,
-                .Caption = q.Text,
-                .FontHeight = -24,
-                .WordWrap = true});
+    design.Add({.Kind = Label, .Name = "Label1", .Left = q.TextLeft, .Top = q.TextTop, .Width = q.TextWidth,
+                .Height = q.TextHeight, .Caption = q.Text, .FontHeight = -24, .WordWrap = true});
     if (q.Hint)
-        design.Add({.Kind = Label,
-                    .Name = kLabelNames[0],
-                    .Left = 8,
-                    .Top = 104,
-                    .Width = 268,
-                    .Height = 24,
-                    .Caption = q.Hint,
-                    .FontHeight = -20});
+        design.Add({.Kind = Label, .Name = kLabelNames[0], .Left = 8, .Top = 104, .Width = 268, .Height = 24,
+                    .Caption = q.Hint, .FontHeight = -20});
     for (std::size_t i = 0; i < q.Indices.size(); ++i)
-        design.Add({.Kind = Label,
-                    .Name = indexLabelName(q, i),
-                    .Left = q.Indices[i].Left,
-                    .Top = q.Indices[i].Top,
-                    .Width = 6,
-                    .Height = 13,
-                    .Caption = q.Indices[i].Text});
+        design.Add({.Kind = Label, .Name = indexLabelName(q, i), .Left = q.Indices[i].Left,
+                    .Top = q.Indices[i].Top, .Width = 6, .Height = 13, .Caption = q.Indices[i].Text});
     if (q.Picture)
-        design.Add({.Kind = Image,
-                    .Name = "Image1",
-                    .Left = 40,
-                    .Top = 88,
-                    .Width = 177,
-                    .Height = 145,
+        design.Add({.Kind = Image, .Name = "Image1", .Left = 40, .Top = 88, .Width = 177, .Height = 145,
                     .Picture = q.Picture});
     for (std::size_t i = 0; i < q.Options.size(); ++i) {
         const TQuestion::Option &option = q.Options[i];
         const bool captioned = option.Caption != nullptr;
-        design.Add({.Kind = RadioButton,
-                    .Name = kOptionNames[i],
-                    .Left = q.OptionLeft,
-                    .Top = option.Top,
-                    .Width = option.Width,
-                    .Height = 17,
-                    .Caption = captioned ? option.Caption : "",
+        design.Add({.Kind = RadioButton, .Name = kOptionNames[i], .Left = q.OptionLeft, .Top = option.Top,
+                    .Width = option.Width, .Height = 17, .Caption = captioned ? option.Caption : "",
                     .FontHeight = captioned ? -20 : 0,
-                    .FontColor = captioned ? TColor::clBlue : TColor::clWindowText,
-                    .TabOrder = int(i)});
+                    .FontColor = captioned ? TColor::clBlue : TColor::clWindowText, .TabOrder = int(i)});
     }
-    design.Add({.Kind = BitBtn,
-                .Name = "BitBtn1",
-                .Left = 592,
-                .Top = 328,
-                .Width = 75,
-                .Height = 25,
-                .Caption = "Далее",
-                .TabOrder = 4,
-                .BitKind = TBitBtnKind::bkOK});
+    design.Add({.Kind = BitBtn, .Name = "BitBtn1", .Left = 592, .Top = 328, .Width = 75, .Height = 25,
+                .Caption = "Далее", .TabOrder = 4, .BitKind = TBitBtnKind::bkOK});
     return design;
 }
 
@@ -309,6 +206,7 @@ TQuestionForm::TQuestionForm(TApplication &application, TWindowSet &forms, int n
     : TForm(application, formDesignOf(number))
     , Forms(forms)
     , m_question(kQuestions[static_cast<std::size_t>(number - 1)])
+    , m_number(number)
 {
     PlaceIndices();
     RadioButton1->OnClick = [this] { RadioButton1Click(); };
@@ -342,11 +240,8 @@ void TQuestionForm::PlaceIndices()
 // the chosen one, raises the score.
 void TQuestionForm::OptionClick(int option)
 {
-    const auto options = Options();
-    if (option == m_question.Correct && options[static_cast<std::size_t>(option - 1)]->Checked())
-        Increment(Forms.Form7->Label6);
+    Forms.Quiz.Choose(m_number - 1, option);
     LockOptions();
-    AnswerGiven(Forms);
 }
 
 void TQuestionForm::LockOptions()
@@ -369,5 +264,5 @@ void TQuestionForm::BitBtn1Click()
     Forms.Form14->Show();
     HandOverResult(Forms);
     Forms.Form7->Hide();
-    ScoreFinal(Forms, TQuizEnd::Finished);
+    Forms.Quiz.Finish(TQuizEnd::Finished);
 }

@@ -37,7 +37,7 @@ std::optional<QString> utf8Name(const QByteArray &name)
     return text;
 }
 
-// The same text with control characters made visible, for a line on stderr.
+// The name as text, control characters made visible, for a line on stderr.
 QString shownName(const QByteArray &name)
 {
     QString shown;

@@ -98,7 +98,7 @@ void TOutbox::Start(const TQuizRecord &record)
     if (m_started)
         return;
     m_started = true;
-    m_startTime = QDateTime::currentDateTime();
+    m_startTime = record.Started.isValid() ? record.Started : QDateTime::currentDateTime();
     QDir().mkpath(m_place.Outbox);
     m_name = RecordFileName(m_startTime, m_place.Machine, QRandomGenerator::system()->generate64());
     m_lock = std::make_unique<QLockFile>(RecordLockPath(m_place.Outbox, m_name));
@@ -133,7 +133,8 @@ void TOutbox::Final(const TQuizRecord &record)
 void TOutbox::Write(TQuizRecord record)
 {
     record.Started = m_startTime;
-    record.Ended = QDateTime::currentDateTime();
+    if (!record.Ended.isValid())
+        record.Ended = QDateTime::currentDateTime();
     record.Machine = m_place.Machine;
     record.Version = m_place.Version;
     QSaveFile file(RecordPath());

@@ -15,7 +15,7 @@
 // a late answer brings better news.
 #pragma once
 
-#include "quiz/record.h"
+#include "results/record.h"
 #include "results/safeio.h"
 
 #include <QLockFile>

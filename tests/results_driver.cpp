@@ -11,11 +11,11 @@
 // tells the test the quiz is running.
 // With QUIZ_WRITE_LOOP=DIR it only delivers records into DIR without end, for
 // a test that kills it in the middle of a delivery.
-#include "frame/startup.h"
-#include "frame/windowset.h"
+#include "app/startup.h"
+#include "quiz/windowset.h"
 #include "quiz/clock.h"
 #include "quiz/questions.h"
-#include "quiz/record.h"
+#include "results/record.h"
 #include "quiz/registration.h"
 #include "quiz/result.h"
 #include "quiz/timeup.h"
@@ -116,6 +116,7 @@ int main(int argc, char **argv)
     if (const QString folder = qEnvironmentVariable("QUIZ_WRITE_LOOP"); !folder.isEmpty()) {
         TQuizRecord record;
         record.Surname = QString(20000, QChar(u'ж'));
+        record.Answers.resize(10);
         record.Started = record.Ended = QDateTime::currentDateTime();
         const int dir = OpenFolderPath(QFile::encodeName(folder));
         for (quint64 n = 0;; ++n) {

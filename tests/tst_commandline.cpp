@@ -1,6 +1,6 @@
 // The command line, read before any window exists, and the choice of the
 // window system from the environment a desktop session sets.
-#include "frame/commandline.h"
+#include "app/commandline.h"
 
 #include <QTest>
 
@@ -26,58 +26,34 @@ void TestCommandLine::parse_data()
     QTest::addColumn<QString>("results");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<bool>("csv");
-    QTest::addRow("nothing") << "" << A::Run << ""
-                             << "" << false;
-    QTest::addRow("--help") << "--help" << A::Help << ""
-                            << "" << false;
-    QTest::addRow("-h") << "-h" << A::Help << ""
-                        << "" << false;
-    QTest::addRow("--version") << "--version" << A::Version << ""
-                               << "" << false;
-    QTest::addRow("-v") << "-v" << A::Version << ""
-                        << "" << false;
-    QTest::addRow("--results DIR") << "--results /srv/results" << A::Run << "/srv/results"
-                                   << "" << false;
-    QTest::addRow("--results=DIR") << "--results=/srv/r" << A::Run << "/srv/r"
-                                   << "" << false;
-    QTest::addRow("--summary DIR") << "--summary /srv/r" << A::Summary << ""
-                                   << "/srv/r" << false;
-    QTest::addRow("--summary DIR --csv") << "--summary /srv/r --csv" << A::Summary << ""
-                                         << "/srv/r" << true;
-    QTest::addRow("Qt's -platform") << "-platform offscreen --results /r" << A::Run << "/r"
-                                    << "" << false;
-    QTest::addRow("Qt's --platform=") << "--platform=xcb" << A::Run << ""
-                                      << "" << false;
-    QTest::addRow("Qt's -display, -style, -reverse") << "-display :3 -style windows -reverse" << A::Run << ""
-                                                     << "" << false;
-    QTest::addRow("unknown option") << "--bogus" << A::Error << ""
-                                    << "" << false;
-    QTest::addRow("unknown short option") << "-x" << A::Error << ""
-                                          << "" << false;
-    QTest::addRow("stray argument") << "file.txt" << A::Error << ""
-                                    << "" << false;
-    QTest::addRow("--results without a folder") << "--results" << A::Error << ""
-                                                << "" << false;
-    QTest::addRow("--results with an empty folder") << "--results=" << A::Error << ""
-                                                    << "" << false;
-    QTest::addRow("--csv alone") << "--csv" << A::Error << ""
-                                 << "" << false;
-    QTest::addRow("--summary with --results") << "--summary /a --results /b" << A::Error << ""
-                                              << "" << false;
-    QTest::addRow("--deliver") << "--deliver" << A::Deliver << ""
-                               << "" << false;
-    QTest::addRow("--deliver --results DIR") << "--deliver --results /srv/r" << A::Deliver << "/srv/r"
-                                             << "" << false;
-    QTest::addRow("--init-results DIR") << "--init-results /srv/r" << A::InitResults << ""
-                                        << "" << false;
-    QTest::addRow("--init-results without a folder") << "--init-results" << A::Error << ""
-                                                     << "" << false;
-    QTest::addRow("--init-results with --deliver") << "--init-results /a --deliver" << A::Error << ""
-                                                   << "" << false;
-    QTest::addRow("--summary with --deliver") << "--summary /a --deliver" << A::Error << ""
-                                              << "" << false;
-    QTest::addRow("help wins over the rest") << "--results /r --help" << A::Help << ""
-                                             << "" << false;
+    QTest::addRow("nothing") << "" << A::Run << "" << "" << false;
+    QTest::addRow("--help") << "--help" << A::Help << "" << "" << false;
+    QTest::addRow("-h") << "-h" << A::Help << "" << "" << false;
+    QTest::addRow("--version") << "--version" << A::Version << "" << "" << false;
+    QTest::addRow("-v") << "-v" << A::Version << "" << "" << false;
+    QTest::addRow("--results DIR") << "--results /srv/results" << A::Run << "/srv/results" << "" << false;
+    QTest::addRow("--results=DIR") << "--results=/srv/r" << A::Run << "/srv/r" << "" << false;
+    QTest::addRow("--summary DIR") << "--summary /srv/r" << A::Summary << "" << "/srv/r" << false;
+    QTest::addRow("--summary DIR --csv") << "--summary /srv/r --csv" << A::Summary << "" << "/srv/r" << true;
+    QTest::addRow("Qt's -platform") << "-platform offscreen --results /r" << A::Run << "/r" << "" << false;
+    QTest::addRow("Qt's --platform=") << "--platform=xcb" << A::Run << "" << "" << false;
+    QTest::addRow("Qt's -display, -style, -reverse") << "-display :3 -style windows -reverse" << A::Run << "" << ""
+                                                     << false;
+    QTest::addRow("unknown option") << "--bogus" << A::Error << "" << "" << false;
+    QTest::addRow("unknown short option") << "-x" << A::Error << "" << "" << false;
+    QTest::addRow("stray argument") << "file.txt" << A::Error << "" << "" << false;
+    QTest::addRow("--results without a folder") << "--results" << A::Error << "" << "" << false;
+    QTest::addRow("--results with an empty folder") << "--results=" << A::Error << "" << "" << false;
+    QTest::addRow("--csv alone") << "--csv" << A::Error << "" << "" << false;
+    QTest::addRow("--summary with --results") << "--summary /a --results /b" << A::Error << "" << "" << false;
+    QTest::addRow("--deliver") << "--deliver" << A::Deliver << "" << "" << false;
+    QTest::addRow("--deliver --results DIR") << "--deliver --results /srv/r" << A::Deliver << "/srv/r" << "" << false;
+    QTest::addRow("--init-results DIR") << "--init-results /srv/r" << A::InitResults << "" << "" << false;
+    QTest::addRow("--init-results without a folder") << "--init-results" << A::Error << "" << "" << false;
+    QTest::addRow("--init-results with --deliver") << "--init-results /a --deliver" << A::Error << "" << "" << false;
+    QTest::addRow("--summary with --deliver") << "--summary /a --deliver" << A::Error << "" << "" << false;
+    QTest::addRow("--outbox without --deliver") << "--outbox /a" << A::Error << "" << "" << false;
+    QTest::addRow("help wins over the rest") << "--results /r --help" << A::Help << "" << "" << false;
 }
 
 void TestCommandLine::parse()
@@ -108,15 +84,15 @@ void TestCommandLine::platform_data()
         << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0" << QByteArray("xcb");
     QTest::addRow("KDE Plasma on Wayland with XWayland")
         << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:1 XDG_CURRENT_DESKTOP=KDE" << QByteArray("xcb");
-    QTest::addRow("Wayland display without a session type")
-        << "WAYLAND_DISPLAY=wayland-1 DISPLAY=:0" << QByteArray("xcb");
-    QTest::addRow("Wayland without XWayland: Qt's choice")
-        << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0" << QByteArray();
+    QTest::addRow("Wayland display without a session type") << "WAYLAND_DISPLAY=wayland-1 DISPLAY=:0"
+                                                            << QByteArray("xcb");
+    QTest::addRow("Wayland without XWayland: Qt's choice") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0"
+                                                           << QByteArray();
     QTest::addRow("the user chose wayland") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 "
                                                "QT_QPA_PLATFORM=wayland"
                                             << QByteArray();
-    QTest::addRow("the user chose offscreen")
-        << "WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 QT_QPA_PLATFORM=offscreen" << QByteArray();
+    QTest::addRow("the user chose offscreen") << "WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 QT_QPA_PLATFORM=offscreen"
+                                              << QByteArray();
     QTest::addRow("an X11 session") << "XDG_SESSION_TYPE=x11 DISPLAY=:0" << QByteArray();
     QTest::addRow("a console") << "XDG_SESSION_TYPE=tty" << QByteArray();
     QTest::addRow("nothing set") << "" << QByteArray();

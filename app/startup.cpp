@@ -1,13 +1,14 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
-#include "frame/commandline.h"
+#include "app/commandline.h"
+#include "frame/application.h"
 #include "frame/form.h"
-#include "frame/sessionbus.h"
-#include "frame/windowset.h"
-#include "quiz/results.h"
-#include "quiz/summary.h"
+#include "app/sessionbus.h"
+#include "quiz/windowset.h"
 #include "results/deliver.h"
 #include "results/prepare.h"
+#include "results/results.h"
+#include "results/summary.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -186,8 +187,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
         place.Machine = QSysInfo::machineHostName();
         place.Version = QStringLiteral(ARITHQUIZ_VERSION);
         TOutbox::DeliverLeftovers(place);
-        results = std::make_unique<TResults>(Forms, std::move(place));
-        Forms.Results = results.get();
+        results = std::make_unique<TResults>(Forms.Quiz, std::move(place));
         signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
         QObject::connect(&qt, &QGuiApplication::commitDataRequest, results.get(),
                          [&results](QSessionManager &) { results->SaveEarly(); });

@@ -1,4 +1,4 @@
-#include "frame/sessionbus.h"
+#include "app/sessionbus.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -23,7 +23,8 @@ template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
 {
     const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, true, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
+        connection, xcb_intern_atom(connection, true, static_cast<uint16_t>(name.size()), name.constData()),
+        nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -92,8 +93,9 @@ QByteArray addressValue(const QByteArray &value)
 
 bool userBusExists()
 {
-    struct stat status { };
-    return stat(userBusPath().constData(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == getuid();
+    struct stat status {};
+    return stat(userBusPath().constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == getuid();
 }
 
 } // namespace

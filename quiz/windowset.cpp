@@ -1,5 +1,6 @@
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 
+#include "frame/application.h"
 #include "frame/form.h"
 #include "quiz/clock.h"
 #include "quiz/questions.h"
@@ -7,7 +8,20 @@
 #include "quiz/result.h"
 #include "quiz/timeup.h"
 
+namespace {
+
+std::vector<int> answerKey()
+{
+    std::vector<int> key;
+    for (const TQuestion &question : kQuestions)
+        key.push_back(question.Correct);
+    return key;
+}
+
+} // namespace
+
 TWindowSet::TWindowSet(TApplication &application)
+    : Quiz(answerKey())
 {
     Form1 = application.CreateForm<TForm1>(*this);
     Form2 = application.CreateForm<TForm2>(*this);
