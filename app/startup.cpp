@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
 #include "app/commandline.h"
+#include "app/sessionbus.h"
 #include "frame/application.h"
 #include "frame/form.h"
-#include "app/sessionbus.h"
 #include "quiz/windowset.h"
 #include "results/deliver.h"
 #include "results/prepare.h"

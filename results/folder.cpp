@@ -86,6 +86,7 @@ TFolderContents ReadResultsFolder(const QString &folder)
     contents.Readable = true;
 
     std::map<QByteArray, QString> seen; // a record's SHA-256, and the file it was first found in
+    std::map<unsigned, QString> owners; // looked up once per account, not once per file
     for (const QByteArray &name : names) {
         const std::optional<QString> text = utf8Name(name);
         if (!text) {
@@ -110,9 +111,12 @@ TFolderContents ReadResultsFolder(const QString &folder)
             continue;
         }
         seen.emplace(digest, *text);
+        auto owner = owners.find(entry.Owner);
+        if (owner == owners.end())
+            owner = owners.emplace(entry.Owner, ownerName(entry.Owner)).first;
         contents.Records.push_back({std::move(*record), *text, QDateTime::fromMSecsSinceEpoch(entry.ModifiedMs),
                                     entry.BirthMs ? QDateTime::fromMSecsSinceEpoch(entry.BirthMs) : QDateTime(),
-                                    ownerName(entry.Owner)});
+                                    owner->second});
     }
     close(dir);
     return contents;

@@ -25,9 +25,8 @@ TResults::TResults(TQuizModel &quiz, TOutboxPlace place)
     connect(&quiz, &TQuizModel::started, this, [this, sofar] { m_outbox.Start(sofar()); });
     connect(&quiz, &TQuizModel::answered, this, [this, sofar] { m_outbox.Update(sofar()); });
     connect(&quiz, &TQuizModel::ended, this, [this](TQuizEnd end) { m_outbox.Final(RecordOf(m_quiz, end)); });
-    connect(&m_outbox, &TOutbox::Answered, this, [this](TDeliveryFailure failure) {
-        m_quiz.SetNote(FailureText(failure));
-    });
+    connect(&m_outbox, &TOutbox::Answered, this,
+            [this](TDeliveryFailure failure) { m_quiz.SetNote(FailureText(failure)); });
 }
 
 QString TResults::FailureText(TDeliveryFailure failure)

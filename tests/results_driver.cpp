@@ -12,13 +12,13 @@
 // With QUIZ_WRITE_LOOP=DIR it only delivers records into DIR without end, for
 // a test that kills it in the middle of a delivery.
 #include "app/startup.h"
-#include "quiz/windowset.h"
 #include "quiz/clock.h"
 #include "quiz/questions.h"
-#include "results/record.h"
 #include "quiz/registration.h"
 #include "quiz/result.h"
 #include "quiz/timeup.h"
+#include "quiz/windowset.h"
+#include "results/record.h"
 #include "results/safeio.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 // failed writes, and the class table of a folder.
 #include "tests/quizfixture.h"
 
-#include "results/record.h"
-#include "results/results.h"
-#include "results/summary.h"
 #include "results/folder.h"
 #include "results/prepare.h"
+#include "results/record.h"
+#include "results/results.h"
 #include "results/safeio.h"
+#include "results/summary.h"
 
 #include <QSignalSpy>
 
@@ -575,7 +575,8 @@ void TestResults::summaryOfFolders_data()
                                                     "3.json=5 Б/Алексеев/2026-12-20T11:00:00+03:00/----------",
                                                     "4.json=5 Б/Алексеев/2026-12-20T08:00:00+03:00/+---------",
                                                     "5.json=9 В/Борисова/2026-12-19T10:00:00+03:00/++--------"}
-                                     << 0 << "5 Б/Алексеев@08 5 Б/Алексеев@11 5 Б/иванов@09 9 В/Борисова@10 10 А/Яковлев@09"
+                                     << 0
+                                     << "5 Б/Алексеев@08 5 Б/Алексеев@11 5 Б/иванов@09 9 В/Борисова@10 10 А/Яковлев@09"
                                      << QStringList{} << "80%,40%,40%,20%,40%,20%,40%,20%,40%,20%";
 }
 
