@@ -123,7 +123,8 @@ TPrepareReport PrepareResultsFolder(const QString &folder, qint64 tidyOlderThanS
         "teacher's account, which then owns it), and in the share's section of smb.conf:\n"
         "    read only = no\n"
         "    create mask = 0644\n"
-        "    directory mask = 1733\n"
+        "    case sensitive = yes\n"
+        "(without case sensitive, Samba lists the folder before it creates a file, which a drop folder refuses).\n"
         "Pupils' accounts then add files there; only the teacher lists and reads them."));
     return report;
 }

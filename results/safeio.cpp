@@ -209,6 +209,7 @@ TDeliveryFailure DeliveryFailureOf(int error)
     case ECONNRESET:
     case ESTALE:
     case ENODEV:
+    case EIO: // what a FUSE share (smbnetfs) reports when its server is gone
         return TDeliveryFailure::NotConnected;
     case EACCES:
     case EPERM:
