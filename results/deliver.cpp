@@ -77,11 +77,18 @@ void tell(int fd, const QByteArray &line)
 
 // The child: every call on the results folder happens here, so that a share
 // stuck in the kernel holds this process only.
-[[noreturn]] void deliverInChild(int answer, const QByteArray &folder, const std::vector<Pending> &records)
+[[noreturn]] void deliverInChild(int answerFd, const QByteArray &folder, const std::vector<Pending> &records)
 {
+    // Nothing of the parent's stays open here but the answer: a child stuck
+    // on the share must not keep the records' locks (or a caller's pipe) held.
+    const int answer = 3;
+    dup2(answerFd, answer);
+    close_range(answer + 1, ~0U, 0);
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int fd : {0, 1, 2})
         dup2(null, fd);
+    if (null > 2)
+        close(null);
     const int dir = OpenFolderPath(folder);
     const TDeliveryFailure opened = dir < 0 ? DeliveryFailureOf(errno) : CheckPrepared(dir);
     tell(answer, "S " + DeliveryReasonWord(opened));

@@ -139,10 +139,10 @@ void TOutbox::Write(TQuizRecord record)
     record.Version = m_place.Version;
     QSaveFile file(RecordPath());
     const QByteArray data = RecordToJson(record);
-    // The flush is checked before the commit, which fsyncs and renames: a
+    // The flush and the fsync are checked before the commit renames: a
     // commit after a failed flush (a full disk) would still put a cut file in place.
     m_writeOk = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
-        && file.error() == QFileDevice::NoError && file.commit();
+        && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0 && file.commit();
     if (!m_writeOk) {
         file.cancelWriting();
         std::fprintf(stderr, "arithquiz: the result could not be kept in %s: %s\n", qPrintable(RecordPath()),
