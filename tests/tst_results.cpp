@@ -215,6 +215,7 @@ private Q_SLOTS:
     void entrySwappedAfterListing();
     void deliveryReplacesNothing_data();
     void deliveryReplacesNothing();
+    void prepareTidiesOldTemporaries();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
@@ -856,6 +857,34 @@ void TestResults::deliveryReplacesNothing()
     QCOMPARE(contentOf(QDir(folder).filePath(QString::fromLatin1(placed))), record);
     const QStringList hidden = QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(hidden, QStringList{QStringLiteral(".arithquiz-results")});
+}
+
+// --init-results on a folder that already holds records: the marker is
+// written, the records stay, and of the temporary files interrupted
+// deliveries left only those older than a day go.
+void TestResults::prepareTidiesOldTemporaries()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto make = [&folder](const QString &name, qint64 ageS) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("{") != 1 || !file.flush())
+            return false;
+        return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageS), QFileDevice::FileModificationTime);
+    };
+    QVERIFY(make(QStringLiteral(".20261218T091500Z-lab-01-00000000000000aa.json.1a2b3c.part"), 2 * 24 * 3600));
+    QVERIFY(make(QStringLiteral(".20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part"), 600));
+    QVERIFY(make(QStringLiteral("20261218T091500Z-lab-03-00000000000000cc.json"), 2 * 24 * 3600));
+    const TPrepareReport report = PrepareResultsFolder(folder);
+    QCOMPARE(report.Status, 0);
+    QCOMPARE(report.Errors, QByteArray());
+    QVERIFY(report.Out.contains("Removed 1 temporary file(s)"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{".20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part", ".arithquiz-results",
+                          "20261218T091500Z-lab-03-00000000000000cc.json"}));
+    QCOMPARE(contentOf(QDir(folder).filePath(QStringLiteral(".arithquiz-results"))),
+             QByteArray("arithquiz results folder 1\n"));
 }
 
 QTEST_MAIN(TestResults)
