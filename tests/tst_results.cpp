@@ -84,11 +84,6 @@ QStringList recordsIn(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
 }
 
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
