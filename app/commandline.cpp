@@ -26,10 +26,12 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption initResults(QStringLiteral("init-results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption deliver(QStringLiteral("deliver"), QString());
     const QCommandLineOption outbox(QStringLiteral("outbox"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, results, summary, csv, initResults, deliver, outbox});
+    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, initResults, deliver, outbox});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -71,11 +73,22 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return refuse(QStringLiteral("--outbox goes with --deliver."));
     if (parser.isSet(initResults) && parser.isSet(results))
         return refuse(QStringLiteral("--init-results and --results do not go together."));
-    if (parser.isSet(csv) && !parser.isSet(summary))
-        return refuse(QStringLiteral("--csv goes with --summary DIR."));
+    for (const QCommandLineOption *option : {&results, &summary, &xlsx, &pdf, &initResults, &outbox})
+        if (parser.values(*option).size() > 1)
+            return refuse(QStringLiteral("--%1 is given more than once.").arg(option->names().constFirst()));
+    for (const QCommandLineOption *option : {&xlsx, &pdf})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return refuse(QStringLiteral("--%1 needs a file.").arg(option->names().constFirst()));
+    for (const QCommandLineOption *option : {&csv, &xlsx, &pdf})
+        if (parser.isSet(*option) && !parser.isSet(summary))
+            return refuse(QStringLiteral("--%1 goes with --summary DIR.").arg(option->names().constFirst()));
+    if (parser.isSet(csv) && (parser.isSet(xlsx) || parser.isSet(pdf)))
+        return refuse(QStringLiteral("--csv does not go with --xlsx or --pdf."));
     line.Results = parser.value(results);
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
+    line.Xlsx = parser.value(xlsx);
+    line.Pdf = parser.value(pdf);
     line.InitResults = parser.value(initResults);
     line.Outbox = parser.value(outbox);
     if (!line.Summary.isEmpty())
@@ -90,7 +103,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
 QString UsageText()
 {
     return QStringLiteral("Usage: arithquiz [--results DIR]\n"
-                          "       arithquiz --summary DIR [--csv]\n"
+                          "       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]\n"
                           "       arithquiz --init-results DIR\n"
                           "       arithquiz --deliver [--results DIR] [--outbox DIR]\n"
                           "A timed classroom quiz on arithmetic progressions (in Russian).\n"
@@ -101,6 +114,9 @@ QString UsageText()
                           "                  otherwise nothing is kept\n"
                           "  --summary DIR   print the class table of the results in DIR and exit\n"
                           "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+                          "  --xlsx FILE     with --summary: write the class table and the question\n"
+                          "                  analysis into the workbook FILE instead\n"
+                          "  --pdf FILE      with --summary: write the class report (A4) into FILE instead\n"
                           "  --init-results DIR  prepare DIR as a class results folder and exit\n"
                           "  --deliver       send the results kept on this computer to the results\n"
                           "                  folder and exit\n"

@@ -17,6 +17,8 @@ struct TCommandLine {
     QString Outbox;      // --outbox DIR with --deliver: the records of DIR, not the user's own
     QString Summary;     // --summary DIR: the folder whose records make the class table
     bool Csv = false;
+    QString Xlsx;  // --xlsx FILE: with --summary, the workbook to write instead of printing
+    QString Pdf;   // --pdf FILE: with --summary, the printed report to write instead of printing
     QString Error; // one line saying what is wrong, for TAction::Error
 };
 

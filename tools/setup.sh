@@ -17,13 +17,15 @@ set -euo pipefail
 # development files, the X11 platform plugin and the tools moc and rcc),
 # libjpeg for the pictures, Xlib and XCB for what the program tells the X11
 # window manager itself (its one taskbar entry), the font the windows are laid
-# out for, and Qt's own texts in Russian.
+# out for, and Qt's own texts in Russian; libxlsxwriter (found through
+# pkg-config) for the teacher's workbook.
 run_packages=(
-    cmake g++ make
+    cmake g++ make pkg-config
     qt6-base-dev
     libjpeg62-turbo-dev
     libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
+    libxlsxwriter-dev
 )
 
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses
@@ -38,11 +40,13 @@ package_packages=(
 # session bus and the accessibility bus with their Python client; the checkers
 # of the desktop entry, the metainfo and the package (lintian); clang with its
 # sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
-# module and the URW fonts for the program that draws the pictures. The
-# results' network shares, served and mounted on this machine: a Samba server
-# mounted through smbnetfs and an sshd mounted with sshfs (FUSE, fuse3's
-# fusermount), since the kernel may have no CIFS or NFS client; setpriv
-# (util-linux, always there) runs a program as a pupil's account.
+# module and the URW fonts for the program that draws the pictures; the real
+# readers of the report's files: pdftotext and pdftoppm (poppler-utils) and
+# openpyxl for Debian's python3. The results' network shares, served and
+# mounted on this machine: a Samba server mounted through smbnetfs and an sshd
+# mounted with sshfs (FUSE, fuse3's fusermount), since the kernel may have no
+# CIFS or NFS client; setpriv (util-linux, always there) runs a program as a
+# pupil's account.
 test_packages=(
     xvfb openbox xdotool x11-utils x11-xkb-utils wmctrl xclip
     imagemagick faketime
@@ -50,6 +54,7 @@ test_packages=(
     desktop-file-utils appstream lintian
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
+    poppler-utils python3-openpyxl
     samba smbnetfs openssh-server sshfs fuse3
 )
 
