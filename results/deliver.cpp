@@ -29,6 +29,7 @@ constexpr ReasonWord kReasons[] = {
     {TDeliveryFailure::Full, "full", "no space is left there"},
     {TDeliveryFailure::NoAnswer, "no-answer", "it did not answer in time"},
     {TDeliveryFailure::Other, "failed", "writing there failed"},
+    {TDeliveryFailure::NotKept, "not-kept", "it could not be kept on this computer"},
 };
 
 struct Pending {

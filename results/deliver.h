@@ -34,7 +34,8 @@ struct TDeliveryReport {
 // nothing stays in the outbox, 1 otherwise.
 TDeliveryReport DeliverOutbox(const TDeliveryPlace &place);
 
-// "not-prepared", "not-connected", "not-allowed", "full", "no-answer", "failed".
+// "not-prepared", "not-connected", "not-allowed", "full", "no-answer", "failed"
+// ("not-kept" is the outbox's own word, never the delivery's).
 QByteArray DeliveryReasonWord(TDeliveryFailure failure);
 TDeliveryFailure DeliveryFailureOfWord(const QByteArray &word);
 // In a few English words, for stderr.

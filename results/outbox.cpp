@@ -127,6 +127,10 @@ void TOutbox::Final(const TQuizRecord &record)
     Write(record);
     if (m_lock)
         m_lock->unlock();
+    if (!m_writeOk) {
+        Conclude(TDeliveryFailure::NotKept, true); // nothing whole to deliver: say so, never "kept"
+        return;
+    }
     StartDelivery();
 }
 

@@ -31,6 +31,8 @@ TResults::TResults(TQuizModel &quiz, TOutboxPlace place)
 
 QString TResults::FailureText(TDeliveryFailure failure)
 {
+    if (failure == TDeliveryFailure::NotKept)
+        return QStringLiteral("Результат не сохранён: на этом компьютере его не удалось записать.");
     for (const Reason &each : kReasons)
         if (each.Failure == failure)
             return QStringLiteral("Результат сохранён на этом компьютере и будет отправлен, когда папка станет "

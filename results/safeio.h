@@ -41,7 +41,8 @@ TReadEntry ReadEntryAt(int folder, const QByteArray &name, qint64 limit = kLarge
 // Why in a few words, for a line on stderr.
 QString ReadFailureText(const TReadEntry &entry);
 
-enum class TDeliveryFailure { None, NotPrepared, NotConnected, NotAllowed, Full, NoAnswer, Other };
+// NotKept: the record could not even be written into the pupil's own outbox.
+enum class TDeliveryFailure { None, NotPrepared, NotConnected, NotAllowed, Full, NoAnswer, Other, NotKept };
 
 // The failure an errno of a call on a results folder stands for.
 TDeliveryFailure DeliveryFailureOf(int error);

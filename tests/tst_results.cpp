@@ -211,6 +211,7 @@ private Q_SLOTS:
     void deliveryReplacesNothing_data();
     void deliveryReplacesNothing();
     void prepareTidiesOldTemporaries();
+    void outboxOnAFullDisk();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
@@ -372,7 +373,8 @@ void TestResults::hostileTextRoundTrips_data()
                                    << QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u202e\u0645\u0631\u062d\u0628\u0627");
     QTest::addRow("a path") << QStringLiteral("../../x") << QStringLiteral("../../x");
     QTest::addRow("an absolute path") << QStringLiteral("/etc/passwd") << QStringLiteral("/etc/passwd");
-    QTest::addRow("emoji and marks") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈");
+    QTest::addRow("emoji and marks") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈")
+                                     << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈");
     QTest::addRow("a formula") << QStringLiteral("=1+2") << QStringLiteral("'=1+2");
     QTest::addRow("a hyperlink formula") << QStringLiteral("=HYPERLINK(\"http://x\";\"y\")")
                                          << QStringLiteral("'=HYPERLINK(\"http://x\";\"y\")");
@@ -553,7 +555,7 @@ void TestResults::redLineOverlapsNothing()
     QVERIFY(QTest::qWaitForWindowExposed(form));
     for (TDeliveryFailure failure :
          {TDeliveryFailure::NotPrepared, TDeliveryFailure::NotConnected, TDeliveryFailure::NotAllowed,
-          TDeliveryFailure::Full, TDeliveryFailure::NoAnswer, TDeliveryFailure::Other}) {
+          TDeliveryFailure::Full, TDeliveryFailure::NoAnswer, TDeliveryFailure::Other, TDeliveryFailure::NotKept}) {
         form->Label8->SetCaption(TResults::FailureText(failure));
         form->Label8->SetVisible(true);
         const QRect line = form->Label8->geometry();
@@ -896,6 +898,33 @@ void TestResults::prepareTidiesOldTemporaries()
                           "20261218T091500Z-lab-03-00000000000000cc.json"}));
     QCOMPARE(contentOf(QDir(folder).filePath(QStringLiteral(".arithquiz-results"))),
              QByteArray("arithquiz results folder 1\n"));
+}
+
+// The pupil's own disk is full: the record cannot be kept, and the red line
+// says it is not saved (never that it is kept on this computer).
+void TestResults::outboxOnAFullDisk()
+{
+    if (geteuid() != 0)
+        QSKIP("filling a small file system needs a tmpfs mount, which needs root");
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    SmallMount mount(home, QStringLiteral("size=64k"));
+    QVERIFY2(mount.Mounted, "mount -t tmpfs failed");
+    QFile filler(QDir(home).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) { }
+    filler.close();
+    KeptQuiz quiz({}, [&home](TOutboxPlace &place) { place.Outbox = QDir(home).filePath(QStringLiteral("outbox")); });
+    quiz.Start(QStringLiteral("Орлов"), QStringLiteral("6 В"));
+    for (TQuestionForm *question : quiz.Forms.Questions())
+        QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    QCOMPARE(quiz.Answer(), TDeliveryFailure::NotKept);
+    TLabel *line = quiz.Forms.Form14->Label8;
+    QVERIFY(line->Visible());
+    QCOMPARE(line->Caption(), QStringLiteral("Результат не сохранён: на этом компьютере его не удалось записать."));
+    QCOMPARE(recordsIn(quiz.Outbox), QStringList());
+    QCOMPARE(recordsIn(quiz.Folder), QStringList());
 }
 
 QTEST_MAIN(TestResults)
