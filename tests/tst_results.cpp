@@ -488,14 +488,17 @@ void TestResults::failedDeliveries()
     } else if (how == u"hang") {
         QCOMPARE(PrepareResultsFolder(folder).Status, 0);
         // A delivery that answers only when the test says so: "delivered"
-        // for the one record the outbox holds.
+        // for the one record the outbox holds (it gives up after a minute,
+        // should the test end first).
         const QString stub = root.filePath(QStringLiteral("deliver.sh"));
         QFile script(stub);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nuntil [ -e '%1' ]; do sleep 0.05; done\n"
-                                    "for f in '%2'/*.json; do echo \"delivered ${f##*/}\"; done\n")
-                         .arg(go, root.filePath(QStringLiteral("outbox")))
-                         .toUtf8());
+        script.write(
+            QStringLiteral(
+                "#!/bin/sh\nn=0\nuntil [ -e '%1' ]; do sleep 0.05; n=$((n + 1)); [ $n -lt 1200 ] || exit 1; done\n"
+                "for f in '%2'/*.json; do echo \"delivered ${f##*/}\"; done\n")
+                .arg(go, root.filePath(QStringLiteral("outbox")))
+                .toUtf8());
         script.close();
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         adjust = [stub, &root](TOutboxPlace &place) {
