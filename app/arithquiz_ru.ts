@@ -16,10 +16,6 @@
         <translation>arithquiz: папка результатов «%1» в %2 задана не полным путём; укажите её от корня, например /srv/results</translation>
     </message>
     <message>
-        <source>arithquiz: the results folder %1 does not exist; results go to %2</source>
-        <translation>arithquiz: папки результатов %1 нет; результаты записываются в %2</translation>
-    </message>
-    <message>
         <source>arithquiz: a quiz is already running on this display but does not answer (its lock: %1)</source>
         <translation>arithquiz: на этом дисплее уже идёт тест, но он не отвечает (его блокировка: %1)</translation>
     </message>
@@ -103,16 +99,6 @@
         <translation>--results ПАПКА</translation>
     </message>
     <message>
-        <source>write each pupil&apos;s result into the folder DIR (it must exist);
-without it, the folder set as results/folder in
-/etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing
-is written</source>
-        <translation>записывать результат каждого ученика в папку ПАПКА
-(она должна существовать); без этого параметра — в папку,
-заданную как results/folder в /etc/xdg/arithquiz/arithquiz.conf,
-если она задана; иначе ничего не записывается</translation>
-    </message>
-    <message>
         <source>--summary DIR</source>
         <translation>--summary ПАПКА</translation>
     </message>
@@ -184,6 +170,58 @@ DIR, on the folder set as results/folder, or a chosen one</source>
         <source>Qt&apos;s own options (-platform, -display, -style, ...) are accepted.</source>
         <translation>Параметры самой Qt (-platform, -display, -style, ...) тоже принимаются.</translation>
     </message>
+    <message>
+        <source>Only one of --summary, --teacher, --init-results and --deliver at a time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--outbox goes with --deliver.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--init-results and --results do not go together.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>arithquiz --init-results DIR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>arithquiz --deliver [--results DIR] [--outbox DIR]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>deliver each pupil&apos;s result into the folder DIR, prepared
+with --init-results; without it, the folder set as
+results/folder in /etc/xdg/arithquiz/arithquiz.conf, if any;
+otherwise nothing is kept</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--init-results DIR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>prepare DIR as a class results folder and exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--deliver</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>send the results kept on this computer to the results
+folder and exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--outbox DIR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>with --deliver: the results kept in DIR instead</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TFolder</name>
@@ -192,8 +230,32 @@ DIR, on the folder set as results/folder, or a chosen one</source>
         <translation>слишком велик для записи</translation>
     </message>
     <message>
-        <source>cannot be read</source>
-        <translation>не читается</translation>
+        <source>cannot read the folder %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file name is not UTF-8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same record as %1, counted once</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>gone before it could be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file (a symlink, device, FIFO or socket)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be read: permission denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -217,12 +279,6 @@ DIR, on the folder set as results/folder, or a chosen one</source>
 </context>
 <context>
     <name>TSummary</name>
-    <message>
-        <source>arithquiz: cannot read the folder %1
-</source>
-        <translation>arithquiz: не удаётся прочитать папку %1
-</translation>
-    </message>
     <message>
         <source>arithquiz: skipped %1: %2
 </source>

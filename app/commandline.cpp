@@ -74,7 +74,10 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
     // The folder of --teacher is optional, so it comes as the one positional argument.
     const QCommandLineOption teacher(QStringLiteral("teacher"), QString());
-    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, teacher});
+    const QCommandLineOption initResults(QStringLiteral("init-results"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption deliver(QStringLiteral("deliver"), QString());
+    const QCommandLineOption outbox(QStringLiteral("outbox"), QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, teacher, initResults, deliver, outbox});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -101,7 +104,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return refuse(Say("TCommandLine", "--teacher needs a folder, or none."));
     // Given twice, which one was meant is a guess: neither is taken.
     if (const QCommandLineOption *twice =
-            repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf, &teacher}))
+            repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf, &teacher, &initResults, &deliver, &outbox}))
         return refuse(Say("TCommandLine", "%1 is given more than once.").arg(written(twice->names().constLast())));
     if (parser.isSet(help)) {
         line.Action = TCommandLine::TAction::Help;
@@ -111,11 +114,19 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         line.Action = TCommandLine::TAction::Version;
         return line;
     }
-    for (const QCommandLineOption *option : {&results, &summary})
+    for (const QCommandLineOption *option : {&results, &summary, &initResults, &outbox})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(Say("TCommandLine", "%1 needs a folder.").arg(written(option->names().constFirst())));
     if (parser.isSet(summary) && parser.isSet(results))
         return refuse(Say("TCommandLine", "--summary and --results do not go together."));
+    const int actions = int(parser.isSet(summary)) + int(parser.isSet(initResults)) + int(parser.isSet(deliver))
+        + int(parser.isSet(teacher));
+    if (actions > 1)
+        return refuse(Say("TCommandLine", "Only one of --summary, --teacher, --init-results and --deliver at a time."));
+    if (parser.isSet(outbox) && !parser.isSet(deliver))
+        return refuse(Say("TCommandLine", "--outbox goes with --deliver."));
+    if (parser.isSet(initResults) && parser.isSet(results))
+        return refuse(Say("TCommandLine", "--init-results and --results do not go together."));
     for (const QCommandLineOption *option : {&xlsx, &pdf})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(Say("TCommandLine", "%1 needs a file.").arg(written(option->names().constFirst())));
@@ -132,21 +143,24 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         line.Teacher = positional.value(0);
         return line;
     }
-    if (parser.isSet(results)) {
-        const QFileInfo folder(parser.value(results));
-        if (folder.exists() && !folder.isDir())
-            return refuse(
-                Say("TCommandLine", "--results names %1, which is a file, not a folder.").arg(parser.value(results)));
-        // Taken from where the program was started, once: the record goes
-        // into the same folder however long the quiz runs.
-        line.Results = folder.absoluteFilePath();
-    }
+    // Taken from where the program was started, once: the record goes into
+    // the same folder however long the quiz runs. The folder itself is not
+    // looked at here: on a share that hangs, that alone would freeze the
+    // start. The delivery finds a file named as the folder, and says so.
+    if (parser.isSet(results))
+        line.Results = QFileInfo(parser.value(results)).absoluteFilePath();
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
     line.Xlsx = parser.value(xlsx);
     line.Pdf = parser.value(pdf);
+    line.InitResults = parser.value(initResults);
+    line.Outbox = parser.value(outbox);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
+    else if (!line.InitResults.isEmpty())
+        line.Action = TCommandLine::TAction::InitResults;
+    else if (parser.isSet(deliver))
+        line.Action = TCommandLine::TAction::Deliver;
     return line;
 }
 
@@ -158,6 +172,8 @@ constexpr const char *kSynopsis[] = {
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz [--results DIR]"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --teacher [DIR]"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --init-results DIR"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --deliver [--results DIR] [--outbox DIR]"),
 };
 
 struct TOptionHelp {
@@ -166,11 +182,10 @@ struct TOptionHelp {
 };
 constexpr TOptionHelp kOptionHelp[] = {
     {QT_TRANSLATE_NOOP("TCommandLine", "--results DIR"),
-     QT_TRANSLATE_NOOP("TCommandLine",
-                       "write each pupil's result into the folder DIR (it must exist);\n"
-                       "without it, the folder set as results/folder in\n"
-                       "/etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
-                       "is written")},
+     QT_TRANSLATE_NOOP("TCommandLine", "deliver each pupil's result into the folder DIR, prepared\n"
+                                       "with --init-results; without it, the folder set as\n"
+                                       "results/folder in /etc/xdg/arithquiz/arithquiz.conf, if any;\n"
+                                       "otherwise nothing is kept")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--summary DIR"),
      QT_TRANSLATE_NOOP("TCommandLine", "print the class table of the results in DIR and exit")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--csv"),
@@ -185,6 +200,13 @@ constexpr TOptionHelp kOptionHelp[] = {
      QT_TRANSLATE_NOOP("TCommandLine",
                        "open the teacher's window on the results in DIR; without\n"
                        "DIR, on the folder set as results/folder, or a chosen one")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--init-results DIR"),
+     QT_TRANSLATE_NOOP("TCommandLine", "prepare DIR as a class results folder and exit")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--deliver"),
+     QT_TRANSLATE_NOOP("TCommandLine", "send the results kept on this computer to the results\n"
+                                       "folder and exit")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--outbox DIR"),
+     QT_TRANSLATE_NOOP("TCommandLine", "with --deliver: the results kept in DIR instead")},
     {QT_TRANSLATE_NOOP("TCommandLine", "-h, --help"), QT_TRANSLATE_NOOP("TCommandLine", "print this and exit")},
     {QT_TRANSLATE_NOOP("TCommandLine", "-v, --version"),
      QT_TRANSLATE_NOOP("TCommandLine", "print the version and exit")},

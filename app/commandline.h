@@ -10,10 +10,12 @@
 #include <functional>
 
 struct TCommandLine {
-    enum class TAction { Run, Help, Version, Summary, Teacher, Error };
+    enum class TAction { Run, Help, Version, Summary, Teacher, InitResults, Deliver, Error };
     TAction Action = TAction::Run;
-    QString Results; // --results DIR: the folder the quiz writes its record into
-    QString Summary; // --summary DIR: the folder whose records make the class table
+    QString Results;     // --results DIR: the folder the records are delivered into
+    QString InitResults; // --init-results DIR: the folder to prepare
+    QString Outbox;      // --outbox DIR with --deliver: the records of DIR, not the user's own
+    QString Summary;     // --summary DIR: the folder whose records make the class table
     bool Csv = false;
     QString Xlsx;    // --xlsx FILE: with --summary, the workbook to write instead of printing
     QString Pdf;     // --pdf FILE: with --summary, the printed report to write instead of printing

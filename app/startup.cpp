@@ -8,6 +8,8 @@
 #include "frame/texts.h"
 #include "quiz/windowset.h"
 #include "results/analysis.h"
+#include "results/deliver.h"
+#include "results/prepare.h"
 #include "results/results.h"
 #include "results/summary.h"
 #include "teacher/teacherwindow.h"
@@ -138,13 +140,49 @@ private:
     int m_caught = 0;
 };
 
+// The name the program's windows, data folder and outbox go by.
+const QString kProgramName = QStringLiteral("ArithmeticQuiz");
+
+// The settings file read as plain "key=value" lines under "[section]"s, each
+// value the whole text after "=" (trimmed; one pair of enclosing double
+// quotes taken off). Qt's own INI reading would make a list of a value with
+// a comma, so "folder=/srv/results/7 А, 7 Б" would be no folder at all.
+bool readWholeValues(QIODevice &device, QSettings::SettingsMap &map)
+{
+    QString section;
+    while (!device.atEnd()) {
+        const QString line = QString::fromUtf8(device.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        const QString key = line.left(equals).trimmed();
+        map.insert(section.isEmpty() ? key : section + u'/' + key, value);
+    }
+    return true;
+}
+
+bool writeNothing(QIODevice &, const QSettings::SettingsMap &)
+{
+    return false; // the program never writes the school's settings
+}
+
 // The results folder the school set for every machine, or none. A relative
 // one would be taken from whatever folder the program happens to start in, so
 // it is refused: `error` says so, and the result is empty.
 QString systemResultsFolder(QString &error)
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("arithquiz"),
-                             QStringLiteral("arithquiz"));
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("conf"), readWholeValues, writeNothing);
+    const QSettings settings(format, QSettings::SystemScope, QStringLiteral("arithquiz"), QStringLiteral("arithquiz"));
     const QString folder = settings.value(QStringLiteral("results/folder")).toString();
     if (!folder.isEmpty() && QDir::isRelativePath(folder)) {
         error = Say("RunQuiz",
@@ -154,6 +192,18 @@ QString systemResultsFolder(QString &error)
         return {};
     }
     return folder;
+}
+
+int runDelivery(const QString &folder, const QString &outbox)
+{
+    QCoreApplication::setApplicationName(kProgramName);
+    TDeliveryPlace place;
+    place.Outbox = outbox.isEmpty() ? OutboxFolder() : outbox;
+    place.Folder = folder;
+    const TDeliveryReport report = DeliverOutbox(place);
+    std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
+    std::fwrite(report.Out.constData(), 1, std::size_t(report.Out.size()), stdout);
+    return report.Kept ? 1 : 0;
 }
 
 int runWindows(int &argc, char **argv, const QString &resultsFolder,
@@ -202,7 +252,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     Application.SetTitle(QStringLiteral("Тест"));
     // The desktop entry packaging/ru.school.ArithmeticQuiz.desktop names this
     // window class as its StartupWMClass.
-    Application.SetName(QStringLiteral("ArithmeticQuiz"), QStringLiteral("ru.school.ArithmeticQuiz"));
+    Application.SetName(kProgramName, QStringLiteral("ru.school.ArithmeticQuiz"));
     Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
                          QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
     Application.SetShowMainFormFirst(true);
@@ -211,14 +261,15 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     std::unique_ptr<TResults> results;
     std::unique_ptr<SignalWatch> signalWatch;
     if (!resultsFolder.isEmpty()) {
-        TResultsPlace place;
+        // The quiz never looks at the results folder itself: a share that
+        // hangs would hang the window. The delivery process does.
+        TOutboxPlace place;
+        place.Outbox = OutboxFolder();
         place.Folder = resultsFolder;
-        place.Fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        place.Program = QCoreApplication::applicationFilePath();
         place.Machine = QSysInfo::machineHostName();
         place.Version = QStringLiteral(ARITHQUIZ_VERSION);
-        if (!QFileInfo(resultsFolder).isDir())
-            printLine(Say("RunQuiz", "arithquiz: the results folder %1 does not exist; results go to %2")
-                          .arg(resultsFolder, place.Fallback));
+        TOutbox::DeliverLeftovers(place);
         results = std::make_unique<TResults>(Forms.Quiz, std::move(place));
         signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
         QObject::connect(&qt, &QGuiApplication::commitDataRequest, results.get(),
@@ -317,6 +368,23 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         return status;
     }
     case TCommandLine::TAction::Teacher:
+        break;
+    case TCommandLine::TAction::InitResults: {
+        const TPrepareReport report = PrepareResultsFolder(line.InitResults);
+        std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
+        std::fwrite(report.Out.constData(), 1, std::size_t(report.Out.size()), stdout);
+        return report.Status;
+    }
+    case TCommandLine::TAction::Deliver:
+    {
+        QString error;
+        const QString folder = line.Results.isEmpty() ? systemResultsFolder(error) : line.Results;
+        if (!error.isEmpty()) {
+            printLine(error);
+            return EXIT_FAILURE;
+        }
+        return runDelivery(folder, line.Outbox);
+    }
     case TCommandLine::TAction::Run:
         break;
     }

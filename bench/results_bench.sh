@@ -13,8 +13,8 @@ cmake --build "$build" -j 4 --target record_bench arithquiz >"$build/build-resul
 work=$(mktemp -d "$build/results-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-echo "== (f) the results folder: the last Next with and without it, and --summary of 10,000 records"
-QT_QPA_PLATFORM=offscreen "$build/bench/record_bench" "$work" 101 10000 | tee "$work/figures.txt"
+echo "== (f) the results folder: the last Next with and without the outbox and delivery, --deliver of 1,000 records, --summary of 10,000"
+QT_QPA_PLATFORM=offscreen "$build/bench/record_bench" "$work" "$build/arithquiz" 101 10000 | tee "$work/figures.txt"
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" "$work/figures.txt"; }
 runs=()
 for _ in 1 2 3 4 5; do
@@ -29,14 +29,15 @@ echo "arithquiz --summary of 10,000 records: $program_ms ms (median of 5)"
     echo
     echo "## The results folder ($(date -u '+%Y-%m-%d %H:%M UTC'), \`bench/results_bench.sh\`)"
     echo
-    echo "| figure | no results folder | results folder on the local disk | target |"
+    echo "| figure | no results folder | outbox and delivery into a folder on the local disk | target |"
     echo "|---|---:|---:|---|"
-    echo "| (f) the last question's Next (the hand-over), µs, median of 101 | $(field off_us) | $(field on_us) | no measurable difference |"
-    echo "| (f) … writing the record on its thread, flushed and renamed, ms | | $(field write_ms) | |"
+    echo "| (f) the last question's Next (the hand-over), µs, median of 101 | $(field off_us) | $(field on_us) (paired ratio $(field ratio)) | a few ms at most |"
+    echo "| (f) … until the delivery process says the record is in the folder, ms | | $(field delivered_ms) | under the 3 s the result window waits |"
+    echo "| (f) \`arithquiz --deliver\` of 1,000 kept records into a local folder, ms | | $(field ms) | |"
     echo "| (f) class table of 10,000 records, in-process, ms | | $(field table_ms) (CSV $(field csv_ms)) | well under 1 s |"
     echo "| (f) \`arithquiz --summary\` of 10,000 records, whole process, ms | | $program_ms | well under 1 s |"
     echo
-    echo "The record is written by a thread of its own, started at Start; the last Next only"
-    echo "reads the record off the windows and leaves it for that thread, which is woken once the"
-    echo "handler has returned (waking it inside the handler cost about 25 µs)."
+    echo "The last Next writes the final record into the outbox on the local disk (QSaveFile:"
+    echo "written, fsync'd, renamed), gives up its lock and starts \`arithquiz --deliver\`"
+    echo "detached; the result window's red line waits for that process's answer, not the Next."
 } >>bench/RESULTS.md

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSaveFile>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QTableView>
@@ -50,7 +51,9 @@ QString writeRecord(const QString &folder, int n)
 {
     const TQuizRecord r = benchRecord(n);
     const QString name = RecordFileName(r.Started, r.Machine, quint64(n));
-    if (WriteRecordFile(folder, name, RecordToJson(r)) != TWriteFailure::None) {
+    QSaveFile file(QDir(folder).filePath(name));
+    const QByteArray json = RecordToJson(r);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
         std::fprintf(stderr, "teacher_bench: cannot write into %s\n", qPrintable(folder));
         std::exit(1);
     }

@@ -35,9 +35,10 @@ constexpr TControlDesign kControls[] = {
     {.Kind = BitBtn, .Name = "BitBtn2", .Left = 584, .Top = 312, .Width = 75, .Height = 25,
      .Caption = "Выход", .FontHeight = -13, .TabOrder = 0, .Parent = "GroupBox1",
      .BitKind = TBitBtnKind::bkAbort},
-    // Under the two blue lines; the results folder's keeper fills and shows it.
-    {.Kind = Label, .Name = "Label8", .Left = 16, .Top = 152, .Width = 5, .Height = 24,
-     .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1", .Visible = false},
+    // Under the two blue lines; the results folder's keeper fills and shows
+    // it. Two rows of room: the line says where the result is and why.
+    {.Kind = Label, .Name = "Label8", .Left = 16, .Top = 152, .Width = 641, .Height = 48,
+     .FontHeight = -20, .FontColor = TColor::clRed, .Parent = "GroupBox1", .WordWrap = true, .Visible = false},
 };
 
 constexpr TFormDesign kDesign = {"Form14", "Результат", 191, 265, 700, 400, kControls};

@@ -1,7 +1,10 @@
 // Reading a results folder: every record file in it, with what the file
 // system says of the file, and the files that are not records, each with why.
 // The class table, the files made from it and the teacher's window all read
-// through here.
+// through here. Every entry is read through results/safeio.h, so a pupil
+// with write access to the folder cannot make the reader follow a symlink,
+// block on a FIFO, read a device or swallow a huge file; an identical record
+// found twice is counted once and named among the skipped.
 #pragma once
 
 #include "results/record.h"
@@ -20,7 +23,7 @@ struct TFoundRecord {
 };
 
 struct TSkippedFile {
-    QString File;
+    QString File; // a name that is not UTF-8 with U+FFFD for its bad bytes
     QString Why;
 };
 
@@ -31,6 +34,7 @@ struct TFolderContents {
     std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
 };
 
-// Only "*.json" files are read; other files, hidden ones included, are not
+// Only "*.json" files are read; other files, hidden ones included (the
+// folder's marker, the temporary files of deliveries in flight), are not
 // records and are left alone.
 TFolderContents ReadResultsFolder(const QString &folder);

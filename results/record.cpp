@@ -3,15 +3,12 @@
 #include "frame/texts.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -239,35 +236,4 @@ bool IsRecordFileName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d{8}T\\d{6}Z-[A-Za-z0-9-]{1,40}-[0-9a-f]{16}\\.json$"));
     return pattern.match(name).hasMatch();
-}
-
-TWriteFailure WriteRecordFile(const QString &folder, const QString &name, const QByteArray &data)
-{
-    const QFileInfo where(folder);
-    if (!where.isDir())
-        return TWriteFailure::NoFolder;
-    QSaveFile file(QDir(folder).filePath(name));
-    errno = 0;
-    // The flush is checked before the commit: a commit after a failed flush
-    // (a full disk) would still put the incomplete file in place.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
-        && file.error() == QFileDevice::NoError && file.commit();
-    if (written)
-        return TWriteFailure::None;
-    const int error = errno;
-    file.cancelWriting(); // the temporary file goes with `file`
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return TWriteFailure::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return TWriteFailure::NotAllowed;
-    case ENOENT:
-    case ENOTDIR:
-        return TWriteFailure::NoFolder;
-    default:
-        return QFileInfo(folder).isWritable() ? TWriteFailure::Other : TWriteFailure::NotAllowed;
-    }
 }

@@ -1,7 +1,7 @@
 // One quiz's result as the teacher gets it: a record made from the quiz
-// model, kept as one JSON file. The file is written whole or not at all (a
-// temporary file renamed over the final name), and its name is made of the
-// start time, the machine and a random part, never of anything the pupil typed.
+// model, kept as one JSON file in the pupil's outbox (results/outbox.h) and
+// delivered into the results folder (results/deliver.h). Its name is made of
+// the start time, the machine and a random part, never of anything the pupil typed.
 // Files of the first format (ten questions, before question sets existed)
 // stay readable: they belong to the built-in set.
 #pragma once
@@ -57,13 +57,6 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why =
 QString RecordFileName(const QDateTime &started, const QString &machine, quint64 random);
 // True for the names RecordFileName makes.
 bool IsRecordFileName(const QString &name);
-
-enum class TWriteFailure { None, NoFolder, NotAllowed, DiskFull, NoAnswer, Other };
-
-// Writes `data` as `folder`/`name` through a temporary file in the same
-// folder, flushed and renamed, so a reader sees the whole record or none.
-// The folder must exist.
-TWriteFailure WriteRecordFile(const QString &folder, const QString &name, const QByteArray &data);
 
 // How a quiz ended: the record file's words, and the class table's.
 QString EndName(TQuizEnd end);

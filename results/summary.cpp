@@ -20,7 +20,7 @@ std::optional<TFolderContents> readFolder(const QString &folder, QByteArray &err
 {
     TFolderContents contents = ReadResultsFolder(folder);
     if (!contents.Readable) {
-        errors += Say("TSummary", "arithquiz: cannot read the folder %1\n").arg(Printable(folder)).toUtf8();
+        errors += QStringLiteral("arithquiz: %1\n").arg(Printable(contents.Error)).toUtf8();
         return std::nullopt;
     }
     for (const TSkippedFile &skipped : contents.Skipped)

@@ -6,21 +6,24 @@
 //   none     Exit on the registration window
 //   wait     Start, then wait with the questions open (for a signal or a close)
 //   close    Start, then the main window closed, as the taskbar does
+//   three    Start, three answers, then wait ("answered 3" on stdout), for a SIGKILL
 // QUIZ_SURNAME and QUIZ_CLASS are what the pupil types, QUIZ_ANSWERS the
 // options "finish" chooses ("1422342314"; random without it); "started" on stdout
 // tells the test the quiz is running.
-// With QUIZ_WRITE_LOOP=DIR it only writes records into DIR without end, for a
-// test that kills it in the middle of a write.
+// With QUIZ_WRITE_LOOP=DIR it only delivers records into DIR without end, for
+// a test that kills it in the middle of a delivery.
 #include "app/startup.h"
-#include "quiz/windowset.h"
 #include "quiz/clock.h"
 #include "quiz/questions.h"
-#include "results/record.h"
 #include "quiz/registration.h"
 #include "quiz/result.h"
 #include "quiz/timeup.h"
+#include "quiz/windowset.h"
+#include "results/record.h"
+#include "results/safeio.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -89,6 +92,13 @@ void play()
             clock->Timer1Timer();
         window<TForm8>("Form8")->BitBtn1->click();
         window<TForm14>("Form14")->BitBtn2->click();
+    } else if (drive == "three") {
+        for (const char *name : {"Form2", "Form3", "Form4"}) {
+            choose(window<TQuestionForm>(name), 1);
+            window<TQuestionForm>(name)->BitBtn1->click();
+        }
+        std::puts("answered 3");
+        std::fflush(stdout);
     } else if (drive == "close") {
         choose(window<TQuestionForm>("Form2"), 1);
         form1->close();
@@ -111,8 +121,11 @@ int main(int argc, char **argv)
         record.Surname = QString(20000, QChar(u'ж'));
         record.Answers.resize(10);
         record.Started = record.Ended = QDateTime::currentDateTime();
-        for (quint64 n = 0;; ++n)
-            WriteRecordFile(folder, RecordFileName(record.Started, QStringLiteral("loop"), n), RecordToJson(record));
+        const int dir = OpenFolderPath(QFile::encodeName(folder));
+        for (quint64 n = 0;; ++n) {
+            record.Seconds = int(n % (1 << 30)); // each record its own, not one counted once
+            DeliverAt(dir, RecordFileName(record.Started, QStringLiteral("loop"), n).toLatin1(), RecordToJson(record));
+        }
     }
     return RunQuiz(argc, argv);
 }

@@ -2,10 +2,15 @@
 # The results folder and the command line on whole programs, offscreen: the
 # real start-up with a pupil built in (results_driver) and the real program.
 #   results_programs.sh RESULTS_DRIVER ARITHQUIZ VERSION
-# Off by default; the system-wide setting and the command line; SIGTERM,
-# SIGHUP and a close mid-quiz; fifty programs finishing at once into one
-# folder; a writer killed with SIGKILL in the middle of writes; --help,
+# Off by default; the system-wide setting (also a folder with a comma in its
+# name) and the command line; SIGTERM, SIGHUP and a close mid-quiz; SIGKILL
+# after the third answer (delivered, ended early, at the next start); a folder
+# that is not prepared (an unmounted share's mount point); fifty programs
+# finishing at once into one folder; deliveries killed with SIGKILL in the
+# middle; --summary of folders a pupil's account cannot read; --help,
 # --version, unknown options and --summary without any display.
+# Records reach the folder through the delivery process, after the quiz has
+# ended: the test waits for them to arrive.
 set -u
 set -o pipefail
 
@@ -50,12 +55,30 @@ drive() {
 }
 
 records() { find "$1" -maxdepth 1 -type f -name '*.json' | wc -l; }
+outbox="$work/home/.local/share/ArithmeticQuiz/outbox"
+
+# poll SECONDS COMMAND... : COMMAND every 0.05 s until it succeeds.
+poll() {
+    local deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+has_records() { [ "$(records "$1")" -eq "$2" ]; }
+# arrive FOLDER N WHAT : waits for N records in FOLDER.
+arrive() { poll 20 has_records "$1" "$2" || fail "$3: want $2 records in $1, found: $(ls -A "$1" | tr '\n' ' ')"; }
+prepare() { "${run_env[@]}" "$program" --init-results "$1" >/dev/null || fail "--init-results $1: status $?"; }
 
 # field FILE KEY : a top-level string or number of a record.
-field() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$1" "$2"; }
+field() { /usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$1" "$2"; }
+# chosen FILE : the options chosen, "-" for none.
+chosen() { /usr/bin/python3 -c 'import json,sys; print(" ".join(str(q["chosen"] or "-") for q in json.load(open(sys.argv[1]))["questions"]))' "$1"; }
 
+# only_record FOLDER WHAT : waits for the one record of FOLDER; RECORD is its path.
 only_record() {
-    [ "$(records "$1")" -eq 1 ] || fail "$2: want one record in $1, found: $(ls -A "$1" | tr '\n' ' ')"
+    arrive "$1" 1 "$2"
     RECORD=$(find "$1" -maxdepth 1 -type f -name '*.json')
 }
 
@@ -100,8 +123,6 @@ C: --bogus|C.UTF-8|arithquiz: Unknown option '--bogus'. Try 'arithquiz --help'.
 ru: --bogus|ru_RU.UTF-8|arithquiz: Неизвестный параметр «--bogus». Справка: arithquiz --help.
 C: --results /a --results /b|C.UTF-8|arithquiz: --results is given more than once. Try 'arithquiz --help'.
 ru: --results /a --results /b|ru_RU.UTF-8|arithquiz: Параметр --results указан больше одного раза. Справка: arithquiz --help.
-C: --results FILE|C.UTF-8|arithquiz: --results names $work/a-file, which is a file, not a folder. Try 'arithquiz --help'.
-ru: --results FILE|ru_RU.UTF-8|arithquiz: --results указывает на $work/a-file, а это файл, а не папка. Справка: arithquiz --help.
 C: --results|C.UTF-8|arithquiz: --results needs a folder. Try 'arithquiz --help'.
 ru: --summary|ru_RU.UTF-8|arithquiz: Параметру --summary нужна папка. Справка: arithquiz --help.
 C: -platform|C.UTF-8|arithquiz: --platform needs a value. Try 'arithquiz --help'.
@@ -111,7 +132,7 @@ out=$("${run_env[@]}" LC_ALL=ru_RU.UTF-8 "$program" --help) || fail "--help in R
 [ "$(head -n1 <<<"$out")" = "Использование: arithquiz [--results ПАПКА]" ] || fail "--help in Russian: $out"
 out=$("${run_env[@]}" LC_ALL= LANG=en_US.UTF-8 "$program" --help) || fail "--help in English: status $?"
 [ "$(head -n1 <<<"$out")" = "Usage: arithquiz [--results DIR]" ] || fail "--help in English: $out"
-log "command line: Russian under a Russian locale, English otherwise; a repeated option, a file as folder"
+log "command line: Russian under a Russian locale, English otherwise; a repeated option"
 
 # ---- no display: the program's own line only, nothing from Qt's plugin loader
 expect_stderr "no display, C" 1 "arithquiz: no display could be opened (DISPLAY is not set); the quiz needs one." \
@@ -141,7 +162,9 @@ left=$(find "$work/home" "$work/xdg" "$work/watched" -mindepth 1 | head)
 log "off by default: nothing written"
 
 # ---- the system-wide setting, and the command line over it
-mkdir -p "$work/xdg/arithquiz" "$work/system" "$work/cli"
+mkdir -p "$work/xdg/arithquiz"
+prepare "$work/system"
+prepare "$work/cli"
 printf '[results]\nfolder=%s\n' "$work/system" >"$work/xdg/arithquiz/arithquiz.conf"
 drive finish setting || fail "with the system setting: status $?"
 only_record "$work/system" "system setting"
@@ -149,13 +172,20 @@ only_record "$work/system" "system setting"
 drive finish cli --results "$work/cli" || fail "with --results: status $?"
 only_record "$work/cli" "--results over the setting"
 [ "$(records "$work/system")" -eq 1 ] || fail "--results did not win over the setting"
+# A comma in the folder's name is part of the name.
+comma="$work/7 А, 7 Б"
+prepare "$comma"
+printf '[results]\nfolder=%s\n' "$comma" >"$work/xdg/arithquiz/arithquiz.conf"
+drive finish comma || fail "with a comma in the folder: status $?"
+only_record "$comma" "a folder with a comma in its name"
+[ "$(records "$work/system")" -eq 1 ] || fail "a folder with a comma: a record in another folder"
 rm -f "$work/xdg/arithquiz/arithquiz.conf"
-log "system setting and --results"
+log "system setting (also with a comma in the folder) and --results"
 
 # ---- ways a started quiz ends early, and the time-out
 for way in TERM HUP close timeout; do
     folder="$work/end-$way"
-    mkdir -p "$folder"
+    prepare "$folder"
     case $way in
     close | timeout)
         mode=$way
@@ -183,7 +213,7 @@ done
 log "SIGTERM, SIGHUP, close mid-quiz and time-out: one record each"
 
 # ---- fifty programs finishing at once into one folder
-mkdir -p "$work/class"
+prepare "$work/class"
 batch=()
 for i in $(seq 1 50); do
     SURNAME="Ученик $i" GRADE="$((i % 3 + 5)) Б" drive finish "many-$i" --results "$work/class" &
@@ -191,8 +221,9 @@ for i in $(seq 1 50); do
 done
 pids+=("${batch[@]}")
 for pid in "${batch[@]}"; do wait "$pid" || fail "one of fifty programs ended with status $?"; done
-[ "$(records "$work/class")" -eq 50 ] || fail "fifty programs wrote $(records "$work/class") records"
-[ -z "$(find "$work/class" -type f ! -name '*.json')" ] || fail "fifty programs left other files"
+arrive "$work/class" 50 "fifty programs"
+[ -z "$(find "$work/class" -type f ! -name '*.json' ! -name .arithquiz-results)" ] || fail "fifty programs left other files"
+[ "$(records "$outbox")" -eq 0 ] || fail "fifty programs left $(records "$outbox") records in the outbox"
 "${run_env[@]}" "$program" --summary "$work/class" >"$work/log/class.txt" 2>"$work/log/class.err" ||
     fail "--summary of fifty records: status $?"
 [ ! -s "$work/log/class.err" ] || fail "--summary of fifty records complained: $(cat "$work/log/class.err")"
@@ -217,7 +248,64 @@ grep -q '^arithquiz: cannot write ' "$work/log/nopdf.err" || fail "--pdf into a 
 [ $? -eq 2 ] || fail "--csv with --xlsx: want status 2"
 log "--summary --pdf and --xlsx without a display: the fifty pupils in both, failures said"
 
-# ---- SIGKILL in the middle of writes: whole records or none
+# ---- SIGKILL after the third answer: the three answers are kept, and the
+# next start delivers them once, ended early
+prepare "$work/power"
+"${quiz_env[@]}" QUIZ_DRIVE=three QUIZ_SURNAME=Кузнецова QUIZ_CLASS="7 А" "$driver" --results "$work/power" \
+    >"$work/log/power.out" 2>"$work/log/power.err" &
+pid=$!
+pids+=("$pid")
+answered() { grep -q 'answered 3' "$work/log/power.out"; }
+poll 20 answered || fail "SIGKILL: the quiz did not reach the third answer"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+[ "$(records "$work/power")" -eq 0 ] || fail "SIGKILL: a record was delivered before the next start"
+[ "$(records "$outbox")" -eq 1 ] || fail "SIGKILL: the outbox holds $(records "$outbox") records, want 1"
+kept=$(find "$outbox" -name '*.json')
+[ "$(chosen "$kept")" = "1 1 1 - - - - - - -" ] || fail "SIGKILL: the outbox holds [$(chosen "$kept")]"
+drive none after-power --results "$work/power" || fail "the start after SIGKILL: status $?"
+only_record "$work/power" "the start after SIGKILL"
+[ "$(field "$RECORD" ended)" = "ended early" ] || fail "after SIGKILL: ended [$(field "$RECORD" ended)]"
+[ "$(chosen "$RECORD")" = "1 1 1 - - - - - - -" ] || fail "after SIGKILL: delivered [$(chosen "$RECORD")]"
+[ "$(field "$RECORD" score)" = 1 ] || fail "after SIGKILL: score $(field "$RECORD" score), want 1"
+poll 20 has_records "$outbox" 0 || fail "after SIGKILL: the record stays in the outbox"
+drive none after-power-2 --results "$work/power" || fail "the second start after SIGKILL: status $?"
+"${run_env[@]}" "$program" --deliver --results "$work/power" >"$work/log/power-deliver.out" ||
+    fail "--deliver with an empty outbox: status $?"
+[ "$(records "$work/power")" -eq 1 ] || fail "after SIGKILL: delivered $(records "$work/power") times"
+log "SIGKILL after the third answer: three answers, ended early, delivered once at the next start"
+
+# ---- a folder that is not prepared (the mount point of a share that is not
+# mounted): nothing goes there; the record waits in the outbox and goes once
+# the folder is prepared
+mkdir -p "$work/mountpoint"
+drive finish unmounted --results "$work/mountpoint" || fail "into an unprepared folder: status $?"
+poll 20 grep -q 'not a prepared results folder' "$work/log/unmounted.err" ||
+    fail "into an unprepared folder: no line on stderr: $(cat "$work/log/unmounted.err")"
+[ -z "$(ls -A "$work/mountpoint")" ] || fail "something was written into the unprepared folder: $(ls -A "$work/mountpoint")"
+[ "$(records "$outbox")" -eq 1 ] || fail "into an unprepared folder: the outbox holds $(records "$outbox") records"
+prepare "$work/mountpoint"
+"${run_env[@]}" "$program" --deliver --results "$work/mountpoint" >"$work/log/late.out" 2>"$work/log/late.err" ||
+    fail "--deliver once the folder is prepared: status $? ($(cat "$work/log/late.err"))"
+grep -q '^delivered ' "$work/log/late.out" || fail "--deliver said: $(cat "$work/log/late.out")"
+[ "$(records "$work/mountpoint")" -eq 1 ] && [ "$(records "$outbox")" -eq 0 ] || fail "the late delivery"
+log "unprepared folder: nothing written there, delivered once it is prepared"
+
+# ---- folders a pupil's account cannot read: --summary says so, status 1
+mkdir -m 700 "$work/private"
+prepare "$work/drop"
+cp "$RECORD" "$work/drop/"
+for folder in private drop; do
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$program" --summary "$work/$folder" \
+        >"$work/log/unreadable.out" 2>"$work/log/unreadable.err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "--summary of a folder $folder to the pupil: status $status, want 1"
+    [ "$(wc -l <"$work/log/unreadable.err")" -eq 1 ] || fail "--summary of $folder: $(cat "$work/log/unreadable.err")"
+    grep -q 'cannot read the folder' "$work/log/unreadable.err" || fail "--summary of $folder: $(cat "$work/log/unreadable.err")"
+done
+log "--summary of folders the pupil cannot read: status 1, one line"
+
+# ---- SIGKILL in the middle of deliveries: whole records or none
 mkdir -p "$work/killed"
 for round in $(seq 1 20); do
     "${run_env[@]}" QUIZ_WRITE_LOOP="$work/killed" "$driver" >/dev/null 2>&1 &
@@ -231,5 +319,5 @@ written=$(records "$work/killed")
 "${run_env[@]}" "$program" --summary "$work/killed" >"$work/log/killed.txt" 2>"$work/log/killed.err" ||
     fail "--summary after SIGKILL: status $?"
 [ ! -s "$work/log/killed.err" ] || fail "--summary found damaged records after SIGKILL: $(head -3 "$work/log/killed.err")"
-log "SIGKILL during writes: $written whole records, nothing damaged"
+log "SIGKILL during deliveries: $written whole records, nothing damaged"
 log PASS

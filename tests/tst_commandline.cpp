@@ -55,12 +55,20 @@ void TestCommandLine::parse_data()
     QTest::addRow("--results with an empty folder") << "--results=" << A::Error << "" << "" << false;
     QTest::addRow("--csv alone") << "--csv" << A::Error << "" << "" << false;
     QTest::addRow("--summary with --results") << "--summary /a --results /b" << A::Error << "" << "" << false;
+    QTest::addRow("--deliver") << "--deliver" << A::Deliver << "" << "" << false;
+    QTest::addRow("--deliver --results DIR") << "--deliver --results /srv/r" << A::Deliver << "/srv/r" << "" << false;
+    QTest::addRow("--init-results DIR") << "--init-results /srv/r" << A::InitResults << "" << "" << false;
+    QTest::addRow("--init-results without a folder") << "--init-results" << A::Error << "" << "" << false;
+    QTest::addRow("--init-results with --deliver") << "--init-results /a --deliver" << A::Error << "" << "" << false;
+    QTest::addRow("--summary with --deliver") << "--summary /a --deliver" << A::Error << "" << "" << false;
+    QTest::addRow("--outbox without --deliver") << "--outbox /a" << A::Error << "" << "" << false;
     QTest::addRow("help wins over the rest") << "--results /r --help" << A::Help << "" << "" << false;
     QTest::addRow("--results given twice") << "--results /a --results /b" << A::Error << "" << "" << false;
     QTest::addRow("--results given twice, the same") << "--results /a --results=/a" << A::Error << "" << "" << false;
     QTest::addRow("--csv given twice") << "--summary /a --csv --csv" << A::Error << "" << "" << false;
     QTest::addRow("-h and --help") << "-h --help" << A::Error << "" << "" << false;
-    QTest::addRow("--results naming a file") << "--results FILE" << A::Error << "" << "" << false;
+    // Not looked at on the disk: the delivery, in a process of its own, finds it.
+    QTest::addRow("--results naming a file") << "--results /etc/hostname" << A::Run << "/etc/hostname" << "" << false;
     QTest::addRow("--results relative, from the current folder") << "--results srv/r" << A::Run << "/srv/r" << ""
                                                                << false;
 }

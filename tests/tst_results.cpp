@@ -3,9 +3,14 @@
 // failed writes, and the class table of a folder.
 #include "tests/quizfixture.h"
 
+#include "results/folder.h"
+#include "results/prepare.h"
 #include "results/record.h"
 #include "results/results.h"
+#include "results/safeio.h"
 #include "results/summary.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QJsonDocument>
@@ -16,27 +21,32 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// A quiz with a results folder and a fallback folder of its own.
+// A quiz with a prepared results folder and an outbox of its own; the
+// delivery is the real program's (--deliver), or a stand-in.
 struct KeptQuiz : Quiz {
-    explicit KeptQuiz(const QString &folder = {}, std::function<void(TResultsPlace &)> adjust = {})
+    explicit KeptQuiz(const QString &folder = {}, std::function<void(TOutboxPlace &)> adjust = {})
     {
-        TResultsPlace place;
+        TOutboxPlace place;
         place.Folder = folder.isEmpty() ? Root.filePath(QStringLiteral("results")) : folder;
-        place.Fallback = Root.filePath(QStringLiteral("home/data"));
+        place.Outbox = Root.filePath(QStringLiteral("home/outbox"));
+        place.Program = QStringLiteral(ARITHQUIZ_PROGRAM);
         place.Machine = QStringLiteral("lab pc/07");
         place.Version = QStringLiteral("1.0.0");
         if (folder.isEmpty())
-            QDir().mkpath(place.Folder);
+            PrepareResultsFolder(place.Folder);
         if (adjust)
             adjust(place);
         Folder = place.Folder;
-        Fallback = place.Fallback;
+        Outbox = place.Outbox;
         Results = std::make_unique<TResults>(Forms.Quiz, place);
+        Answers = std::make_unique<QSignalSpy>(&Results->Outbox(), &TOutbox::Answered);
     }
 
     // The question window on the screen, if any.
@@ -48,15 +58,30 @@ struct KeptQuiz : Quiz {
         return nullptr;
     }
 
+    // The delivery's first answer (waits for it; by processing events, not
+    // with an event loop, which would return at once once the quiz has quit).
+    std::optional<TDeliveryFailure> Answer()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (Answers->isEmpty() && waited.elapsed() < 10000)
+            QTest::qWait(10);
+        if (Answers->isEmpty())
+            return std::nullopt;
+        return Answers->first().first().value<TDeliveryFailure>();
+    }
+
     QTemporaryDir Root;
     QString Folder;
-    QString Fallback;
+    QString Outbox;
     std::unique_ptr<TResults> Results;
+    std::unique_ptr<QSignalSpy> Answers;
 };
 
-QStringList filesIn(const QString &folder)
+// The records (not the marker, locks or temporary files) of a folder.
+QStringList recordsIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
 }
 
 QByteArray contentOf(const QString &path)
@@ -68,7 +93,7 @@ QByteArray contentOf(const QString &path)
 // The one record in `folder` (fails the test if there is not exactly one).
 std::optional<TQuizRecord> onlyRecord(const QString &folder)
 {
-    const QStringList files = filesIn(folder);
+    const QStringList files = recordsIn(folder);
     if (files.size() != 1) {
         qWarning() << "files in" << folder << files;
         return std::nullopt;
@@ -137,14 +162,16 @@ TQuizRecord sampleRecord(const QString &grade, const QString &surname, const QSt
 // A small file system mounted in a temporary folder for one test, when the
 // test runs as root; unmounted at the end.
 struct SmallMount {
-    explicit SmallMount(const QString &where, const QString &options) : Where(where)
+    explicit SmallMount(const QString &where, const QString &options)
+        : Where(where)
     {
         QDir().mkpath(where);
         if (geteuid() != 0)
             return;
-        Mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                             QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
-                                                             where}) == 0;
+        Mounted = QProcess::execute(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                                     QStringLiteral("tmpfs"), where})
+            == 0;
     }
     ~SmallMount()
     {
@@ -172,19 +199,27 @@ private Q_SLOTS:
     void noResultsFolderWritesNothing();
     void hostileTextRoundTrips_data();
     void hostileTextRoundTrips();
-    void failedWrites_data();
-    void failedWrites();
+    void failedDeliveries_data();
+    void failedDeliveries();
     void redLineOverlapsNothing();
     void summaryOfFolders_data();
     void summaryOfFolders();
     void tableIsSafeOnATerminal();
+    void hostileFolderEntries_data();
+    void hostileFolderEntries();
+    void entrySwappedAfterListing();
+    void deliveryReplacesNothing_data();
+    void deliveryReplacesNothing();
+    void prepareTidiesOldTemporaries();
+    void outboxOnAFullDisk();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
 // Next there, "t<N>" gives N clock ticks, "x8" and "x14" are Exit on the
 // time-up and the result window, "close" closes the main window (the taskbar's
 // close), "term" ends the message loop (a signal), "logout" is the session's
-// request to save before it ends.
+// request to save before it ends, "o<N>" checks that the outbox already holds
+// the record with N answers, ended early, and nothing is delivered yet.
 void TestResults::quizEnds_data()
 {
     QTest::addColumn<bool>("start");
@@ -193,21 +228,24 @@ void TestResults::quizEnds_data()
     QTest::addColumn<int>("score");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("chosen"); // the options chosen, "-" for none
-    QTest::addRow("last Next") << true << "t75 a1 n a4 n a1 n a2 n a3 n n n n n a4 n x14" << "finished" << 5 << 75
-                               << "1 4 1 2 3 - - - - 4";
-    QTest::addRow("time-out") << true << "a1 n a2 t600" << "time-out" << 1 << 600 << "1 2 - - - - - - - -";
-    QTest::addRow("time-out, Exit, Exit") << true << "a1 n t600 t5 x8 x14" << "time-out" << 1 << 600
-                                          << "1 - - - - - - - - -";
-    QTest::addRow("time-out, then the program closed") << true << "t600 close" << "time-out" << 0 << 600
-                                                       << "- - - - - - - - - -";
-    QTest::addRow("main window closed mid-quiz") << true << "a1 n a4 n t30 close" << "ended early" << 2 << 30
-                                                 << "1 4 - - - - - - - -";
-    QTest::addRow("a signal mid-quiz") << true << "t61 a2 term" << "ended early" << 0 << 61 << "2 - - - - - - - - -";
-    QTest::addRow("logout mid-quiz") << true << "a1 logout close" << "ended early" << 1 << 0
-                                     << "1 - - - - - - - - -";
+    QTest::addRow("last Next") << true << "o0 t75 a1 o1 n a4 o2 n a1 n a2 n a3 o5 n n n n n a4 n x14"
+                               << "finished" << 5 << 75 << "1 4 1 2 3 - - - - 4";
+    QTest::addRow("time-out") << true << "a1 n a2 t600"
+                              << "time-out" << 1 << 600 << "1 2 - - - - - - - -";
+    QTest::addRow("time-out, Exit, Exit") << true << "a1 n t600 t5 x8 x14"
+                                          << "time-out" << 1 << 600 << "1 - - - - - - - - -";
+    QTest::addRow("time-out, then the program closed") << true << "t600 close"
+                                                       << "time-out" << 0 << 600 << "- - - - - - - - - -";
+    QTest::addRow("main window closed mid-quiz") << true << "a1 n a4 n t30 close"
+                                                 << "ended early" << 2 << 30 << "1 4 - - - - - - - -";
+    QTest::addRow("a signal mid-quiz") << true << "t61 a2 term"
+                                       << "ended early" << 0 << 61 << "2 - - - - - - - - -";
+    QTest::addRow("logout mid-quiz") << true << "a1 logout close"
+                                     << "ended early" << 1 << 0 << "1 - - - - - - - - -";
     QTest::addRow("logout called off, the quiz goes on") << true << "a1 logout n n n n n n n n n n"
                                                          << "finished" << 1 << 0 << "1 - - - - - - - - -";
-    QTest::addRow("never started") << false << "close" << "" << 0 << 0 << "";
+    QTest::addRow("never started") << false << "close"
+                                   << "" << 0 << 0 << "";
 }
 
 void TestResults::quizEnds()
@@ -235,12 +273,20 @@ void TestResults::quizEnds()
             QTest::mouseClick(quiz.Current()->BitBtn1, Qt::LeftButton);
         } else if (step.startsWith(u't')) {
             quiz.Ticks(step.mid(1).toInt());
+        } else if (step.startsWith(u'o')) {
+            const auto kept = onlyRecord(quiz.Outbox);
+            QVERIFY2(kept, qPrintable(step));
+            QCOMPARE(kept->End, TQuizEnd::EndedEarly);
+            QCOMPARE(int(std::count_if(kept->Answers.begin(), kept->Answers.end(),
+                                       [](const TAnswer &answer) { return answer.Chosen != 0; })),
+                     step.mid(1).toInt());
+            QCOMPARE(recordsIn(quiz.Folder), QStringList());
         } else if (step == u"x8") {
             QTest::mouseClick(quiz.Forms.Form8->BitBtn1, Qt::LeftButton);
         } else if (step == u"x14") {
             QVERIFY(quiz.Forms.Form14->isVisible());
-            QVERIFY(quiz.Results->WaitForWrite());
-            QCOMPARE(filesIn(quiz.Folder).size(), 1); // written before Exit
+            QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
+            QCOMPARE(recordsIn(quiz.Folder).size(), 1); // delivered before Exit
             QTest::mouseClick(quiz.Forms.Form14->BitBtn2, Qt::LeftButton);
         } else if (step == u"close") {
             quiz.Forms.Form1->close();
@@ -248,7 +294,7 @@ void TestResults::quizEnds()
             quiz.Application.Terminate();
         } else if (step == u"logout") {
             quiz.Results->SaveEarly();
-            const auto early = onlyRecord(quiz.Folder);
+            const auto early = onlyRecord(quiz.Outbox);
             QVERIFY(early);
             QCOMPARE(EndName(early->End), QStringLiteral("ended early"));
         } else {
@@ -256,12 +302,13 @@ void TestResults::quizEnds()
         }
     }
     quiz.Results->ProgramEnding(); // as start-up does when the message loop has ended
-    QVERIFY(quiz.Results->WaitForWrite());
-    QCOMPARE(filesIn(quiz.Fallback), QStringList());
     if (ended.isEmpty()) {
-        QCOMPARE(filesIn(quiz.Folder), QStringList());
+        QVERIFY(!QDir(quiz.Outbox).exists()); // nothing was kept, so nothing is to be delivered
+        QCOMPARE(recordsIn(quiz.Folder), QStringList());
         return;
     }
+    QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
+    QCOMPARE(recordsIn(quiz.Outbox), QStringList());
     const auto record = onlyRecord(quiz.Folder);
     QVERIFY(record);
     QCOMPARE(EndName(record->End), ended);
@@ -273,7 +320,8 @@ void TestResults::quizEnds()
     QCOMPARE(record->Version, QStringLiteral("1.0.0"));
     QVERIFY(record->Started >= before && record->Started <= record->Ended);
     QVERIFY(record->Ended <= QDateTime::currentDateTime().addSecs(1));
-    const QJsonObject json = QJsonDocument::fromJson(contentOf(QDir(quiz.Folder).filePath(filesIn(quiz.Folder).first()))).object();
+    const QJsonObject json =
+        QJsonDocument::fromJson(contentOf(QDir(quiz.Folder).filePath(recordsIn(quiz.Folder).first()))).object();
     for (const char *key : {"startTime", "endTime"}) // ISO 8601 with the offset
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"))
                      .match(json.value(QLatin1String(key)).toString())
@@ -292,7 +340,7 @@ void TestResults::quizEnds()
     }
     QCOMPARE(options.join(u' '), chosen);
     QCOMPARE(right, score);
-    QVERIFY(filesIn(quiz.Folder).first().contains(QStringLiteral("-lab-pc-07-")));
+    QVERIFY(recordsIn(quiz.Folder).first().contains(QStringLiteral("-lab-pc-07-")));
     QVERIFY(!quiz.Forms.Form14->Label8->Visible());
 }
 
@@ -325,7 +373,8 @@ void TestResults::hostileTextRoundTrips_data()
                                    << QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u202e\u0645\u0631\u062d\u0628\u0627");
     QTest::addRow("a path") << QStringLiteral("../../x") << QStringLiteral("../../x");
     QTest::addRow("an absolute path") << QStringLiteral("/etc/passwd") << QStringLiteral("/etc/passwd");
-    QTest::addRow("emoji and marks") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈");
+    QTest::addRow("emoji and marks") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈")
+                                     << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈");
     QTest::addRow("a formula") << QStringLiteral("=1+2") << QStringLiteral("'=1+2");
     QTest::addRow("a hyperlink formula") << QStringLiteral("=HYPERLINK(\"http://x\";\"y\")")
                                          << QStringLiteral("'=HYPERLINK(\"http://x\";\"y\")");
@@ -355,10 +404,11 @@ void TestResults::hostileTextRoundTrips()
     QTest::mouseClick(quiz.Forms.Form1->BitBtn1, Qt::LeftButton);
     for (TQuestionForm *question : quiz.Forms.Questions())
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
-    QVERIFY(quiz.Results->WaitForWrite());
-    // Nothing but the record, named by time, machine and chance, in the folder.
-    QDir root(quiz.Root.path());
-    QCOMPARE(root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"results"}));
+    QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
+    // Nothing but the record, named by time, machine and chance, beside the
+    // folder's marker; and nothing left in the outbox.
+    QCOMPARE(QDir(quiz.Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    QCOMPARE(QDir(quiz.Outbox).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const auto record = onlyRecord(quiz.Folder);
     QVERIFY(record);
     QCOMPARE(record->Surname, typedSurname);
@@ -387,55 +437,74 @@ void TestResults::hostileTextRoundTrips()
     QCOMPARE(rows[1][2], QStringLiteral("1"));
 }
 
-// How the write fails, and the red line the result window then shows.
-void TestResults::failedWrites_data()
+// How the delivery fails, and the red line the result window then shows;
+// the record stays in the outbox, where --summary reads it.
+void TestResults::failedDeliveries_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("failure");
-    QTest::addRow("missing folder") << "missing" << int(TWriteFailure::NoFolder);
-    QTest::addRow("read-only folder") << "read-only" << int(TWriteFailure::NotAllowed);
-    QTest::addRow("full file system") << "full" << int(TWriteFailure::DiskFull);
-    QTest::addRow("folder does not answer") << "hang" << int(TWriteFailure::NoAnswer);
+    QTest::addColumn<TDeliveryFailure>("failure");
+    QTest::addColumn<QString>("reason"); // the red line's words in brackets
+    QTest::addRow("missing folder") << "missing" << TDeliveryFailure::NotConnected << "не подключена";
+    QTest::addRow("folder not prepared (an unmounted share's mount point)")
+        << "unprepared" << TDeliveryFailure::NotPrepared << "не подготовлена или не подключена";
+    QTest::addRow("read-only folder") << "read-only" << TDeliveryFailure::NotAllowed << "нет прав на запись";
+    QTest::addRow("full file system") << "full" << TDeliveryFailure::Full << "нет места";
+    QTest::addRow("delivery does not answer") << "hang" << TDeliveryFailure::NoAnswer << "не отвечает";
 }
 
-void TestResults::failedWrites()
+void TestResults::failedDeliveries()
 {
     QFETCH(QString, how);
-    QFETCH(int, failure);
+    QFETCH(TDeliveryFailure, failure);
+    QFETCH(QString, reason);
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("share"));
     std::unique_ptr<SmallMount> mount;
-    std::function<void(TResultsPlace &)> adjust;
-    if (how == u"read-only") {
-        if (geteuid() == 0) {
-            mount = std::make_unique<SmallMount>(folder, QStringLiteral("ro,size=1m"));
-            if (!mount->Mounted)
-                QSKIP("a read-only tmpfs could not be mounted here (mount -t tmpfs failed)");
-        } else {
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        }
+    std::function<void(TOutboxPlace &)> adjust;
+    const QString go = root.filePath(QStringLiteral("go"));
+    if (how == u"unprepared") {
+        QVERIFY(QDir().mkpath(folder));
+    } else if (how == u"read-only") {
+        if (geteuid() != 0)
+            QSKIP("a read-only folder that refuses root too needs a read-only mount, which needs root");
+        mount = std::make_unique<SmallMount>(folder, QStringLiteral("size=1m"));
+        QVERIFY2(mount->Mounted, "mount -t tmpfs failed");
+        QCOMPARE(PrepareResultsFolder(folder).Status, 0);
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}),
+            0);
     } else if (how == u"full") {
         if (geteuid() != 0)
             QSKIP("filling a small file system needs a tmpfs mount, which needs root");
         mount = std::make_unique<SmallMount>(folder, QStringLiteral("size=64k"));
-        if (!mount->Mounted)
-            QSKIP("a small tmpfs could not be mounted here (mount -t tmpfs failed)");
+        QVERIFY2(mount->Mounted, "mount -t tmpfs failed");
+        QCOMPARE(PrepareResultsFolder(folder).Status, 0);
         QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) { }
         filler.close();
         QCOMPARE(QStorageInfo(folder).bytesAvailable(), 0);
     } else if (how == u"hang") {
-        QDir().mkpath(folder);
-        adjust = [](TResultsPlace &place) {
-            place.TimeLimitMs = 300;
-            place.Write = [](const QString &, const QString &, const QByteArray &) {
-                std::this_thread::sleep_for(std::chrono::seconds(3));
-                return TWriteFailure::None;
-            };
+        QCOMPARE(PrepareResultsFolder(folder).Status, 0);
+        // A delivery that answers only when the test says so: "delivered"
+        // for the one record the outbox holds (it gives up after a minute,
+        // should the test end first).
+        const QString stub = root.filePath(QStringLiteral("deliver.sh"));
+        QFile script(stub);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral(
+                "#!/bin/sh\nn=0\nuntil [ -e '%1' ]; do sleep 0.05; n=$((n + 1)); [ $n -lt 1200 ] || exit 1; done\n"
+                "for f in '%2'/*.json; do echo \"delivered ${f##*/}\"; done\n")
+                .arg(go, root.filePath(QStringLiteral("outbox")))
+                .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        adjust = [stub, &root](TOutboxPlace &place) {
+            place.Program = stub;
+            place.Outbox = root.filePath(QStringLiteral("outbox"));
+            place.AnswerLimitMs = 300;
         };
     }
 
@@ -445,36 +514,38 @@ void TestResults::failedWrites()
         QTest::mouseClick(quiz.Forms.Form2->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8)); // right
         for (TQuestionForm *question : quiz.Forms.Questions())
             QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
-        QElapsedTimer waited;
-        waited.start();
-        QVERIFY(quiz.Results->WaitForWrite());
-        QVERIFY(waited.elapsed() < 2000); // the time limit holds, not the write
-        // The quiz went on to its result, with one red line more.
+        // The quiz went on to its result at once, and the red line came with the answer.
         QCOMPARE(quiz.Visible(), QStringList{"Form14"});
         QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("1"));
-        QCOMPARE(int(quiz.Results->LastFailure()), failure);
+        QCOMPARE(quiz.Answer(), failure);
         TLabel *line = quiz.Forms.Form14->Label8;
         QVERIFY(line->Visible());
-        QCOMPARE(line->Caption(), TResults::FailureText(TWriteFailure(failure)));
-        QVERIFY(line->Caption().startsWith(QStringLiteral("Результат не сохранён")));
+        QCOMPARE(line->Caption(),
+                 QStringLiteral("Результат сохранён на этом компьютере и будет отправлен, когда "
+                                "папка станет доступна (%1).")
+                     .arg(reason));
         QCOMPARE(line->palette().color(QPalette::WindowText), QColor(Qt::red));
-        // The record is kept in the pupil's own data folder, where --summary finds it.
-        const auto kept = onlyRecord(quiz.Fallback);
+        // The record is kept in the outbox, where --summary finds it, and not in the folder.
+        const auto kept = onlyRecord(quiz.Outbox);
         QVERIFY(kept);
         QCOMPARE(kept->Surname, QStringLiteral("Орлов"));
         QCOMPARE(kept->Score, 1);
-        QCOMPARE(quiz.Results->LastPath(), QDir(quiz.Fallback).filePath(filesIn(quiz.Fallback).first()));
+        QCOMPARE(kept->End, TQuizEnd::Finished);
+        QCOMPARE(recordsIn(folder), QStringList());
         QByteArray out, errors;
-        QCOMPARE(PrintSummary(quiz.Fallback, TSummaryFormat::Table, out, errors), 0);
+        QCOMPARE(PrintSummary(quiz.Outbox, TSummaryFormat::Table, out, errors), 0);
         QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("Орлов")));
+        if (how == u"hang") {
+            // A late answer that the record is there after all clears the line.
+            QFile(go).open(QIODevice::WriteOnly);
+            QTRY_VERIFY(!line->Visible());
+            QCOMPARE(quiz.Answers->last().first().value<TDeliveryFailure>(), TDeliveryFailure::None);
+        }
         // Exit still ends the program.
         QTest::mouseClick(quiz.Forms.Form14->BitBtn2, Qt::LeftButton);
         QVERIFY(quiz.Application.Terminated());
         quiz.Results->ProgramEnding();
-        QCOMPARE(filesIn(quiz.Fallback).size(), 1);
     }
-    if (how == u"read-only" && geteuid() != 0)
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The longest red line stands inside the group box, under the blue lines,
@@ -485,8 +556,9 @@ void TestResults::redLineOverlapsNothing()
     TForm14 *form = quiz.Forms.Form14;
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    for (TWriteFailure failure : {TWriteFailure::NoFolder, TWriteFailure::NotAllowed, TWriteFailure::DiskFull,
-                                  TWriteFailure::NoAnswer, TWriteFailure::Other}) {
+    for (TDeliveryFailure failure :
+         {TDeliveryFailure::NotPrepared, TDeliveryFailure::NotConnected, TDeliveryFailure::NotAllowed,
+          TDeliveryFailure::Full, TDeliveryFailure::NoAnswer, TDeliveryFailure::Other, TDeliveryFailure::NotKept}) {
         form->Label8->SetCaption(TResults::FailureText(failure));
         form->Label8->SetVisible(true);
         const QRect line = form->Label8->geometry();
@@ -502,14 +574,15 @@ void TestResults::summaryOfFolders_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("order");   // class/surname of the rows, in order
+    QTest::addColumn<QString>("order");       // class/surname of the rows, in order
     QTest::addColumn<QStringList>("skipped"); // the files named on stderr
-    QTest::addColumn<QString>("shares");  // the "Верно" row of the CSV
+    QTest::addColumn<QString>("shares");      // the "Верно" row of the CSV
     QTest::addRow("empty folder") << QStringList{} << 0 << "" << QStringList{} << "-,-,-,-,-,-,-,-,-,-";
     QTest::addRow("missing folder") << QStringList{"(none)"} << 1 << "" << QStringList{} << "";
     QTest::addRow("damaged, foreign and half-written files")
-        << QStringList{"a.json=record", "garbage.json=garbage", "other.json=foreign", "half.json=half",
-                       "notes.txt=garbage", "20261220T120000Z-lab-0123456789abcdef.json.Ab12Cd=half",
+        << QStringList{"a.json=record",      "garbage.json=garbage",
+                       "other.json=foreign", "half.json=half",
+                       "notes.txt=garbage",  "20261220T120000Z-lab-0123456789abcdef.json.Ab12Cd=half",
                        "old.json=oldversion"}
         << 0 << "5 Б/Иванов@09" << QStringList{"garbage.json", "half.json", "old.json", "other.json"}
         << "100%,100%,100%,100%,100%,100%,100%,100%,100%,0%";
@@ -518,7 +591,8 @@ void TestResults::summaryOfFolders_data()
                                                     "3.json=5 Б/Алексеев/2026-12-20T11:00:00+03:00/----------",
                                                     "4.json=5 Б/Алексеев/2026-12-20T08:00:00+03:00/+---------",
                                                     "5.json=9 В/Борисова/2026-12-19T10:00:00+03:00/++--------"}
-                                     << 0 << "5 Б/Алексеев@08 5 Б/Алексеев@11 5 Б/иванов@09 9 В/Борисова@10 10 А/Яковлев@09"
+                                     << 0
+                                     << "5 Б/Алексеев@08 5 Б/Алексеев@11 5 Б/иванов@09 9 В/Борисова@10 10 А/Яковлев@09"
                                      << QStringList{} << "80%,40%,40%,20%,40%,20%,40%,20%,40%,20%";
 }
 
@@ -544,7 +618,8 @@ void TestResults::summaryOfFolders()
         if (kind == u"record")
             content = whole;
         else if (kind == u"garbage")
-            content = "\x7f" "ELF not a record";
+            content = "\x7f"
+                      "ELF not a record";
         else if (kind == u"foreign")
             content = R"({"name": "something else", "score": 3})";
         else if (kind == u"half")
@@ -601,18 +676,258 @@ void TestResults::tableIsSafeOnATerminal()
     QTemporaryDir root;
     QSaveFile file(root.filePath(QStringLiteral("x.json")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(RecordToJson(sampleRecord(QStringLiteral("5\u202e Б\n"), QStringLiteral("\u001b]0;x\u0007Ив\r\nанов\u2028"),
-                                         QStringLiteral("2026-12-20T09:15:00+03:00"))));
+    file.write(
+        RecordToJson(sampleRecord(QStringLiteral("5\u202e Б\n"), QStringLiteral("\u001b]0;x\u0007Ив\r\nанов\u2028"),
+                                  QStringLiteral("2026-12-20T09:15:00+03:00"))));
     QVERIFY(file.commit());
     QByteArray out, errors;
     QCOMPARE(PrintSummary(root.path(), TSummaryFormat::Table, out, errors), 0);
     const QString text = QString::fromUtf8(out);
     for (QChar c : text)
-        QVERIFY2(c == u'\n' || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
-                                c.category() != QChar::Separator_Line),
+        QVERIFY2(c == u'\n'
+                     || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
+                         && c.category() != QChar::Separator_Line),
                  qPrintable(QString::number(c.unicode(), 16)));
     // Under the set's title and a blank line, the header and its rule.
     QCOMPARE(text.split(u'\n')[4].count(QStringLiteral("\uFFFD")), 7);
+}
+
+// Entries a pupil with write access to the folder could plant, each beside
+// one whole record ("a.json"): what the class table counts and what it names
+// on stderr, and that it comes back at all (a FIFO opened for reading, or
+// /dev/zero read to the end, would never let it).
+void TestResults::hostileFolderEntries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("skipped"); // "file: words of why"
+    QTest::addRow("symlink to /dev/zero") << "zero" << 1 << "b.json: not a regular file";
+    QTest::addRow("symlink to /dev/urandom") << "urandom" << 1 << "b.json: not a regular file";
+    QTest::addRow("FIFO") << "fifo" << 1 << "b.json: not a regular file";
+    QTest::addRow("symlink to a record outside the folder") << "outside" << 1 << "b.json: not a regular file";
+    QTest::addRow("60 MB record") << "huge" << 1 << "b.json: too large to be a record";
+    QTest::addRow("name that is not UTF-8") << "latin1" << 1 << "\uFFFDl\uFFFDve.json: the file name is not UTF-8";
+    QTest::addRow("the same record twice") << "duplicate" << 1 << "b.json: the same record as a.json, counted once";
+    QTest::addRow("a delivery's temporary file and the marker") << "hidden" << 1 << "";
+}
+
+void TestResults::hostileFolderEntries()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    QFETCH(QString, skipped);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(QDir().mkpath(folder));
+    // QTemporaryDir cannot remove a name that is not UTF-8: it goes here.
+    struct Unlink {
+        QByteArray Path;
+        ~Unlink()
+        {
+            if (!Path.isEmpty())
+                unlink(Path.constData());
+        }
+    } latin1;
+    const QByteArray record = RecordToJson(
+        sampleRecord(QStringLiteral("5 Б"), QStringLiteral("Иванов"), QStringLiteral("2026-12-20T09:15:00+03:00")));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(QDir(folder).filePath(QStringLiteral("a.json")), record));
+    const QByteArray b = QFile::encodeName(QDir(folder).filePath(QStringLiteral("b.json")));
+    if (kind == u"zero") {
+        QVERIFY(symlink("/dev/zero", b.constData()) == 0);
+    } else if (kind == u"urandom") {
+        QVERIFY(symlink("/dev/urandom", b.constData()) == 0);
+    } else if (kind == u"fifo") {
+        QVERIFY(mkfifo(b.constData(), 0666) == 0);
+    } else if (kind == u"outside") {
+        const QString other = root.filePath(QStringLiteral("other.json"));
+        QVERIFY(write(other,
+                      RecordToJson(sampleRecord(QStringLiteral("9 В"), QStringLiteral("Чужой"),
+                                                QStringLiteral("2026-12-20T09:15:00+03:00")))));
+        QVERIFY(symlink(QFile::encodeName(other).constData(), b.constData()) == 0);
+    } else if (kind == u"huge") {
+        QFile huge(QString::fromLocal8Bit(b));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.write(record.left(record.size() - 3)));
+        QVERIFY(huge.resize(60 * 1024 * 1024)); // sparse: no 60 MB of disk for it
+    } else if (kind == u"latin1") {
+        latin1.Path = QFile::encodeName(folder) + "/\xe9l\xe8ve.json"; // "élève" in Latin-1
+        const int fd = open(latin1.Path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, record.constData(), std::size_t(record.size())), ssize_t(record.size()));
+        ::close(fd);
+    } else if (kind == u"duplicate") {
+        QVERIFY(write(QString::fromLocal8Bit(b), record));
+    } else if (kind == u"hidden") {
+        QVERIFY(write(QDir(folder).filePath(QStringLiteral(".b.json.1a2b3c.part")), record.left(40)));
+        QVERIFY(write(QDir(folder).filePath(QStringLiteral(".arithquiz-results")), "arithquiz results folder 1\n"));
+    }
+
+    QByteArray out, errors;
+    QCOMPARE(PrintSummary(folder, TSummaryFormat::Csv, out, errors), 0);
+    const QList<QStringList> table = parseCsv(out);
+    int found = 0;
+    for (qsizetype r = 1; r < table.size() && !table[r].first().isEmpty(); ++r)
+        ++found;
+    QCOMPARE(found, rows);
+    QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("Иванов")));
+    const QStringList lines = QString::fromUtf8(errors).split(u'\n', Qt::SkipEmptyParts);
+    if (skipped.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("arithquiz: skipped ") + skipped), qPrintable(lines.first()));
+}
+
+// A file listed as a regular file and swapped for a FIFO before it is read:
+// the read refuses it at once instead of waiting for a writer.
+void TestResults::entrySwappedAfterListing()
+{
+    QTemporaryDir root;
+    const QByteArray name = "20261220T120000Z-lab-0123456789abcdef.json";
+    const QByteArray path = QFile::encodeName(root.path()) + '/' + name;
+    QFile file(QString::fromLocal8Bit(path));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    const int dir = open(QFile::encodeName(root.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(dir >= 0);
+    QCOMPARE(QDir(root.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(name)});
+    QVERIFY(unlink(path.constData()) == 0);
+    QVERIFY(mkfifo(path.constData(), 0666) == 0);
+    const TReadEntry entry = ReadEntryAt(dir, name);
+    ::close(dir);
+    QCOMPARE(int(entry.Failure), int(TReadFailure::NotRegular));
+    QCOMPARE(entry.Bytes, QByteArray());
+}
+
+// What may stand at a record's name in the folder when it is delivered
+// (planted by another pupil, or left by an earlier delivery that was cut
+// short): never followed, never replaced.
+void TestResults::deliveryReplacesNothing_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<bool>("sameName"); // delivered under its own name
+    QTest::addRow("nothing") << "" << true;
+    QTest::addRow("a symlink to a file outside the folder") << "symlink" << false;
+    QTest::addRow("a dangling symlink") << "dangling" << false;
+    QTest::addRow("a FIFO") << "fifo" << false;
+    QTest::addRow("another record") << "other" << false;
+    QTest::addRow("the same record, delivered before") << "same" << true;
+}
+
+void TestResults::deliveryReplacesNothing()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, sameName);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QCOMPARE(PrepareResultsFolder(folder).Status, 0);
+    const QByteArray name = "20261220T091500Z-lab-01-00000000000000aa.json";
+    const QByteArray at = QFile::encodeName(folder) + '/' + name;
+    const QByteArray record = RecordToJson(
+        sampleRecord(QStringLiteral("5 Б"), QStringLiteral("Иванов"), QStringLiteral("2026-12-20T09:15:00+03:00")));
+    const QByteArray victim = QFile::encodeName(root.filePath(QStringLiteral("victim.txt")));
+    const QByteArray victimText = "the teacher's own file\n";
+    QFile file(QString::fromLocal8Bit(victim));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(victimText) == victimText.size());
+    file.close();
+    if (there == u"symlink")
+        QVERIFY(symlink(victim.constData(), at.constData()) == 0);
+    else if (there == u"dangling")
+        QVERIFY(symlink(QFile::encodeName(root.filePath(QStringLiteral("nowhere"))).constData(), at.constData()) == 0);
+    else if (there == u"fifo")
+        QVERIFY(mkfifo(at.constData(), 0666) == 0);
+    else if (there == u"other" || there == u"same") {
+        QFile planted(QString::fromLocal8Bit(at));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write(there == u"same" ? record : QByteArray("{\"something\": \"else\"}"));
+    }
+    struct stat before = {};
+    const bool wasThere = lstat(at.constData(), &before) == 0;
+
+    const int dir = OpenFolderPath(QFile::encodeName(folder));
+    QVERIFY(dir >= 0);
+    QByteArray placed;
+    QCOMPARE(DeliverAt(dir, name, record, &placed), TDeliveryFailure::None);
+    ::close(dir);
+
+    QCOMPARE(placed == name, sameName);
+    QCOMPARE(contentOf(QString::fromLocal8Bit(victim)), victimText);
+    struct stat after = {};
+    if (wasThere) {
+        QVERIFY(lstat(at.constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino); // what stood there stays, untouched
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+    // The record is in the folder exactly once, whole, and nothing else was added.
+    const TFolderContents contents = ReadResultsFolder(folder);
+    int copies = 0;
+    for (const TFoundRecord &found : contents.Records)
+        copies += found.Record.Surname == QStringLiteral("Иванов") ? 1 : 0;
+    QCOMPARE(copies, 1);
+    QCOMPARE(contentOf(QDir(folder).filePath(QString::fromLatin1(placed))), record);
+    const QStringList hidden = QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(hidden, QStringList{QStringLiteral(".arithquiz-results")});
+}
+
+// --init-results on a folder that already holds records: the marker is
+// written, the records stay, and of the temporary files interrupted
+// deliveries left only those older than a day go.
+void TestResults::prepareTidiesOldTemporaries()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto make = [&folder](const QString &name, qint64 ageS) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("{") != 1 || !file.flush())
+            return false;
+        return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageS), QFileDevice::FileModificationTime);
+    };
+    QVERIFY(make(QStringLiteral(".20261218T091500Z-lab-01-00000000000000aa.json.1a2b3c.part"), 2 * 24 * 3600));
+    QVERIFY(make(QStringLiteral(".20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part"), 600));
+    QVERIFY(make(QStringLiteral("20261218T091500Z-lab-03-00000000000000cc.json"), 2 * 24 * 3600));
+    const TPrepareReport report = PrepareResultsFolder(folder);
+    QCOMPARE(report.Status, 0);
+    QCOMPARE(report.Errors, QByteArray());
+    QVERIFY(report.Out.contains("Removed 1 temporary file(s)"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{".20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part", ".arithquiz-results",
+                          "20261218T091500Z-lab-03-00000000000000cc.json"}));
+    QCOMPARE(contentOf(QDir(folder).filePath(QStringLiteral(".arithquiz-results"))),
+             QByteArray("arithquiz results folder 1\n"));
+}
+
+// The pupil's own disk is full: the record cannot be kept, and the red line
+// says it is not saved (never that it is kept on this computer).
+void TestResults::outboxOnAFullDisk()
+{
+    if (geteuid() != 0)
+        QSKIP("filling a small file system needs a tmpfs mount, which needs root");
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    SmallMount mount(home, QStringLiteral("size=64k"));
+    QVERIFY2(mount.Mounted, "mount -t tmpfs failed");
+    QFile filler(QDir(home).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) { }
+    filler.close();
+    KeptQuiz quiz({}, [&home](TOutboxPlace &place) { place.Outbox = QDir(home).filePath(QStringLiteral("outbox")); });
+    quiz.Start(QStringLiteral("Орлов"), QStringLiteral("6 В"));
+    for (TQuestionForm *question : quiz.Forms.Questions())
+        QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
+    QCOMPARE(quiz.Answer(), TDeliveryFailure::NotKept);
+    TLabel *line = quiz.Forms.Form14->Label8;
+    QVERIFY(line->Visible());
+    QCOMPARE(line->Caption(), QStringLiteral("Результат не сохранён: на этом компьютере его не удалось записать."));
+    QCOMPARE(recordsIn(quiz.Outbox), QStringList());
+    QCOMPARE(recordsIn(quiz.Folder), QStringList());
 }
 
 QTEST_MAIN(TestResults)

@@ -504,7 +504,9 @@ private Q_SLOTS:
         QVERIFY(contents.wait(10000));
         QCOMPARE(contents.last().at(0).value<std::shared_ptr<const TFolderContents>>()->Records.size(), std::size_t(1));
         const TQuizRecord next = record("7 А", "Иванов", "2026-12-20T12:13:00+03:00");
-        QCOMPARE(WriteRecordFile(dir.path(), QStringLiteral("b.json"), RecordToJson(next)), TWriteFailure::None);
+        // Written beside it and renamed in, as a delivery does: the watch sees it whole.
+        writeFile(dir.filePath(".b.json.part"), RecordToJson(next));
+        QVERIFY(QFile::rename(dir.filePath(".b.json.part"), dir.filePath("b.json")));
         QTRY_VERIFY_WITH_TIMEOUT(
             contents.last().at(0).value<std::shared_ptr<const TFolderContents>>()->Records.size() == 2, 10000);
     }

@@ -45,7 +45,11 @@ package_packages=(
 # sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
 # module and the URW fonts for the program that draws the pictures; the real
 # readers of the report's files: pdftotext and pdftoppm (poppler-utils) and
-# openpyxl for Debian's python3.
+# openpyxl for Debian's python3. The results' network shares, served and
+# mounted on this machine: a Samba server mounted through smbnetfs and an sshd
+# mounted with sshfs (FUSE, fuse3's fusermount), since the kernel may have no
+# CIFS or NFS client; setpriv (util-linux, always there) runs a program as a
+# pupil's account.
 test_packages=(
     xvfb openbox xdotool x11-utils x11-xkb-utils wmctrl xclip
     imagemagick faketime
@@ -54,9 +58,10 @@ test_packages=(
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
     poppler-utils python3-openpyxl
-    # the teacher's window on a network share that stops answering: sshfs
-    # (FUSE) talking straight to OpenSSH's SFTP server, which the test freezes
-    sshfs openssh-sftp-server fuse3
+    # the results delivered to real network shares, and the teacher's window on
+    # a share that stops answering: a Samba server mounted through smbnetfs, an
+    # sshd and OpenSSH's SFTP server mounted through sshfs (FUSE)
+    samba smbnetfs openssh-server openssh-sftp-server sshfs fuse3
 )
 
 usage() {

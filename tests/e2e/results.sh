@@ -4,8 +4,9 @@
 #     entry mid-quiz: one record, ended early, with that answer;
 #  2. a whole quiz into a folder that does not exist: the result window shows
 #     the red line under its blue ones, and the record is kept in the pupil's
-#     own data folder;
-#  3. the same quiz into a folder that works: no red line, one record;
+#     outbox;
+#  3. the same quiz into a folder that works: no red line, its record there,
+#     and the one kept in the outbox in step 2 delivered there too;
 #  4. the X server goes away mid-quiz (a logout that ends the display first):
 #     one record, ended early.
 source "$(dirname "$0")/lib.sh"
@@ -44,14 +45,17 @@ red_pixels() {
 red_line_shown() { [ "$(red_pixels "$WIN")" -gt 100 ]; }
 
 records_in() { find "$1" -maxdepth 1 -type f -name '*.json' 2>/dev/null | wc -l; }
+# records_are FOLDER N : true once N records have been delivered into FOLDER.
+records_are() { [ "$(records_in "$1")" -eq "$2" ]; }
+prepare() { "$PROGRAM" --init-results "$1" >/dev/null || fail "--init-results $1"; }
 
-json_field() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"; }
+json_field() { /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"; }
 
 start_display
 
 # ---- 1. closed from the taskbar mid-quiz
 folder="$E2E_TMP/class"
-mkdir -p "$folder"
+prepare "$folder"
 run_quiz "$folder"
 register "Петрова"
 wait_window "Вопрос 1"
@@ -65,7 +69,7 @@ entry=$(wmctrl -l -p | awk -v pid="$PROGRAM_PID" '$3 == pid && $5 == "Тест" 
 wmctrl -i -c "$entry" || fail "could not close the taskbar entry"
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 0 ] || fail "closed from the taskbar: status $EXIT_STATUS"
-[ "$(records_in "$folder")" -eq 1 ] || fail "closed from the taskbar: $(records_in "$folder") records, want 1"
+poll 20 records_are "$folder" 1 || fail "closed from the taskbar: $(records_in "$folder") records, want 1"
 record=$(find "$folder" -name '*.json')
 [ "$(json_field "$record" 'd["ended"]')" = "ended early" ] || fail "the record is not marked ended early"
 [ "$(json_field "$record" 'd["score"]')" = 1 ] || fail "the record's score is not 1"
@@ -86,10 +90,10 @@ red=$(red_pixels "$WIN")
 click_control_button "$WIN" BitBtn2
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 0 ] || fail "Exit after a failed write: status $EXIT_STATUS"
-kept=$(find "$E2E_TMP/home" -name '*.json' | wc -l)
-[ "$kept" -eq 1 ] || fail "the record is not kept in the pupil's data folder ($kept found)"
+kept=$(records_in "$E2E_TMP/home/data/ArithmeticQuiz/outbox")
+[ "$kept" -eq 1 ] || fail "the record is not kept in the pupil's outbox ($kept found)"
 [ ! -e "$E2E_TMP/no-such-folder" ] || fail "the program made the results folder"
-log "missing folder: red line ($red red pixels), record kept in the pupil's data folder"
+log "missing folder: red line ($red red pixels), record kept in the pupil's outbox"
 
 # ---- 3. a folder that works: no red line
 run_quiz "$folder"
@@ -99,17 +103,17 @@ for n in $(seq 1 10); do
     press "$WIN" Return
 done
 wait_window "Результат"
-two_records() { [ "$(records_in "$folder")" -eq 2 ]; }
-poll 10 two_records || fail "no record after the last Next"
+poll 10 records_are "$folder" 3 || fail "want 3 records after the last Next (one of them kept before): $(records_in "$folder")"
 red=$(red_pixels "$WIN")
 [ "$red" -eq 0 ] || fail "a red line although the record was written ($red red pixels)"
 click_control_button "$WIN" BitBtn2
 wait_program_exit 20
-log "working folder: no red line, one more record"
+[ "$(records_in "$E2E_TMP/home/data/ArithmeticQuiz/outbox")" -eq 0 ] || fail "the kept record stays in the outbox"
+log "working folder: no red line, its record and the kept one delivered"
 
 # ---- 4. the display ends under a started quiz (the last step: it ends the display)
 late="$E2E_TMP/late"
-mkdir -p "$late"
+prepare "$late"
 # Qt then ends the program with exit() from inside its message loop, so what
 # Qt's libraries hold is never freed: under the sanitizers, no leak check.
 run_quiz "$late" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -122,7 +126,7 @@ wait "$XVFB_PID" 2>/dev/null
 XVFB_PID=
 wait_program_exit 20
 [ "$EXIT_STATUS" -ne 0 ] || fail "the program did not notice the display end"
-[ "$(records_in "$late")" -eq 1 ] || fail "the display ended: $(records_in "$late") records, want 1"
+poll 20 records_are "$late" 1 || fail "the display ended: $(records_in "$late") records, want 1"
 record=$(find "$late" -name '*.json')
 [ "$(json_field "$record" 'd["ended"]')" = "ended early" ] || fail "the display ended: not marked ended early"
 [ "$(json_field "$record" 'd["score"]')" = 1 ] || fail "the display ended: the score is not 1"

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Delivery into real network shares on this machine, without a display: a
+# Samba server mounted through smbnetfs and an sshd mounted with sshfs
+# (tests/shares/lib.sh), the pupils played by results_driver offscreen.
+#   deliver.sh RESULTS_DRIVER ARITHQUIZ
+#  1. thirty programs finishing at once, on each share: thirty whole records;
+#     on Samba into a drop folder its user cannot list;
+#  2. the Samba server killed in the middle of deliveries: no damaged record,
+#     each delivered once when it is back;
+#  3. the share unmounted, so its mount point is an empty local folder:
+#     nothing written there, the red line's reason on stderr, the record
+#     delivered once the share is back.
+set -u
+set -o pipefail
+export LC_ALL=C.UTF-8
+driver=${1:?usage: $0 RESULTS_DRIVER ARITHQUIZ}
+program=${2:?}
+source "$(dirname "$0")/lib.sh"
+shares_init
+
+log() { echo "[shares_deliver $(date +%T)] $*" >&2; }
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+work="$SHARES_TMP/pupils"
+mkdir -p "$work/home" "$work/log" "$work/runtime"
+chmod 700 "$work/runtime"
+run_env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_DIRS="$work/xdg"
+    XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8)
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || run_env+=("$name=${!name}")
+done
+outbox="$work/home/.local/share/ArithmeticQuiz/outbox"
+records() { find "$1" -maxdepth 1 -type f -name '*.json' 2>/dev/null | wc -l; }
+has_records() { [ "$(records "$1")" -eq "$2" ]; }
+some_records() { [ "$(records "$1")" -gt 0 ]; }
+
+# finish_many N FOLDER TAG : N pupils finishing at once, delivering into FOLDER.
+finish_many() {
+    local n=$1 folder=$2 tag=$3 i batch=()
+    for i in $(seq 1 "$n"); do
+        "${run_env[@]}" QT_QPA_PLATFORM=offscreen QUIZ_DRIVE=finish QUIZ_SURNAME="Ученик $tag $i" QUIZ_CLASS="7 А" \
+            "$driver" --results "$folder" >"$work/log/$tag-$i.out" 2>"$work/log/$tag-$i.err" &
+        batch+=("$!")
+    done
+    for pid in "${batch[@]}"; do wait "$pid" || fail "$tag: a program ended with status $?"; done
+}
+
+# whole_table FOLDER N WHAT : --summary of the server's own folder shows N
+# rows and skips nothing (no damaged record, none twice).
+whole_table() {
+    "${run_env[@]}" "$program" --summary "$1" >"$work/log/table.txt" 2>"$work/log/table.err" || fail "$3: --summary status $?"
+    [ ! -s "$work/log/table.err" ] || fail "$3: --summary skipped files: $(head -3 "$work/log/table.err")"
+    [ "$(grep -c 'Ученик' "$work/log/table.txt")" -eq "$2" ] || fail "$3: $(grep -c 'Ученик' "$work/log/table.txt") rows, want $2"
+}
+
+# deliver_until_empty FOLDER : --deliver, as a school's timer runs it, until the
+# outbox is empty. Records whose earlier delivery is still giving up on the
+# dead server are locked, and wait for a later round.
+deliver_once() {
+    "${run_env[@]}" "$program" --deliver --results "$1" >>"$work/log/deliver.out" 2>>"$work/log/deliver.err"
+    has_records "$outbox" 0 || { sleep 0.5; false; }
+}
+deliver_until_empty() {
+    shares_poll 60 deliver_once "$1" || fail "the outbox keeps $(records "$outbox") records: $(tail -3 "$work/log/deliver.err")"
+}
+
+# ---- the servers: Samba serving a drop folder, sshd serving a plain one
+mkdir -p "$SHARES_TMP/export" "$SHARES_TMP/sftp"
+"${run_env[@]}" "$program" --init-results "$SHARES_TMP/export" >"$work/log/init.out" || fail "--init-results on the server"
+[ "$(stat -c %a "$SHARES_TMP/export")" = 1733 ] || fail "the server's folder is not a drop folder: $(stat -c %a "$SHARES_TMP/export")"
+"${run_env[@]}" "$program" --init-results "$SHARES_TMP/sftp" >/dev/null || fail "--init-results on the sftp server"
+samba_start "$SHARES_TMP/export"
+smbnetfs_mount
+sshd_start
+sshfs_mount "$SHARES_TMP/sftp" "$SHARES_TMP/sshfs"
+smb=$SAMBA_SHARE
+ssh=$SHARES_TMP/sshfs
+! ls "$smb" >/dev/null 2>&1 || fail "the pupil can list the Samba drop folder"
+
+# ---- 1. thirty at once
+finish_many 30 "$smb" smb
+shares_poll 60 has_records "$SHARES_TMP/export" 30 || fail "Samba: $(records "$SHARES_TMP/export") of 30 records arrived"
+whole_table "$SHARES_TMP/export" 30 "thirty on Samba"
+shares_poll 20 has_records "$outbox" 0 || fail "Samba: $(records "$outbox") records stay in the outbox"
+[ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] || fail "Samba: temporary files left"
+[ "$(stat -c %U "$(find "$SHARES_TMP/export" -name '*.json' | head -1)")" = nobody ] || fail "Samba: records not written as the share's user"
+log "thirty programs at once into the Samba drop folder: thirty whole records"
+finish_many 30 "$ssh" ssh
+shares_poll 60 has_records "$SHARES_TMP/sftp" 30 || fail "sshfs: $(records "$SHARES_TMP/sftp") of 30 records arrived"
+whole_table "$SHARES_TMP/sftp" 30 "thirty on sshfs"
+shares_poll 20 has_records "$outbox" 0 || fail "sshfs: $(records "$outbox") records stay in the outbox"
+log "thirty programs at once over sshfs: thirty whole records"
+
+# ---- 2. the Samba server killed in the middle of deliveries
+rm -f "$SHARES_TMP/export/"*.json
+finish_many 10 "$smb" killed &
+batch=$!
+# The server dies as the first records arrive, while the others are on their way.
+shares_poll 60 some_records "$SHARES_TMP/export" || fail "killed: no record arrived before the kill"
+samba_kill
+wait "$batch" || fail "killed: the programs failed"
+before=$(records "$SHARES_TMP/export")
+kept=$(records "$outbox")
+log "server killed: $before records arrived before, $kept kept in the outbox"
+samba_start "$SHARES_TMP/export"
+shares_poll 30 shares_answers "$smb" || fail "the share did not come back"
+deliver_until_empty "$smb"
+sed 's/^/    --deliver: /' "$work/log/deliver.out" "$work/log/deliver.err" >&2
+whole_table "$SHARES_TMP/export" 10 "after the server came back"
+log "server killed mid-delivery: ten whole records, each once, after it came back"
+
+# ---- 3. the share unmounted: its mount point is an empty local folder
+share_unmount "$SHARES_TMP/sshfs"
+[ -z "$(ls -A "$ssh")" ] || fail "the unmounted mount point is not empty"
+"${run_env[@]}" QT_QPA_PLATFORM=offscreen QUIZ_DRIVE=finish QUIZ_SURNAME="Ученик unmounted 1" QUIZ_CLASS="7 А" \
+    "$driver" --results "$ssh" >"$work/log/unmounted.out" 2>"$work/log/unmounted.err" || fail "unmounted: status $?"
+shares_poll 20 grep -q 'not a prepared results folder' "$work/log/unmounted.err" ||
+    fail "unmounted: no line on stderr: $(cat "$work/log/unmounted.err")"
+[ -z "$(ls -A "$ssh")" ] || fail "the record went onto the local disk under the mount point: $(ls -A "$ssh")"
+[ "$(records "$outbox")" -eq 1 ] || fail "unmounted: the outbox holds $(records "$outbox") records"
+sshfs_mount "$SHARES_TMP/sftp" "$SHARES_TMP/sshfs"
+deliver_until_empty "$ssh"
+[ "$(grep -c 'Ученик unmounted' <(cat "$SHARES_TMP/sftp"/*.json))" -eq 1 ] || fail "unmounted: not delivered once"
+log "unmounted share: nothing on the local disk, delivered once the share is back"
+log PASS
