@@ -26,7 +26,11 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
-    parser.addOptions({help, version, results, summary, csv});
+    const QCommandLineOption questions(QStringLiteral("questions"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption minutes(QStringLiteral("minutes"), QString(), QStringLiteral("N"));
+    const QCommandLineOption check(QStringLiteral("check-questions"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption exportSet(QStringLiteral("export-questions"), QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, results, summary, csv, questions, minutes, check, exportSet});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -56,31 +60,67 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         line.Action = TCommandLine::TAction::Version;
         return line;
     }
-    for (const QCommandLineOption *option : {&results, &summary})
+    for (const QCommandLineOption *option : {&results, &summary, &exportSet})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(QStringLiteral("--%1 needs a folder.").arg(option->names().constFirst()));
-    if (parser.isSet(summary) && parser.isSet(results))
+    for (const QCommandLineOption *option : {&questions, &check})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return refuse(QStringLiteral("--%1 needs a file.").arg(option->names().constFirst()));
+    for (const QCommandLineOption *option : {&questions, &minutes, &check, &exportSet})
+        if (parser.values(*option).size() > 1)
+            return refuse(QStringLiteral("--%1 is given twice.").arg(option->names().constFirst()));
+    int given = 0;
+    for (const QCommandLineOption *option : {&summary, &check, &exportSet})
+        given += parser.isSet(*option) ? 1 : 0;
+    if (given > 1)
+        return refuse(QStringLiteral("--summary, --check-questions and --export-questions do not go together."));
+    if ((parser.isSet(check) || parser.isSet(exportSet))
+        && (parser.isSet(results) || parser.isSet(questions) || parser.isSet(minutes)))
+        return refuse(QStringLiteral("--check-questions and --export-questions take no other option."));
+    if (parser.isSet(minutes)) {
+        bool number = false;
+        line.Minutes = parser.value(minutes).toInt(&number);
+        if (!number || line.Minutes < 1 || line.Minutes > 300)
+            return refuse(QStringLiteral("--minutes needs a whole number of minutes from 1 to 300."));
+    }
+    if (parser.isSet(summary) && (parser.isSet(results) || parser.isSet(questions) || parser.isSet(minutes)))
         return refuse(QStringLiteral("--summary and --results do not go together."));
     if (parser.isSet(csv) && !parser.isSet(summary))
         return refuse(QStringLiteral("--csv goes with --summary DIR."));
     line.Results = parser.value(results);
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
+    line.Questions = parser.isSet(check) ? parser.value(check) : parser.value(questions);
+    line.Export = parser.value(exportSet);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
+    else if (parser.isSet(check))
+        line.Action = TCommandLine::TAction::CheckQuestions;
+    else if (parser.isSet(exportSet))
+        line.Action = TCommandLine::TAction::ExportQuestions;
     return line;
 }
 
 QString UsageText()
 {
-    return QStringLiteral("Usage: arithquiz [--results DIR]\n"
+    return QStringLiteral("Usage: arithquiz [--results DIR] [--questions FILE] [--minutes N]\n"
                           "       arithquiz --summary DIR [--csv]\n"
+                          "       arithquiz --check-questions FILE\n"
+                          "       arithquiz --export-questions DIR\n"
                           "A timed classroom quiz on arithmetic progressions (in Russian).\n"
                           "\n"
                           "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
                           "                  without it, the folder set as results/folder in\n"
                           "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
                           "                  is written\n"
+                          "  --questions FILE  the question set (GIFT) to ask instead of the built-in ten;\n"
+                          "                  without it, questions/file in the same settings file\n"
+                          "  --minutes N     the time limit (default: 10 for the built-in ten, one minute\n"
+                          "                  a question for another set; questions/minutes in the settings)\n"
+                          "  --check-questions FILE  print every problem of the question set FILE and exit\n"
+                          "                  (status 0 when there is none)\n"
+                          "  --export-questions DIR  write the built-in ten into DIR as a GIFT file with\n"
+                          "                  its picture, a start for a set of one's own\n"
                           "  --summary DIR   print the class table of the results in DIR and exit\n"
                           "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
                           "  -h, --help      print this and exit\n"

@@ -10,9 +10,12 @@
 #include <functional>
 
 struct TCommandLine {
-    enum class TAction { Run, Help, Version, Summary, Error };
+    enum class TAction { Run, Help, Version, Summary, CheckQuestions, ExportQuestions, Error };
     TAction Action = TAction::Run;
     QString Results; // --results DIR: the folder the quiz writes its record into
+    QString Questions; // --questions FILE (running) or --check-questions FILE: a teacher's question set
+    int Minutes = 0;   // --minutes N: the time limit; 0 when not given
+    QString Export;    // --export-questions DIR: where the built-in set goes as a GIFT file
     QString Summary; // --summary DIR: the folder whose records make the class table
     bool Csv = false;
     QString Error; // one line saying what is wrong, for TAction::Error

@@ -4,7 +4,10 @@
 #include "frame/form.h"
 #include "frame/sessionbus.h"
 #include "frame/windowset.h"
+#include "quiz/plural.h"
 #include "quiz/results.h"
+#include "quiz/setcheck.h"
+#include "quiz/setexport.h"
 #include "quiz/summary.h"
 
 #include <QApplication>
@@ -107,6 +110,34 @@ QString systemResultsFolder()
     return settings.value(QStringLiteral("results/folder")).toString();
 }
 
+// The check before the lesson measures the texts at the design fonts, which
+// takes fonts but no display.
+int CheckQuestions(int &argc, char **argv, const QString &file)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtHandler = qInstallMessageHandler(messageHandler);
+    QApplication qt(argc, argv);
+    const TLoadedSet loaded = LoadQuestionSet(file);
+    if (!loaded.Good()) {
+        for (const QString &problem : ProblemLines(file, loaded.Problems))
+            std::printf("%s\n", problem.toUtf8().constData());
+        return EXIT_FAILURE;
+    }
+    std::printf("OK: %s\n", QuestionCount(int(loaded.Set.Questions.size())).toUtf8().constData());
+    return EXIT_SUCCESS;
+}
+
+int ExportQuestions(const QString &folder)
+{
+    const TExported exported = ExportBuiltInSet(folder);
+    if (!exported.Error.isEmpty()) {
+        std::fprintf(stderr, "arithquiz: %s\n", exported.Error.toUtf8().constData());
+        return EXIT_FAILURE;
+    }
+    std::printf("%s\n", exported.File.toUtf8().constData());
+    return EXIT_SUCCESS;
+}
+
 int runWindows(int &argc, char **argv, const QString &resultsFolder,
                const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
@@ -186,6 +217,10 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return status;
     }
+    case TCommandLine::TAction::CheckQuestions:
+        return CheckQuestions(argc, argv, line.Questions);
+    case TCommandLine::TAction::ExportQuestions:
+        return ExportQuestions(line.Export);
     case TCommandLine::TAction::Run:
         break;
     }
