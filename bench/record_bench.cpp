@@ -8,9 +8,9 @@
 // record_bench FOLDER [ROUNDS] [RECORDS]
 #include "tests/quizfixture.h"
 
-#include "quiz/record.h"
-#include "quiz/results.h"
-#include "quiz/summary.h"
+#include "results/record.h"
+#include "results/results.h"
+#include "results/summary.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,8 +40,7 @@ std::pair<double, double> lastNext(const QString &folder)
         place.Fallback = folder + QStringLiteral("/fallback");
         place.Machine = QStringLiteral("bench");
         place.Version = QStringLiteral("bench");
-        results = std::make_unique<TResults>(quiz.Forms, place);
-        quiz.Forms.Results = results.get();
+        results = std::make_unique<TResults>(quiz.Forms.Quiz, place);
     }
     quiz.Start();
     for (TQuestionForm *question : quiz.Questions9())
@@ -57,7 +56,6 @@ std::pair<double, double> lastNext(const QString &folder)
         written = timer.nsecsElapsed() / 1e6;
         if (results->LastFailure() != TWriteFailure::None)
             std::fprintf(stderr, "record_bench: the record was not written into %s\n", qPrintable(folder));
-        quiz.Forms.Results = nullptr;
     }
     return {next, written};
 }
@@ -102,8 +100,11 @@ int main(int argc, char **argv)
         record.Seconds = 400;
         record.Machine = QStringLiteral("lab-%1").arg(i % 30);
         record.Version = QStringLiteral("1.0.0");
-        for (std::size_t q = 0; q < 10; ++q)
-            record.Answers[q] = {int(1 + (i + q) % 4), (i + q) % 3 == 0};
+        record.Answers.resize(10);
+        for (std::size_t q = 0; q < 10; ++q) {
+            record.Answers[q].Chosen = int(1 + (i + q) % 4);
+            record.Answers[q].Right = (i + q) % 3 == 0;
+        }
         WriteRecordFile(summary, RecordFileName(record.Started, record.Machine, quint64(i)), RecordToJson(record));
     }
     std::vector<double> table, csv;

@@ -8,7 +8,7 @@
 //   timer-events total=N TTimer=N ClassName=N ...
 // BENCH_NO_BLINK=1 turns the blinking of the text cursor off, to show what
 // else would wake the program up.
-#include "frame/startup.h"
+#include "app/startup.h"
 #include "bench/paintwatch.h"
 
 #include <QApplication>

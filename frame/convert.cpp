@@ -22,3 +22,9 @@ QString DateToStr(const QDate &date)
 {
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar::LineSeparator
+        || c == QChar::ParagraphSeparator;
+}

@@ -15,3 +15,7 @@ int StrToInt(const QString &text);
 QString DateToStr();
 // A date in the system's short date format.
 QString DateToStr(const QDate &date);
+
+// The mandatory breaks of Unicode's line breaking rules: where a text's line
+// ends, whatever shows it.
+bool IsLineBreak(QChar c);

@@ -1,5 +1,5 @@
-// A window of the quiz, built from its design, and the application object
-// that creates the windows and ends the program when the main window closes.
+// A window of the quiz, built from its design: its controls created from the
+// design table in order, its place and size, its default button and focus.
 #pragma once
 
 #include "frame/controls.h"
@@ -12,10 +12,7 @@
 #include <span>
 #include <vector>
 
-class QTranslator;
 class TApplication;
-class TInputWatch;
-class TTaskbarEntry;
 
 // A member of a window class bound to the window's control of the same name:
 // DESIGN_CONTROL(TLabel, Label6) declares `TLabel *const Label6`, the design's
@@ -95,96 +92,4 @@ private:
     std::vector<QWidget *> m_tabOrder;
     TBitBtn *m_default = nullptr;
     bool m_hadFocus = false;
-};
-
-class TApplication {
-public:
-    // Prepares the running QApplication for the quiz: no quitting when the
-    // last window hides, and Qt's own texts (the edit boxes' menu, standard
-    // dialogs) in Russian whatever the locale. The program's name, title and
-    // icon come from the caller (the start-up), before the first window is shown.
-    TApplication();
-    ~TApplication();
-    TApplication(const TApplication &) = delete;
-    TApplication &operator=(const TApplication &) = delete;
-
-    // The text of the program's one taskbar entry.
-    QString Title() const { return m_title; }
-    void SetTitle(const QString &title);
-    // How the desktop knows the program: `windowClass` (ASCII) is the X11
-    // window class, which the desktop entry names as StartupWMClass;
-    // `desktopEntry` is the desktop entry's name (the Wayland app id).
-    void SetName(const QString &windowClass, const QString &desktopEntry);
-    // The icon of every window, from raw pixel files, one per size: red, green,
-    // blue and alpha bytes (not premultiplied), row after row, of a square
-    // whose side follows from the length. No image decoder is involved; a
-    // file missing or of another length is reported on stderr and left out.
-    void SetIcon(const QStringList &rawFiles);
-
-    // The first window created becomes the main window.
-    template <class T, class... Args> T *CreateForm(Args &&...args)
-    {
-        auto form = std::make_unique<T>(*this, std::forward<Args>(args)...);
-        T *created = form.get();
-        m_forms.push_back(std::move(form));
-        if (!m_mainForm) {
-            m_mainForm = created;
-            if (m_showMainFormFirst)
-                ShowMainFormNow();
-        }
-        return created;
-    }
-
-    TForm *MainForm() const { return m_mainForm; }
-
-    // The time stamp of the latest input the program's windows took (0 before
-    // the first): the moment of whatever a handler does now.
-    quint64 InputTime() const;
-
-    // The main window is shown as soon as it is created, and painted before
-    // the next window is built; the windows created after it are built before
-    // any input reaches the program. Without this, Run shows it.
-    void SetShowMainFormFirst(bool first) { m_showMainFormFirst = first; }
-
-    // The window manager's frame as last seen around one of the program's
-    // windows (none before the first is decorated): a window starts at its
-    // design's outer size less this frame, and then fits its own frame.
-    QMargins Frame() const { return m_frame; }
-    void LearnFrame(const QMargins &frame);
-
-    // Shows the main window and runs the message loop until it is closed.
-    // On X11 the program has one taskbar entry, titled Title(), from here on.
-    int Run();
-    // The shown windows restored and raised, the one that last had the
-    // keyboard active again (what activating the taskbar entry does).
-    void BringForward();
-    // A window that had the keyboard was hidden: once the handler has run,
-    // unless the window shown last to take the keyboard is on the screen (the
-    // handler showed the next one), the topmost shown window gets it. (A
-    // window manager need not give it to a window without a taskbar entry of
-    // its own: openbox gives it to none.)
-    void KeyboardWindowHidden(TForm *form);
-    void KeyboardWindowShown(TForm *form) { m_keyboardShown = form; }
-    // Ends the message loop (or, when none runs yet, makes Run return at once).
-    void Terminate();
-    bool Terminated() const { return m_terminated; }
-
-private:
-    // Screen readers meet each window as a window named by its caption.
-    static void InstallAccessibleForms();
-    void ShowMainForm();
-    void ShowMainFormNow();
-
-    std::unique_ptr<TInputWatch> m_input; // before the windows: it outlives them
-    QString m_title;
-    std::unique_ptr<QTranslator> m_qtTexts;
-    std::vector<std::unique_ptr<TForm>> m_forms; // all windows, destroyed together
-    TForm *m_mainForm = nullptr;
-    TForm *m_keyboardForm = nullptr;  // the window that last had the keyboard
-    TForm *m_keyboardShown = nullptr; // the window shown last to take the keyboard
-    std::unique_ptr<TTaskbarEntry> m_taskbarEntry;
-    QMargins m_frame;
-    bool m_showMainFormFirst = false;
-    bool m_mainFormShown = false;
-    bool m_terminated = false;
 };

@@ -1,7 +1,6 @@
 #include "quiz/clock.h"
 
 #include "quiz/questions.h"
-#include "quiz/results.h"
 #include "quiz/timeup.h"
 
 #include "frame/convert.h"
@@ -39,40 +38,44 @@ TForm7::TForm7(TApplication &application, TWindowSet &forms)
     , Forms(forms)
 {
     Timer1->OnTimer = [this] { Timer1Timer(); };
+    QObject::connect(&Forms.Quiz, &TQuizModel::scoreChanged, this,
+                     [this](int score) { Label6->SetCaption(IntToStr(score)); });
     Describe();
 }
 
 void TForm7::Timer1Timer()
 {
-    ++m_ticks;
-    if (m_ticks == 60) {
-        Label4->SetCaption(QStringLiteral("0"));
-        Increment(Label2);
-        m_ticks = 0;
-    } else {
-        Increment(Label4);
-    }
-    if (Label9->Caption() == kMinuteWrap)
-        Decrement(Label8);
-    if (Label4->Caption().toInt() >= 59)
-        Label9->SetCaption(kMinuteWrap);
-    else
-        Decrement(Label9);
-    Label9->SetVisible(Label9->Caption() != kMinuteWrap);
-    ProgressBar1->SetPosition(ProgressBar1->Position() - 1000);
-    Describe();
+    Forms.Quiz.Tick();
+    ShowTime(Forms.Quiz.ElapsedSeconds());
     // Time is up when the bar is empty, ten minutes after Start; the steps
     // repeat on every later tick until the time-up window's Exit stops the clock.
     if (ProgressBar1->Position() == 0)
         TimeOut();
 }
 
-// The elapsed time as its labels count it, the remaining time as the bar holds
+// The clock after `elapsed` seconds. The remaining time counts down from
+// "9 мин. 60 сек.": on the last second of each minute the remaining seconds
+// give way to the minute-wrap mark (hidden), and the next second lowers the
+// remaining minutes and shows "60" again; the minutes run on below zero after
+// the time is up. The bar loses a second's worth each second, down to empty.
+void TForm7::ShowTime(int elapsed)
+{
+    const int second = elapsed % 60;
+    Label2->SetCaption(IntToStr(elapsed / 60));
+    Label4->SetCaption(IntToStr(second));
+    Label8->SetCaption(IntToStr(Forms.Quiz.TimeLimitSeconds() / 60 - 1 - elapsed / 60));
+    Label9->SetCaption(second == 59 ? kMinuteWrap : IntToStr(60 - second));
+    Label9->SetVisible(second != 59);
+    ProgressBar1->SetPosition(ProgressBar1->Max() - elapsed * 1000);
+    Describe();
+}
+
+// The elapsed time as the clock counts it, the remaining time as the bar holds
 // it (none after time-out). Where the remaining labels show the turn of a
 // minute ("8 мин. 60 сек.", or no seconds) the sentence says it plainly.
 void TForm7::Describe()
 {
-    const int gone = StrToInt(Label2->Caption()) * 60 + StrToInt(Label4->Caption());
+    const int gone = Forms.Quiz.ElapsedSeconds();
     const int left = ProgressBar1->Position() / 1000;
     setAccessibleDescription(QStringLiteral("Прошло %1 мин. %2 сек., осталось %3 мин. %4 сек.")
                                  .arg(gone / 60)
@@ -90,5 +93,5 @@ void TForm7::TimeOut()
     Forms.HideQuizWindows(Forms.Form8);
     for (TQuestionForm *question : Forms.Questions())
         question->LockOptions();
-    ScoreFinal(Forms, TQuizEnd::TimeOut); // answers after this cannot be given
+    Forms.Quiz.Finish(TQuizEnd::TimeOut); // answers after this cannot be given
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/form.h"
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 
 class TForm7 : public TForm {
 public:
@@ -27,14 +27,14 @@ public:
     void Timer1Timer();
 
     // Ticks within the current minute.
-    int TickCounter() const { return m_ticks; }
+    int TickCounter() const { return Forms.Quiz.ElapsedSeconds() % 60; }
 
 private:
+    void ShowTime(int elapsed);
     void TimeOut();
     // The elapsed and the remaining time as one sentence: the window's
     // description, which a screen reader reads when asked; it announces nothing.
     void Describe();
 
     TWindowSet &Forms;
-    int m_ticks = 0;
 };

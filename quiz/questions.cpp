@@ -2,7 +2,6 @@
 
 #include "quiz/clock.h"
 #include "quiz/result.h"
-#include "quiz/results.h"
 
 #include <algorithm>
 #include <string_view>
@@ -207,6 +206,7 @@ TQuestionForm::TQuestionForm(TApplication &application, TWindowSet &forms, int n
     : TForm(application, formDesignOf(number))
     , Forms(forms)
     , m_question(kQuestions[static_cast<std::size_t>(number - 1)])
+    , m_number(number)
 {
     PlaceIndices();
     RadioButton1->OnClick = [this] { RadioButton1Click(); };
@@ -240,9 +240,7 @@ void TQuestionForm::PlaceIndices()
 // the chosen one, raises the score.
 void TQuestionForm::OptionClick(int option)
 {
-    const auto options = Options();
-    if (option == m_question.Correct && options[static_cast<std::size_t>(option - 1)]->Checked())
-        Increment(Forms.Form7->Label6);
+    Forms.Quiz.Choose(m_number - 1, option);
     LockOptions();
 }
 
@@ -266,5 +264,5 @@ void TQuestionForm::BitBtn1Click()
     Forms.Form14->Show();
     HandOverResult(Forms);
     Forms.Form7->Hide();
-    ScoreFinal(Forms, TQuizEnd::Finished);
+    Forms.Quiz.Finish(TQuizEnd::Finished);
 }

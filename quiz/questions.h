@@ -5,7 +5,7 @@
 #pragma once
 
 #include "frame/form.h"
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 
 #include <array>
 #include <span>
@@ -75,6 +75,7 @@ private:
     void PlaceIndices();
 
     const TQuestion &m_question;
+    int m_number; // 1 to 10, in the order a pupil meets them
 };
 
 class TForm2 : public TQuestionForm {

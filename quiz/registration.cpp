@@ -2,7 +2,6 @@
 
 #include "quiz/clock.h"
 #include "quiz/questions.h"
-#include "quiz/results.h"
 
 #include "frame/convert.h"
 
@@ -73,7 +72,7 @@ void TForm1::BitBtn1Click()
     Hide();
     Forms.Form7->Show();
     Forms.Form7->Timer1->SetInterval(1000);
-    QuizStarted(Forms);
+    Forms.Quiz.Start(Edit1->Text(), Edit2->Text());
 }
 
 void TForm1::BitBtn2Click()

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/form.h"
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 
 class TForm1 : public TForm {
 public:

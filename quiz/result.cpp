@@ -3,6 +3,8 @@
 #include "quiz/clock.h"
 #include "quiz/registration.h"
 
+#include "frame/convert.h"
+
 #include <QCloseEvent>
 
 namespace {
@@ -47,6 +49,10 @@ TForm14::TForm14(TApplication &application, TWindowSet &forms)
     , Forms(forms)
 {
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    QObject::connect(&Forms.Quiz, &TQuizModel::noteChanged, this, [this](const QString &note) {
+        Label8->SetCaption(note);
+        Label8->SetVisible(!note.isEmpty());
+    });
 }
 
 void TForm14::BitBtn2Click()
@@ -62,8 +68,8 @@ void TForm14::closeEvent(QCloseEvent *event)
 
 void HandOverResult(TWindowSet &forms)
 {
-    forms.Form14->Label1->SetCaption(forms.Form1->Edit1->Text());
-    forms.Form14->Label3->SetCaption(forms.Form7->Label6->Caption());
-    forms.Form14->Label5->SetCaption(forms.Form1->Edit2->Text());
+    forms.Form14->Label1->SetCaption(forms.Quiz.Surname());
+    forms.Form14->Label3->SetCaption(IntToStr(forms.Quiz.Score()));
+    forms.Form14->Label5->SetCaption(forms.Quiz.Grade());
     forms.Form7->Timer1->SetInterval(0);
 }

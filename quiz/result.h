@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/form.h"
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 
 class TForm14 : public TForm {
 public:

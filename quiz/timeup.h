@@ -3,7 +3,7 @@
 #pragma once
 
 #include "frame/form.h"
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 
 class TForm8 : public TForm {
 public:

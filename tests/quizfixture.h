@@ -1,8 +1,9 @@
 // A fresh window set for one test case, as start-up builds it.
 #pragma once
 
+#include "frame/application.h"
 #include "frame/form.h"
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 #include "quiz/clock.h"
 #include "quiz/questions.h"
 #include "quiz/registration.h"

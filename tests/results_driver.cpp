@@ -10,11 +10,11 @@
 // tells the test the quiz is running.
 // With QUIZ_WRITE_LOOP=DIR it only writes records into DIR without end, for a
 // test that kills it in the middle of a write.
-#include "frame/startup.h"
-#include "frame/windowset.h"
+#include "app/startup.h"
+#include "quiz/windowset.h"
 #include "quiz/clock.h"
 #include "quiz/questions.h"
-#include "quiz/record.h"
+#include "results/record.h"
 #include "quiz/registration.h"
 #include "quiz/result.h"
 #include "quiz/timeup.h"
@@ -106,6 +106,7 @@ int main(int argc, char **argv)
     if (const QString folder = qEnvironmentVariable("QUIZ_WRITE_LOOP"); !folder.isEmpty()) {
         TQuizRecord record;
         record.Surname = QString(20000, QChar(u'ж'));
+        record.Answers.resize(10);
         record.Started = record.Ended = QDateTime::currentDateTime();
         for (quint64 n = 0;; ++n)
             WriteRecordFile(folder, RecordFileName(record.Started, QStringLiteral("loop"), n), RecordToJson(record));

@@ -1,6 +1,6 @@
 // The command line, read before any window exists, and the choice of the
 // window system from the environment a desktop session sets.
-#include "frame/commandline.h"
+#include "app/commandline.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 #include "frame/controls.h"
 #include "frame/convert.h"
 #include "frame/font.h"
+#include "frame/application.h"
 #include "frame/form.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QAbstractEventDispatcher>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -152,8 +154,6 @@ private Q_SLOTS:
     void cutTextEndsInAnEllipsisAtTheRightEdge();
     void groupBoxIsDrawnTheClassicWay();
     void qtOwnTextsAreRussian();
-    void textCounters_data();
-    void textCounters();
     void optionFiresExactlyWhenChosen_data();
     void optionFiresExactlyWhenChosen();
     void disabledOptionKeepsItsMarkAndGivesFocusToTheWindow_data();
@@ -424,31 +424,6 @@ void TestControls::qtOwnTextsAreRussian()
         QVERIFY2(!english.contains(entry), qPrintable(entry));
         QVERIFY2(entry.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))), qPrintable(entry));
     }
-}
-
-void TestControls::textCounters_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("step");
-    QTest::addColumn<QString>("expected");
-    QTest::addRow("zero up") << "0" << 1 << "1";
-    QTest::addRow("nine up gains a digit") << "9" << 1 << "10";
-    QTest::addRow("ten down loses it") << "10" << -1 << "9";
-    QTest::addRow("zero down is negative") << "0" << -1 << "-1";
-    QTest::addRow("negative down") << "-9" << -1 << "-10";
-    QTest::addRow("negative up to zero, no sign") << "-1" << 1 << "0";
-}
-
-void TestControls::textCounters()
-{
-    QFETCH(QString, start);
-    QFETCH(int, step);
-    QFETCH(QString, expected);
-    Windows w;
-    auto *label = w.On<TLabel>("Over");
-    label->SetCaption(start);
-    step > 0 ? Increment(label) : Decrement(label);
-    QCOMPARE(label->Caption(), expected);
 }
 
 // How a pupil chooses: each action, and how many OnClick it fires on each option.
@@ -896,8 +871,9 @@ void TestControls::timerIntervalRules()
     int ticks = 0;
     timer->OnTimer = [&ticks] { ++ticks; };
     QCOMPARE(timer->Interval(), 0);
-    QTest::qWait(50);
-    QCOMPARE(ticks, 0); // interval 0: no ticks
+    // Interval 0: no tick is due, as the event loop itself holds no timer for it.
+    QCOMPARE(timer->RemainingTime(), -1);
+    QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(timer).isEmpty());
     timer->SetInterval(1000);
     QVERIFY(timer->Running());
     QTest::qWait(300);
@@ -907,9 +883,8 @@ void TestControls::timerIntervalRules()
     timer->SetInterval(20);
     QTRY_VERIFY(ticks >= 2);
     timer->SetInterval(0);
-    const int stopped = ticks;
-    QTest::qWait(80);
-    QCOMPARE(ticks, stopped);
+    QVERIFY(!timer->Running());
+    QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(timer).isEmpty());
 }
 
 void TestControls::timerTicksWhileItsWindowIsHidden()

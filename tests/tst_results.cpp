@@ -3,9 +3,9 @@
 // failed writes, and the class table of a folder.
 #include "tests/quizfixture.h"
 
-#include "quiz/record.h"
-#include "quiz/results.h"
-#include "quiz/summary.h"
+#include "results/record.h"
+#include "results/results.h"
+#include "results/summary.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -36,10 +36,8 @@ struct KeptQuiz : Quiz {
             adjust(place);
         Folder = place.Folder;
         Fallback = place.Fallback;
-        Results = std::make_unique<TResults>(Forms, place);
-        Forms.Results = Results.get();
+        Results = std::make_unique<TResults>(Forms.Quiz, place);
     }
-    ~KeptQuiz() { Forms.Results = nullptr; }
 
     // The question window on the screen, if any.
     TQuestionForm *Current() const
@@ -127,8 +125,10 @@ TQuizRecord sampleRecord(const QString &grade, const QString &surname, const QSt
     record.Machine = QStringLiteral("lab-01");
     record.Version = QStringLiteral("1.0.0");
     rights = rights.isEmpty() ? QStringLiteral("++++++++++") : rights;
+    record.Answers.resize(10);
     for (std::size_t q = 0; q < 10; ++q) {
-        record.Answers[q] = {rights[qsizetype(q)] == u'-' ? 0 : 1, rights[qsizetype(q)] == u'+'};
+        record.Answers[q].Chosen = rights[qsizetype(q)] == u'-' ? 0 : 1;
+        record.Answers[q].Right = rights[qsizetype(q)] == u'+';
         record.Score += record.Answers[q].Right ? 1 : 0;
     }
     return record;
@@ -279,12 +279,15 @@ void TestResults::quizEnds()
                      .match(json.value(QLatin1String(key)).toString())
                      .hasMatch(),
                  qPrintable(json.value(QLatin1String(key)).toString()));
+    // The built-in questions' right options, as the designs give them.
+    constexpr std::array<int, 10> kAnswerKey = {1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
     QStringList options;
     int right = 0;
+    QCOMPARE(record->Answers.size(), std::size_t(10));
     for (std::size_t q = 0; q < 10; ++q) {
         const TAnswer &answer = record->Answers[q];
         options << (answer.Chosen ? QString::number(answer.Chosen) : QStringLiteral("-"));
-        QCOMPARE(answer.Right, answer.Chosen == kQuestions[q].Correct);
+        QCOMPARE(answer.Right, answer.Chosen == kAnswerKey[q]);
         right += answer.Right ? 1 : 0;
     }
     QCOMPARE(options.join(u' '), chosen);
@@ -297,7 +300,6 @@ void TestResults::noResultsFolderWritesNothing()
 {
     QTemporaryDir root;
     Quiz quiz; // as start-up builds it with no folder named
-    QVERIFY(!quiz.Forms.Results);
     quiz.Start();
     for (TQuestionForm *question : quiz.Forms.Questions())
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
@@ -494,14 +496,14 @@ void TestResults::summaryOfFolders_data()
         << QStringList{"a.json=record", "garbage.json=garbage", "other.json=foreign", "half.json=half",
                        "notes.txt=garbage", "20261220T120000Z-lab-0123456789abcdef.json.Ab12Cd=half",
                        "old.json=oldversion"}
-        << 0 << "5 Б/Иванов" << QStringList{"garbage.json", "half.json", "old.json", "other.json"}
+        << 0 << "5 Б/Иванов@09" << QStringList{"garbage.json", "half.json", "old.json", "other.json"}
         << "100%,100%,100%,100%,100%,100%,100%,100%,100%,0%";
     QTest::addRow("several classes") << QStringList{"1.json=10 А/Яковлев/2026-12-20T09:00:00+03:00/+-+-+-+-+-",
                                                     "2.json=5 Б/иванов/2026-12-20T09:00:00+03:00/++++++++++",
                                                     "3.json=5 Б/Алексеев/2026-12-20T11:00:00+03:00/----------",
                                                     "4.json=5 Б/Алексеев/2026-12-20T08:00:00+03:00/+---------",
                                                     "5.json=9 В/Борисова/2026-12-19T10:00:00+03:00/++--------"}
-                                     << 0 << "5 Б/Алексеев 5 Б/Алексеев 5 Б/иванов 9 В/Борисова 10 А/Яковлев"
+                                     << 0 << "5 Б/Алексеев@08 5 Б/Алексеев@11 5 Б/иванов@09 9 В/Борисова@10 10 А/Яковлев@09"
                                      << QStringList{} << "80%,40%,40%,20%,40%,20%,40%,20%,40%,20%";
 }
 
@@ -533,7 +535,7 @@ void TestResults::summaryOfFolders()
         else if (kind == u"half")
             content = whole.left(whole.size() / 2);
         else if (kind == u"oldversion")
-            content = QByteArray(whole).replace("\"formatVersion\": 1", "\"formatVersion\": 99");
+            content = QByteArray(whole).replace("\"formatVersion\": 2", "\"formatVersion\": 99");
         else {
             const QStringList parts = kind.split(u'/');
             content = RecordToJson(sampleRecord(parts[0], parts[1], parts[2], parts[3]));
@@ -564,7 +566,7 @@ void TestResults::summaryOfFolders()
     QStringList got;
     int r = 1;
     for (; r < rows.size() && !rows[r].first().isEmpty(); ++r)
-        got << rows[r][0] + u'/' + rows[r][1];
+        got << rows[r][0] + u'/' + rows[r][1] + u'@' + rows[r][4].mid(11, 2); // class/surname@start hour
     QCOMPARE(got.join(u' '), order);
     QCOMPARE(rows.last().first(), QStringLiteral("Верно"));
     QCOMPARE(rows.last().mid(1).join(u','), shares);
@@ -572,7 +574,7 @@ void TestResults::summaryOfFolders()
     const QString text = QString::fromUtf8(table);
     qsizetype at = 0;
     for (const QString &row : got) {
-        at = text.indexOf(row.section(u'/', 1), at);
+        at = text.indexOf(row.section(u'/', 1).section(u'@', 0, 0), at);
         QVERIFY2(at > 0, qPrintable(row));
     }
 }

@@ -6,9 +6,10 @@
 //   control <form> <name> <left> <top> <width> <height>
 // and when the program ends:
 //   result: surname=<...> class=<...> score=<...> shown=<0|1>
+#include "frame/application.h"
 #include "frame/form.h"
-#include "frame/startup.h"
-#include "frame/windowset.h"
+#include "app/startup.h"
+#include "quiz/windowset.h"
 #include "quiz/result.h"
 
 #include <QApplication>

@@ -97,7 +97,11 @@ xdotool mousemove --window "$WIN" $((left + 30)) $((top + 12)) \
     click --repeat 2 --delay 120 1 || fail "could not double-click Next"
 wait_window "Вопрос 3"
 q3=$WIN
-sleep 1 # had the second click pressed Next, question 4 would be up by now
+# Once the program answers a ping sent after both clicks, it has handled them
+# and asked for any window they showed; once openbox answers after that, it
+# has mapped it. Question 4 would be up by then.
+answers "$q3"
+poll 5 wm_answers || fail "openbox does not answer requests"
 expect_windows 5 "Вопрос 3" "Время"
 log "double click on Next: one question on"
 snap double-click >/dev/null

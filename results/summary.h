@@ -14,7 +14,3 @@ enum class TSummaryFormat { Table, Csv };
 // status: 0 when the table is in `out` (also with no records), 1 when the
 // folder cannot be read.
 int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, QByteArray &errors);
-
-// Text made safe to print on a terminal: control and formatting characters
-// (newlines, escapes, direction marks) and broken surrogates become U+FFFD.
-QString Printable(const QString &text);

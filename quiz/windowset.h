@@ -3,6 +3,8 @@
 // Form1 quiz/registration; Form2-6, Form9-13 quiz/questions; Form7 quiz/clock; Form8 quiz/timeup; Form14 quiz/result.
 #pragma once
 
+#include "quiz/quizmodel.h"
+
 #include <array>
 
 class TApplication;
@@ -22,11 +24,13 @@ class TForm12;
 class TForm13;
 class TForm14;
 class TQuestionForm;
-class TResults;
 
 struct TWindowSet {
     // Creates the windows in start-up order; the application owns them.
     explicit TWindowSet(TApplication &application);
+
+    // The quiz the windows show; made before them.
+    TQuizModel Quiz;
 
     TForm1 *Form1 = nullptr;
     TForm2 *Form2 = nullptr;
@@ -42,10 +46,6 @@ struct TWindowSet {
     TForm12 *Form12 = nullptr;
     TForm13 *Form13 = nullptr;
     TForm14 *Form14 = nullptr;
-
-    // The results folder's keeper, when the school has named a folder; none
-    // by default.
-    TResults *Results = nullptr;
 
     // All fourteen, in creation order.
     std::array<TForm *, 14> All() const;

@@ -1,4 +1,4 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char **argv)
 {

@@ -8,7 +8,7 @@
 // no TResults at all and nothing is written anywhere.
 #pragma once
 
-#include "quiz/record.h"
+#include "results/record.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-struct TWindowSet;
 
 struct TResultsPlace {
     QString Folder;   // the results folder; it must exist
@@ -32,7 +31,8 @@ struct TResultsPlace {
 
 class TResults : public QObject {
 public:
-    TResults(TWindowSet &forms, TResultsPlace place);
+    // Follows `quiz`: its start, its end, and its note for the result window.
+    TResults(TQuizModel &quiz, TResultsPlace place);
     ~TResults() override;
 
     // Start was pressed: the quiz from now on has a record.
@@ -63,7 +63,7 @@ private:
     void Settle(bool wait);
     void Conclude(TWriteFailure failure);
 
-    TWindowSet &m_forms;
+    TQuizModel &m_quiz;
     TResultsPlace m_place;
     bool m_started = false;
     bool m_final = false;
@@ -78,7 +78,3 @@ private:
     QString m_lastPath;
     TWriteFailure m_lastFailure = TWriteFailure::None;
 };
-
-// The handlers' calls; each does nothing when no results folder is set.
-void QuizStarted(TWindowSet &forms);
-void ScoreFinal(TWindowSet &forms, TQuizEnd end);

@@ -1,4 +1,4 @@
-#include "frame/sessionbus.h"
+#include "app/sessionbus.h"
 
 #include <QFile>
 #include <QGuiApplication>

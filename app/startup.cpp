@@ -1,14 +1,15 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
-#include "frame/commandline.h"
+#include "app/commandline.h"
+#include "frame/application.h"
 #include "frame/form.h"
-#include "frame/sessionbus.h"
-#include "frame/windowset.h"
+#include "app/sessionbus.h"
 #include "quiz/plural.h"
-#include "quiz/results.h"
 #include "quiz/setcheck.h"
 #include "quiz/setexport.h"
-#include "quiz/summary.h"
+#include "quiz/windowset.h"
+#include "results/results.h"
+#include "results/summary.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -168,8 +169,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
         if (!QFileInfo(resultsFolder).isDir())
             std::fprintf(stderr, "arithquiz: the results folder %s does not exist; results go to %s\n",
                          qPrintable(resultsFolder), qPrintable(place.Fallback));
-        results = std::make_unique<TResults>(Forms, std::move(place));
-        Forms.Results = results.get();
+        results = std::make_unique<TResults>(Forms.Quiz, std::move(place));
         signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
         QObject::connect(&qt, &QGuiApplication::commitDataRequest, results.get(),
                          [&results](QSessionManager &) { results->SaveEarly(); });

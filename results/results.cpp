@@ -1,8 +1,6 @@
-#include "quiz/results.h"
+#include "results/results.h"
 
-#include "quiz/result.h"
 
-#include "frame/windowset.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,12 +50,14 @@ const char *failureWords(TWriteFailure failure)
 
 } // namespace
 
-TResults::TResults(TWindowSet &forms, TResultsPlace place)
-    : m_forms(forms)
+TResults::TResults(TQuizModel &quiz, TResultsPlace place)
+    : m_quiz(quiz)
     , m_place(std::move(place))
 {
     m_poll.setInterval(20);
     QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+    QObject::connect(&quiz, &TQuizModel::started, this, [this] { Started(); });
+    QObject::connect(&quiz, &TQuizModel::ended, this, [this](TQuizEnd end) { ScoreFinal(end); });
 }
 
 TResults::~TResults()
@@ -154,9 +154,8 @@ bool TResults::WaitForWrite()
 void TResults::Write(TQuizEnd end)
 {
     Settle(true);
-    TQuizRecord record = RecordOf(m_forms, end);
+    TQuizRecord record = RecordOf(m_quiz, end);
     record.Started = m_startTime;
-    record.Ended = QDateTime::currentDateTime();
     record.Machine = m_place.Machine;
     record.Version = m_place.Version;
     m_record = record;
@@ -211,12 +210,11 @@ void TResults::Conclude(TWriteFailure failure)
     m_inFlight = false;
     m_poll.stop();
     m_lastFailure = failure;
-    TLabel *line = m_forms.Form14->Label8;
     const QString fallback = QDir(m_place.Fallback).filePath(m_name);
     if (failure == TWriteFailure::None) {
         m_lastPath = QDir(m_place.Folder).filePath(m_name);
         QFile::remove(fallback); // an earlier copy of this quiz, now superseded
-        line->SetVisible(false);
+        m_quiz.SetNote({});
         return;
     }
     // The pupil's own data folder keeps the record for the teacher.
@@ -226,18 +224,5 @@ void TResults::Conclude(TWriteFailure failure)
     std::fprintf(stderr, "arithquiz: the result was not written into %s: %s; %s\n",
                  qPrintable(QDir::toNativeSeparators(m_place.Folder)), failureWords(failure),
                  kept ? qPrintable(QStringLiteral("kept in ") + fallback) : "nor kept anywhere else");
-    line->SetCaption(FailureText(failure));
-    line->SetVisible(true);
-}
-
-void QuizStarted(TWindowSet &forms)
-{
-    if (forms.Results)
-        forms.Results->Started();
-}
-
-void ScoreFinal(TWindowSet &forms, TQuizEnd end)
-{
-    if (forms.Results)
-        forms.Results->ScoreFinal(end);
+    m_quiz.SetNote(FailureText(failure));
 }

@@ -1,5 +1,6 @@
-#include "frame/windowset.h"
+#include "quiz/windowset.h"
 
+#include "frame/application.h"
 #include "frame/form.h"
 #include "quiz/clock.h"
 #include "quiz/questions.h"
@@ -7,7 +8,20 @@
 #include "quiz/result.h"
 #include "quiz/timeup.h"
 
+namespace {
+
+std::vector<int> answerKey()
+{
+    std::vector<int> key;
+    for (const TQuestion &question : kQuestions)
+        key.push_back(question.Correct);
+    return key;
+}
+
+} // namespace
+
 TWindowSet::TWindowSet(TApplication &application)
+    : Quiz(answerKey())
 {
     Form1 = application.CreateForm<TForm1>(*this);
     Form2 = application.CreateForm<TForm2>(*this);
@@ -27,8 +41,7 @@ TWindowSet::TWindowSet(TApplication &application)
 
 std::array<TForm *, 14> TWindowSet::All() const
 {
-    return {Form1, Form2, Form3, Form4, Form5, Form6, Form7,
-            Form8, Form9, Form10, Form11, Form12, Form13, Form14};
+    return {Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8, Form9, Form10, Form11, Form12, Form13, Form14};
 }
 
 std::array<TQuestionForm *, 10> TWindowSet::Questions() const

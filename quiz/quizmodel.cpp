@@ -1,0 +1,66 @@
+#include "quiz/quizmodel.h"
+
+#include <utility>
+
+TQuizModel::TQuizModel(std::vector<int> key, int minutes, QObject *parent)
+    : QObject(parent)
+    , m_key(std::move(key))
+    , m_chosen(m_key.size(), 0)
+    , m_limit(minutes * 60)
+{
+}
+
+void TQuizModel::Start(const QString &surname, const QString &grade)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_surname = surname;
+    m_grade = grade;
+    m_startTime = QDateTime::currentDateTime();
+    Q_EMIT started();
+}
+
+void TQuizModel::Choose(int question, int option)
+{
+    if (m_ended || question < 0 || question >= QuestionCount() || m_chosen[std::size_t(question)] != 0)
+        return;
+    m_chosen[std::size_t(question)] = option;
+    const bool right = Right(question);
+    if (right)
+        ++m_score;
+    Q_EMIT answered(question);
+    if (right)
+        Q_EMIT scoreChanged(m_score);
+}
+
+bool TQuizModel::Right(int question) const
+{
+    const int chosen = Chosen(question);
+    return chosen != 0 && chosen == RightOption(question);
+}
+
+void TQuizModel::Tick()
+{
+    ++m_elapsed;
+    Q_EMIT ticked(m_elapsed);
+}
+
+void TQuizModel::Finish(TQuizEnd end)
+{
+    if (!m_started || m_ended)
+        return;
+    m_ended = true;
+    m_end = end;
+    m_elapsedAtEnd = m_elapsed;
+    m_endTime = QDateTime::currentDateTime();
+    Q_EMIT ended(end);
+}
+
+void TQuizModel::SetNote(const QString &note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    Q_EMIT noteChanged(note);
+}

@@ -1,0 +1,82 @@
+// The state of one quiz: who takes it, the answers given, the score, the
+// clock and how the quiz ended. The handlers change it and the windows show
+// it; the record for the teacher is made from it, never from a window.
+// Nothing here knows a window.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+enum class TQuizEnd { Finished, TimeOut, EndedEarly };
+
+class TQuizModel : public QObject {
+    Q_OBJECT
+
+public:
+    // `key`: the right option (1-based) of each question, in the order the
+    // pupil meets them; `minutes`: the time the quiz allows.
+    explicit TQuizModel(std::vector<int> key, int minutes = 10, QObject *parent = nullptr);
+
+    // Start was pressed. Only the first call counts.
+    void Start(const QString &surname, const QString &grade);
+    // The first choice on question `question` (0-based, in the order shown):
+    // option 1 to n. A second choice, or one after the quiz ended, changes nothing.
+    void Choose(int question, int option);
+    // One second of the quiz clock. The clock runs on after the end (the
+    // time-up window waits for its Exit), so the elapsed time does too.
+    void Tick();
+    // The score is final. Only the first call counts, and only after Start.
+    void Finish(TQuizEnd end);
+
+    bool IsStarted() const { return m_started; }
+    bool IsEnded() const { return m_ended; }
+    TQuizEnd End() const { return m_end; }
+    QString Surname() const { return m_surname; }
+    QString Grade() const { return m_grade; }
+    int Score() const { return m_score; }
+
+    int QuestionCount() const { return int(m_key.size()); }
+    int RightOption(int question) const { return m_key.at(std::size_t(question)); }
+    // The option chosen on `question`, 0 when none was.
+    int Chosen(int question) const { return m_chosen.at(std::size_t(question)); }
+    bool Right(int question) const;
+
+    int TimeLimitSeconds() const { return m_limit; }
+    int ElapsedSeconds() const { return m_elapsed; }
+    // The time used: the elapsed time when the quiz ended, or now.
+    int SecondsUsed() const { return m_ended ? m_elapsedAtEnd : m_elapsed; }
+    QDateTime StartTime() const { return m_startTime; }
+    QDateTime EndTime() const { return m_endTime; }
+
+    // One line for the result window about what became of the record;
+    // empty when there is nothing to say.
+    QString Note() const { return m_note; }
+    void SetNote(const QString &note);
+
+Q_SIGNALS:
+    void started();
+    void answered(int question);
+    void scoreChanged(int score);
+    void ticked(int elapsedSeconds);
+    void ended(TQuizEnd end);
+    void noteChanged(const QString &note);
+
+private:
+    std::vector<int> m_key;
+    std::vector<int> m_chosen;
+    int m_limit;
+    bool m_started = false;
+    bool m_ended = false;
+    TQuizEnd m_end = TQuizEnd::Finished;
+    QString m_surname;
+    QString m_grade;
+    int m_score = 0;
+    int m_elapsed = 0;
+    int m_elapsedAtEnd = 0;
+    QDateTime m_startTime;
+    QDateTime m_endTime;
+    QString m_note;
+};

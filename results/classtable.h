@@ -1,0 +1,22 @@
+// The class table: the records of a folder in the order the teacher reads
+// them (class, surname, start time), each cell as the table shows it, and the
+// share of right answers per question.
+#pragma once
+
+#include "results/folder.h"
+
+#include <QString>
+
+#include <vector>
+
+// Sorted by class and surname (Russian order, numbers by value: "5 Б" before
+// "10 А", case ignored), then start time, then file name.
+std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records);
+
+// How many answered each question right; as long as the longest record.
+std::vector<int> RightPerQuestion(const std::vector<TFoundRecord> &records);
+
+// "6:02": minutes and seconds.
+QString MinutesAndSeconds(int seconds);
+// "75%" of `all`, rounded half away from zero; "-" when there are none.
+QString Percent(int right, int all);

@@ -1,0 +1,36 @@
+// Reading a results folder: every record file in it, with what the file
+// system says of the file, and the files that are not records, each with why.
+// The class table, the files made from it and the teacher's window all read
+// through here.
+#pragma once
+
+#include "results/record.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+struct TFoundRecord {
+    TQuizRecord Record;
+    QString File;       // the file's name in the folder
+    QDateTime Modified; // the file's own times, where the file system keeps them
+    QDateTime Birth;
+    QString Owner;
+};
+
+struct TSkippedFile {
+    QString File;
+    QString Why;
+};
+
+struct TFolderContents {
+    bool Readable = false; // false: the folder could not be listed; Error says why
+    QString Error;
+    std::vector<TFoundRecord> Records; // in the order of their file names
+    std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
+};
+
+// Only "*.json" files are read; other files, hidden ones included, are not
+// records and are left alone.
+TFolderContents ReadResultsFolder(const QString &folder);

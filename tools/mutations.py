@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Tries realistic faults one at a time and tells which test catches each.
+
+    tools/mutations.py BUILD-DIR [NAME...]
+
+Each mutation below replaces one piece of source text; the build folder is
+rebuilt and `ctest -LE soak` (what `make check` runs) is run against it, then
+the source is restored. Prints one line per mutation: caught (with the first
+failing tests) or SURVIVED. Run it in a clone: it edits the tree it is in.
+"""
+import pathlib
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# name, file, text, replacement
+MUTATIONS = [
+    ("percent rounded down", "results/classtable.cpp",
+     "qRound(100.0 * right / all)", "int(100.0 * right / all)"),
+    ("table sorted by surname first", "results/classtable.cpp",
+     "if (const int c = a.Grade.compare(b.Grade))", "if (const int c = a.Surname.compare(b.Surname))"),
+    ("seconds without their leading zero", "results/classtable.cpp",
+     ".arg(seconds % 60, 2, 10, QChar(u'0'))", ".arg(seconds % 60)"),
+    ("later start first", "results/classtable.cpp",
+     "return a.Found->Record.Started < b.Found->Record.Started;", "return a.Found->Record.Started > b.Found->Record.Started;"),
+    ("CSV without its byte order mark", "results/render.cpp",
+     "QString text = QChar(0xFEFF);", "QString text;"),
+    ("CSV lines end in LF", "results/render.cpp",
+     'const QString eol = QStringLiteral("\\r\\n");', 'const QString eol = QStringLiteral("\\n");'),
+    ("table column header changed", "results/render.cpp",
+     'QStringLiteral("Машина")};', 'QStringLiteral("Компьютер")};'),
+    ("a label moved over an edit box", "quiz/registration.cpp",
+     '.Name = "Label8", .Left = 272', '.Name = "Label8", .Left = 80'),
+    ("an option moved onto the next one", "quiz/questions.cpp",
+     '{.Caption = "второй член разделить на первый", .Top = 112', '{.Caption = "второй член разделить на первый", .Top = 136'),
+    ("an option's caption changed on question 2", "quiz/questions.cpp",
+     '"из первого члена вычесть второй"', '"из первого члена вычесть третий"'),
+    ("an option's caption changed on question 9", "quiz/questions.cpp",
+     '.Correct = 1},\n    {.Name = "Form13"', '.Correct = 1},\n    {.Name = "Form13"'),  # placeholder, replaced below
+    ("wrong right option on question 2", "quiz/questions.cpp",
+     '"из последующего члена вычесть предыдущий", .Top = 160, .Width = 449}}},\n     .Correct = 4}',
+     '"из последующего члена вычесть предыдущий", .Top = 160, .Width = 449}}},\n     .Correct = 3}'),
+    ("a wrong answer scores", "quiz/quizmodel.cpp",
+     "const bool right = Right(question);", "const bool right = true;"),
+    ("a second choice counts", "quiz/quizmodel.cpp",
+     "|| m_chosen[std::size_t(question)] != 0)", ")"),
+    ("the minute-wrap mark a second early", "quiz/clock.cpp",
+     "second == 59 ? kMinuteWrap", "second == 58 ? kMinuteWrap"),
+    ("remaining minutes one too many", "quiz/clock.cpp",
+     "TimeLimitSeconds() / 60 - 1 - elapsed / 60", "TimeLimitSeconds() / 60 - elapsed / 60"),
+    ("the bar drains ten times slower", "quiz/clock.cpp",
+     "ProgressBar1->Max() - elapsed * 1000", "ProgressBar1->Max() - elapsed * 100"),
+    ("time-out a tick late", "quiz/clock.cpp",
+     "if (ProgressBar1->Position() == 0)\n        TimeOut();", "if (ProgressBar1->Position() == 0 && Forms.Quiz.ElapsedSeconds() > 600)\n        TimeOut();"),
+    ("the class shown as the surname", "quiz/result.cpp",
+     "forms.Form14->Label5->SetCaption(forms.Quiz.Grade());", "forms.Form14->Label5->SetCaption(forms.Quiz.Surname());"),
+    ("the time used counts on after the end", "quiz/quizmodel.h",
+     "return m_ended ? m_elapsedAtEnd : m_elapsed;", "return m_elapsed;"),
+    ("the record's word for a time-out", "results/record.cpp",
+     '{TQuizEnd::TimeOut, "time-out", "время истекло"}', '{TQuizEnd::TimeOut, "timeout", "время истекло"}'),
+    ("records of an unknown version read", "results/record.cpp",
+     "if (version != kFormatVersion && version != kFirstFormatVersion)", "if (false)"),
+    ("the record's score not checked against its length", "results/record.cpp",
+     "|| !isWhole(o.value(QStringLiteral(\"score\")), 0, questions)", ""),
+    ("Next skips a question", "quiz/questions.cpp",
+     "(*(here + 1))->Show();", "(*(here + (here + 2 != chain.end() ? 2 : 1)))->Show();"),
+    ("the last option stays open", "quiz/questions.cpp",
+     "for (TRadioButton *each : Options())\n        each->SetEnabled(false);",
+     "for (TRadioButton *each : Options())\n        each->SetEnabled(each == RadioButton4);"),
+    ("a result window text changed", "quiz/result.cpp",
+     '"Результат запишите в итоговую таблицу."', '"Результат запишите в таблицу."'),
+    ("a result font one pixel smaller", "quiz/result.cpp",
+     '.Caption = "Пригласите учителя!", .FontHeight = -20', '.Caption = "Пригласите учителя!", .FontHeight = -19'),
+    ("a question's window caption changed", "quiz/questions.cpp",
+     '.Caption = "Вопрос 7"', '.Caption = "Вопрос  7"'),
+]
+
+
+def question9_caption(text):
+    # The ninth question's first option, whatever it is, gets one letter more.
+    start = text.index('{.Name = "Form12"')
+    at = text.index('.Caption = "', text.index('.Options', start)) + len('.Caption = "')
+    return text[:at] + "я" + text[at:]
+
+
+def run(build, name, path, old, new):
+    file = ROOT / path
+    original = file.read_text()
+    if name.startswith("an option's caption changed on question 9"):
+        mutated = question9_caption(original)
+    else:
+        if old not in original:
+            return f"{name}: NOT APPLIED (text not found in {path})"
+        mutated = original.replace(old, new, 1)
+    try:
+        file.write_text(mutated)
+        built = subprocess.run(["cmake", "--build", build, "-j8"], capture_output=True, text=True)
+        if built.returncode:
+            return f"{name}: caught by the build"
+        tests = subprocess.run(["ctest", "-j8", "-LE", "soak", "--timeout", "200"], cwd=build,
+                               capture_output=True, text=True)
+        failed = [l.split(" - ")[1].split(" ")[0] for l in tests.stdout.splitlines() if " - " in l and "(" in l]
+        return f"{name}: caught by {', '.join(failed)}" if tests.returncode else f"{name}: SURVIVED"
+    finally:
+        file.write_text(original)
+
+
+def main():
+    build = sys.argv[1]
+    wanted = sys.argv[2:]
+    for name, path, old, new in MUTATIONS:
+        if wanted and name not in wanted:
+            continue
+        print(run(build, name, path, old, new), flush=True)
+    subprocess.run(["cmake", "--build", build, "-j8"], capture_output=True)
+
+
+if __name__ == "__main__":
+    main()
