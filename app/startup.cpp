@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QSessionManager>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -111,6 +113,64 @@ QString systemResultsFolder()
     return settings.value(QStringLiteral("results/folder")).toString();
 }
 
+// The question set a run asks: the command line's, else the school's
+// settings for every machine (questions/file, questions/minutes,
+// questions/shuffle), else the built-in ten.
+struct TSetSettings {
+    QString File;    // empty: the built-in ten
+    int Minutes = 0; // 0: the set's default
+    TShuffle Shuffle = TShuffle::None;
+    QStringList Problems; // settings that cannot be followed
+    QString SettingsFile;
+};
+
+TSetSettings setSettings(const TCommandLine &line)
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("arithquiz"),
+                             QStringLiteral("arithquiz"));
+    TSetSettings chosen;
+    chosen.SettingsFile = settings.fileName();
+    chosen.File = line.Questions.isEmpty() ? settings.value(QStringLiteral("questions/file")).toString()
+                                           : line.Questions;
+    chosen.Minutes = line.Minutes;
+    const QString minutes = settings.value(QStringLiteral("questions/minutes")).toString();
+    if (chosen.Minutes == 0 && !minutes.isEmpty()) {
+        bool number = false;
+        chosen.Minutes = minutes.toInt(&number);
+        if (!number || chosen.Minutes < 1 || chosen.Minutes > 300) {
+            chosen.Problems << QStringLiteral("questions/minutes=%1: нужно целое число минут от 1 до 300").arg(minutes);
+            chosen.Minutes = 0;
+        }
+    }
+    const QString shuffle = settings.value(QStringLiteral("questions/shuffle")).toString();
+    if (shuffle == u"options")
+        chosen.Shuffle = TShuffle::Options;
+    else if (shuffle == u"all")
+        chosen.Shuffle = TShuffle::All;
+    else if (!shuffle.isEmpty() && shuffle != u"none")
+        chosen.Problems << QStringLiteral("questions/shuffle=%1: допускаются none, options и all").arg(shuffle);
+    return chosen;
+}
+
+// A set that cannot be asked is refused before any window of the quiz: the
+// problems on stderr and in a window the pupil can close.
+int refuseSet(const QString &file, const QStringList &problems)
+{
+    for (const QString &problem : problems)
+        std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
+    constexpr int kShown = 15;
+    QStringList shown = problems.mid(0, kShown);
+    if (problems.size() > kShown)
+        shown << QStringLiteral("…и ещё %1").arg(problems.size() - kShown);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Тест"),
+                    QStringLiteral("Тест не начать: набор вопросов %1 с ошибками. Пригласите учителя!")
+                        .arg(QFileInfo(file).fileName()),
+                    QMessageBox::Close);
+    box.setInformativeText(shown.join(u'\n'));
+    box.exec();
+    return EXIT_FAILURE;
+}
+
 // The check before the lesson measures the texts at the design fonts, which
 // takes fonts but no display.
 int CheckQuestions(int &argc, char **argv, const QString &file)
@@ -139,7 +199,7 @@ int ExportQuestions(const QString &folder)
     return EXIT_SUCCESS;
 }
 
-int runWindows(int &argc, char **argv, const QString &resultsFolder,
+int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetSettings &sets,
                const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
     g_qtHandler = qInstallMessageHandler(messageHandler);
@@ -156,7 +216,21 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
                          QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
     Application.SetShowMainFormFirst(true);
-    TWindowSet Forms(Application);
+
+    TQuizChoice choice;
+    choice.Minutes = sets.Minutes;
+    TLoadedSet loaded;
+    if (!sets.Problems.isEmpty())
+        return refuseSet(sets.SettingsFile, sets.Problems);
+    if (!sets.File.isEmpty()) {
+        loaded = LoadQuestionSet(sets.File);
+        if (!loaded.Good())
+            return refuseSet(sets.File, ProblemLines(sets.File, loaded.Problems));
+        choice.Set = &loaded;
+        choice.Order = Present(loaded.Set, sets.Shuffle,
+                               [](int n) { return int(QRandomGenerator::global()->bounded(n)); });
+    }
+    TWindowSet Forms(Application, choice);
 
     std::unique_ptr<TResults> results;
     std::unique_ptr<SignalWatch> signalWatch;
@@ -229,9 +303,10 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     const QString folder = line.Results.isEmpty() ? systemResultsFolder() : line.Results;
+    const TSetSettings sets = setSettings(line);
 
     int caught = 0;
-    const int code = runWindows(argc, argv, folder, atEnd, caught);
+    const int code = runWindows(argc, argv, folder, sets, atEnd, caught);
     if (caught) {
         // Ended by a signal: say so in the exit status, as the default action would.
         std::signal(caught, SIG_DFL);

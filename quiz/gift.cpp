@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 #include <variant>
 
@@ -159,6 +160,10 @@ private:
     void Append(QChar c) { Append(QString(c)); }
     void Append(const QString &s)
     {
+        // The picture is shown apart from the text: of the spaces either
+        // side of it, one stays.
+        if (std::exchange(m_afterPicture, false) && s == u" " && (m_text.empty() || m_text.back().Text.endsWith(u' ')))
+            return;
         if (m_text.empty() || m_text.back().Kind != m_script || m_text.back().Kind == TKind::Break || m_newRun) {
             m_text.push_back({m_script, {}});
             m_newRun = false;
@@ -284,6 +289,7 @@ private:
             return Fail(at, QStringLiteral("картинка %1 не PNG и не JPEG").arg(q(src)));
         m_picture = src;
         m_pictureAt = at;
+        m_afterPicture = true;
         return std::nullopt;
     }
 
@@ -335,6 +341,7 @@ private:
     bool m_newRun = false;
     QString m_picture;
     qsizetype m_pictureAt = 0;
+    bool m_afterPicture = false;
 };
 
 struct TAnswerRaw {

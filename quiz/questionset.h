@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // A piece of a text as a pupil sees it: plain text, a subscript or a
@@ -56,6 +57,20 @@ struct TQuestionSet {
     // The picture's path: in the set's folder, or among the built-in resources.
     QString PicturePath(const TSetQuestion &question) const;
 };
+
+// Shuffling, per pupil: none, the options of each question, or the options
+// and the order of the questions. Options that point at the rows of a
+// picture keep their order, or they would point at the wrong rows.
+enum class TShuffle { None, Options, All };
+
+// The order one pupil sees a set in.
+struct TPresentation {
+    std::vector<int> Order;                  // the set's question indices (0-based) in the order shown
+    std::vector<std::vector<int>> Options;   // per question of the set: its option numbers (1-based) in the order shown
+};
+
+// `random(n)`: a number from 0 to n - 1.
+TPresentation Present(const TQuestionSet &set, TShuffle shuffle, const std::function<int(int)> &random);
 
 inline constexpr const char *kBuiltInTitle = "Арифметическая прогрессия";
 

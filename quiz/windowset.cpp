@@ -6,23 +6,78 @@
 #include "quiz/questions.h"
 #include "quiz/registration.h"
 #include "quiz/result.h"
+#include "quiz/setcheck.h"
+#include "quiz/setwindows.h"
 #include "quiz/timeup.h"
 
 namespace {
 
-std::vector<int> answerKey()
+std::vector<int> answerKey(const TQuizChoice &choice)
 {
     std::vector<int> key;
+    if (choice.Set) {
+        for (const TSetQuestion &question : choice.Set->Set.Questions)
+            key.push_back(question.Right);
+        return key;
+    }
     for (const TQuestion &question : kQuestions)
         key.push_back(question.Correct);
     return key;
 }
 
+int minutesOf(const TQuizChoice &choice)
+{
+    if (choice.Minutes > 0)
+        return choice.Minutes;
+    return choice.Set ? choice.Set->Set.DefaultMinutes() : 10;
+}
+
+// The set's order in the model, where it is not the set's own.
+void recordOrder(TQuizModel &quiz, const TPresentation &order)
+{
+    std::vector<int> places;
+    for (std::size_t place = 0; place < order.Order.size(); ++place)
+        if (order.Order[place] != int(place))
+            places.assign(order.Order.size(), 0);
+    if (!places.empty())
+        for (std::size_t place = 0; place < order.Order.size(); ++place)
+            places[std::size_t(order.Order[place])] = int(place + 1);
+    std::vector<std::vector<int>> options;
+    for (std::size_t q = 0; q < order.Options.size(); ++q)
+        for (std::size_t i = 0; i < order.Options[q].size(); ++i)
+            if (order.Options[q][i] != int(i + 1)) {
+                options.resize(order.Options.size());
+                options[q] = order.Options[q];
+                break;
+            }
+    quiz.SetOrder(std::move(places), std::move(options));
+}
+
 } // namespace
 
-TWindowSet::TWindowSet(TApplication &application)
-    : Quiz(answerKey())
+TWindowSet::TWindowSet(TApplication &application, const TQuizChoice &choice)
+    : Quiz(answerKey(choice), minutesOf(choice))
 {
+    if (choice.Set) {
+        Quiz.SetSet(choice.Set->Set.Title, choice.Set->Set.Sha256);
+        recordOrder(Quiz, choice.Order);
+        Form1 = application.CreateForm<TForm1>(*this);
+        for (std::size_t place = 0; place < choice.Order.Order.size(); ++place) {
+            const auto q = std::size_t(choice.Order.Order[place]);
+            // The layout of the question with its options in the order shown.
+            TSetQuestion shown = choice.Set->Set.Questions[q];
+            shown.Options.clear();
+            for (int option : choice.Order.Options[q])
+                shown.Options.push_back(choice.Set->Set.Questions[q].Options[std::size_t(option - 1)]);
+            const TSetLayout layout = LayOutSetQuestion(shown, choice.Set->Pictures[q].size());
+            SetQuestions.push_back(application.CreateForm<TSetQuestionForm>(
+                *this, layout, choice.Set->Pictures[q], int(q), int(place + 1), choice.Order.Options[q]));
+        }
+        Form7 = application.CreateForm<TForm7>(*this);
+        Form8 = application.CreateForm<TForm8>(*this);
+        Form14 = application.CreateForm<TForm14>(*this);
+        return;
+    }
     Form1 = application.CreateForm<TForm1>(*this);
     Form2 = application.CreateForm<TForm2>(*this);
     Form3 = application.CreateForm<TForm3>(*this);
@@ -51,7 +106,30 @@ std::array<TQuestionForm *, 10> TWindowSet::Questions() const
 
 void TWindowSet::HideQuizWindows(const TForm *keep) const
 {
+    if (!SetQuestions.empty()) {
+        for (TForm *form : std::initializer_list<TForm *>{Form1, Form7, Form8})
+            if (form != keep)
+                form->Hide();
+        for (TForm *form : SetQuestions)
+            if (form != keep)
+                form->Hide();
+        return;
+    }
     for (TForm *form : All())
         if (form != keep && form != Form14)
             form->Hide();
+}
+
+TForm *TWindowSet::FirstQuestion() const
+{
+    return SetQuestions.empty() ? static_cast<TForm *>(Form2) : SetQuestions.front();
+}
+
+void TWindowSet::LockQuestions() const
+{
+    for (TSetQuestionForm *question : SetQuestions)
+        question->LockOptions();
+    if (SetQuestions.empty())
+        for (TQuestionForm *question : Questions())
+            question->LockOptions();
 }
