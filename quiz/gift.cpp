@@ -7,8 +7,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace {

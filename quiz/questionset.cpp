@@ -34,6 +34,7 @@ void shuffled(std::vector<int> &items, const std::function<int(int)> &random)
 TPresentation Present(const TQuestionSet &set, TShuffle shuffle, const std::function<int(int)> &random)
 {
     TPresentation shown;
+    shown.Shuffle = shuffle;
     shown.Order.resize(set.Questions.size());
     std::iota(shown.Order.begin(), shown.Order.end(), 0);
     if (shuffle == TShuffle::All)

@@ -65,8 +65,9 @@ enum class TShuffle { None, Options, All };
 
 // The order one pupil sees a set in.
 struct TPresentation {
-    std::vector<int> Order;                  // the set's question indices (0-based) in the order shown
-    std::vector<std::vector<int>> Options;   // per question of the set: its option numbers (1-based) in the order shown
+    TShuffle Shuffle = TShuffle::None;
+    std::vector<int> Order;                // the set's question indices (0-based) in the order shown
+    std::vector<std::vector<int>> Options; // per question of the set: its option numbers (1-based) in the order shown
 };
 
 // `random(n)`: a number from 0 to n - 1.

@@ -27,30 +27,58 @@ const char *TSetWindowDesign::Keep(const QString &text)
 TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int options)
 {
     using L = TSetLayout;
-    Controls.push_back({.Kind = Label, .Name = "Label1", .Left = layout.TextBox.left(), .Top = layout.TextBox.top(),
-                        .Width = layout.TextBox.width(), .Height = std::max(1, layout.TextBox.height()),
-                        .Caption = Keep(layout.Text), .FontHeight = L::TextFont, .WordWrap = true});
+    Controls.push_back({.Kind = Label,
+                        .Name = "Label1",
+                        .Left = layout.TextBox.left(),
+                        .Top = layout.TextBox.top(),
+                        .Width = layout.TextBox.width(),
+                        .Height = std::max(1, layout.TextBox.height()),
+                        .Caption = Keep(layout.Text),
+                        .FontHeight = L::TextFont,
+                        .WordWrap = true});
     for (std::size_t i = 0; i < layout.Scripts.size(); ++i)
-        Controls.push_back({.Kind = Label, .Name = Keep(QStringLiteral("Label%1").arg(i + 2)), .Width = 6,
-                            .Height = 13, .Caption = Keep(layout.Scripts[i].Text)});
+        Controls.push_back({.Kind = Label,
+                            .Name = Keep(QStringLiteral("Label%1").arg(i + 2)),
+                            .Width = 6,
+                            .Height = 13,
+                            .Caption = Keep(layout.Scripts[i].Text)});
     if (!layout.PictureBox.isNull())
-        Controls.push_back({.Kind = Image, .Name = "Image1", .Left = layout.PictureBox.left(),
-                            .Top = layout.PictureBox.top(), .Width = layout.PictureBox.width(),
+        Controls.push_back({.Kind = Image,
+                            .Name = "Image1",
+                            .Left = layout.PictureBox.left(),
+                            .Top = layout.PictureBox.top(),
+                            .Width = layout.PictureBox.width(),
                             .Height = layout.PictureBox.height()});
     for (int i = 0; i < options; ++i) {
         const TSetLayout::TOption &option = layout.Options[std::size_t(i)];
         const bool captioned = !option.Caption.isEmpty();
-        Controls.push_back({.Kind = RadioButton, .Name = Keep(QStringLiteral("RadioButton%1").arg(i + 1)),
-                            .Left = option.Box.left(), .Top = option.Box.top(), .Width = option.Box.width(),
-                            .Height = option.Box.height(), .Caption = Keep(option.Caption),
+        Controls.push_back({.Kind = RadioButton,
+                            .Name = Keep(QStringLiteral("RadioButton%1").arg(i + 1)),
+                            .Left = option.Box.left(),
+                            .Top = option.Box.top(),
+                            .Width = option.Box.width(),
+                            .Height = option.Box.height(),
+                            .Caption = Keep(option.Caption),
                             .FontHeight = captioned ? L::OptionFont : 0,
-                            .FontColor = captioned ? TColor::clBlue : TColor::clWindowText, .TabOrder = i});
+                            .FontColor = captioned ? TColor::clBlue : TColor::clWindowText,
+                            .TabOrder = i});
     }
-    Controls.push_back({.Kind = BitBtn, .Name = "BitBtn1", .Left = kNextLeft, .Top = kNextTop, .Width = kNextWidth,
-                        .Height = kNextHeight, .Caption = "Далее", .TabOrder = options,
+    Controls.push_back({.Kind = BitBtn,
+                        .Name = "BitBtn1",
+                        .Left = kNextLeft,
+                        .Top = kNextTop,
+                        .Width = kNextWidth,
+                        .Height = kNextHeight,
+                        .Caption = "Далее",
+                        .TabOrder = options,
                         .BitKind = TBitBtnKind::bkOK});
-    Form = {Keep(QStringLiteral("Question%1").arg(place)), Keep(QStringLiteral("Вопрос %1").arg(place)), kWindowLeft,
-            kWindowTop, L::ClientWidth, L::ClientHeight, Controls};
+    Form = {Keep(QStringLiteral("Question%1").arg(place)),
+            Keep(QStringLiteral("Вопрос %1").arg(place)),
+            kWindowLeft,
+            kWindowTop,
+            L::ClientWidth,
+            L::ClientHeight,
+            Controls};
 }
 
 TSetQuestionForm::TSetQuestionForm(TApplication &application, TWindowSet &forms, const TSetLayout &layout,

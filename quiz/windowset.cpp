@@ -32,25 +32,17 @@ int minutesOf(const TQuizChoice &choice)
     return choice.Set ? choice.Set->Set.DefaultMinutes() : 10;
 }
 
-// The set's order in the model, where it is not the set's own.
+// The order shown, for the record, whenever it was shuffled (even where the
+// shuffle happened to leave it as it was).
 void recordOrder(TQuizModel &quiz, const TPresentation &order)
 {
     std::vector<int> places;
-    for (std::size_t place = 0; place < order.Order.size(); ++place)
-        if (order.Order[place] != int(place))
-            places.assign(order.Order.size(), 0);
-    if (!places.empty())
+    if (order.Shuffle == TShuffle::All) {
+        places.assign(order.Order.size(), 0);
         for (std::size_t place = 0; place < order.Order.size(); ++place)
             places[std::size_t(order.Order[place])] = int(place + 1);
-    std::vector<std::vector<int>> options;
-    for (std::size_t q = 0; q < order.Options.size(); ++q)
-        for (std::size_t i = 0; i < order.Options[q].size(); ++i)
-            if (order.Options[q][i] != int(i + 1)) {
-                options.resize(order.Options.size());
-                options[q] = order.Options[q];
-                break;
-            }
-    quiz.SetOrder(std::move(places), std::move(options));
+    }
+    quiz.SetOrder(std::move(places), order.Shuffle == TShuffle::None ? std::vector<std::vector<int>>() : order.Options);
 }
 
 } // namespace
