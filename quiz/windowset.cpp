@@ -10,6 +10,8 @@
 #include "quiz/setwindows.h"
 #include "quiz/timeup.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<int> answerKey(const TQuizChoice &choice)
@@ -51,19 +53,25 @@ TWindowSet::TWindowSet(TApplication &application, const TQuizChoice &choice)
     : Quiz(answerKey(choice), minutesOf(choice))
 {
     if (choice.Set) {
-        Quiz.SetSet(choice.Set->Set.Title, choice.Set->Set.Sha256);
-        recordOrder(Quiz, choice.Order);
+        const TLoadedSet &set = *choice.Set;
+        const TPresentation order = choice.Order.Order.size() == set.Set.Questions.size()
+            ? choice.Order
+            : Present(set.Set, TShuffle::None, [](int) { return 0; });
+        Quiz.SetSet(set.Set.Title, set.Set.Sha256);
+        recordOrder(Quiz, order);
         Form1 = application.CreateForm<TForm1>(*this);
-        for (std::size_t place = 0; place < choice.Order.Order.size(); ++place) {
-            const auto q = std::size_t(choice.Order.Order[place]);
+        for (std::size_t place = 0; place < order.Order.size(); ++place) {
+            const auto q = std::size_t(order.Order[place]);
+            const std::vector<int> &options = order.Options[q];
+            const bool asInFile = std::is_sorted(options.begin(), options.end());
             // The layout of the question with its options in the order shown.
-            TSetQuestion shown = choice.Set->Set.Questions[q];
+            TSetQuestion shown = set.Set.Questions[q];
             shown.Options.clear();
-            for (int option : choice.Order.Options[q])
-                shown.Options.push_back(choice.Set->Set.Questions[q].Options[std::size_t(option - 1)]);
-            const TSetLayout layout = LayOutSetQuestion(shown, choice.Set->Pictures[q].size());
-            SetQuestions.push_back(application.CreateForm<TSetQuestionForm>(
-                *this, layout, choice.Set->Pictures[q], int(q), int(place + 1), choice.Order.Options[q]));
+            for (int option : options)
+                shown.Options.push_back(set.Set.Questions[q].Options[std::size_t(option - 1)]);
+            const TSetLayout layout = asInFile ? set.Layouts[q] : LayOutSetQuestion(shown, set.Pictures[q].size());
+            SetQuestions.push_back(application.CreateForm<TSetQuestionForm>(*this, layout, set.Pictures[q], int(q),
+                                                                             int(place + 1), options));
         }
         Form7 = application.CreateForm<TForm7>(*this);
         Form8 = application.CreateForm<TForm8>(*this);
