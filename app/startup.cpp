@@ -154,7 +154,7 @@ TSetSettings setSettings(const TCommandLine &line)
 
 // A set that cannot be asked is refused before any window of the quiz: the
 // problems on stderr and in a window the pupil can close.
-int refuseSet(const QString &file, const QStringList &problems)
+int refuseSet(const QString &headline, const QStringList &problems)
 {
     for (const QString &problem : problems)
         std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
@@ -162,10 +162,7 @@ int refuseSet(const QString &file, const QStringList &problems)
     QStringList shown = problems.mid(0, kShown);
     if (problems.size() > kShown)
         shown << QStringLiteral("…и ещё %1").arg(problems.size() - kShown);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Тест"),
-                    QStringLiteral("Тест не начать: набор вопросов %1 с ошибками. Пригласите учителя!")
-                        .arg(QFileInfo(file).fileName()),
-                    QMessageBox::Close);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Тест"), headline, QMessageBox::Close);
     box.setInformativeText(shown.join(u'\n'));
     box.exec();
     return EXIT_FAILURE;
@@ -220,12 +217,20 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
     TQuizChoice choice;
     choice.Minutes = sets.Minutes;
     TLoadedSet loaded;
-    if (!sets.Problems.isEmpty())
-        return refuseSet(sets.SettingsFile, sets.Problems);
+    if (!sets.Problems.isEmpty()) {
+        QStringList lines;
+        for (const QString &problem : sets.Problems)
+            lines << sets.SettingsFile + QStringLiteral(": ") + problem;
+        return refuseSet(QStringLiteral("Тест не начать: ошибка в настройках %1. Пригласите учителя!")
+                             .arg(QFileInfo(sets.SettingsFile).fileName()),
+                         lines);
+    }
     if (!sets.File.isEmpty()) {
         loaded = LoadQuestionSet(sets.File);
         if (!loaded.Good())
-            return refuseSet(sets.File, ProblemLines(sets.File, loaded.Problems));
+            return refuseSet(QStringLiteral("Тест не начать: набор вопросов %1 с ошибками. Пригласите учителя!")
+                                 .arg(QFileInfo(sets.File).fileName()),
+                             ProblemLines(sets.File, loaded.Problems));
         choice.Set = &loaded;
         choice.Order = Present(loaded.Set, sets.Shuffle,
                                [](int n) { return int(QRandomGenerator::global()->bounded(n)); });

@@ -9,7 +9,10 @@
 #     mapped back through the order it says was shown, are exactly those
 #     options of the file, and the score counts the right ones among them;
 #  3. a set with a mistake: the quiz does not start; the problem stands on
-#     stderr as FILE:LINE: message, and the window saying so closes.
+#     stderr as FILE:LINE: message, and the window saying so closes;
+#  4. the set named only in the school's settings (questions/file): three
+#     windows and the result, Enter all the way; a shuffle value the program
+#     does not know: refused, naming the settings file.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -169,4 +172,26 @@ press "$WIN" Return
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 1 ] || fail "a refused set: status $EXIT_STATUS, want 1"
 log "a bad set: refused with its line"
+
+# ---- 4. the school's settings
+conf="$E2E_TMP/xdg/arithquiz/arithquiz.conf"
+printf '[questions]\nfile=%s\nminutes=2\n' "$set_file" >"$conf"
+run_quiz "$E2E_TMP/class4"
+wait_window "Арифметическая прогрессия"
+press "$WIN" Return
+for n in 1 2 3; do
+    wait_window "Вопрос $n"
+    press "$WIN" Return
+done
+leave_result
+expect_result "surname= class= score=0 shown=1"
+printf '[questions]\nfile=%s\nshuffle=sometimes\n' "$set_file" >"$conf"
+run_quiz "$E2E_TMP/class5"
+wait_window "Тест"
+grep -qxF "$conf: questions/shuffle=sometimes: допускаются none, options и all" "$E2E_TMP/stderr" ||
+    fail "an unknown shuffle value is not refused by name: $(cat "$E2E_TMP/stderr")"
+press "$WIN" Return
+wait_program_exit 20
+[ "$EXIT_STATUS" -eq 1 ] || fail "a refused setting: status $EXIT_STATUS, want 1"
+log "the school's settings: the set from questions/file; an unknown shuffle refused"
 exit 0
