@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
 #include "app/commandline.h"
+#include "app/sessionbus.h"
 #include "frame/application.h"
 #include "frame/form.h"
-#include "app/sessionbus.h"
 #include "quiz/plural.h"
 #include "quiz/setcheck.h"
 #include "quiz/setexport.h"
@@ -130,8 +130,8 @@ TSetSettings setSettings(const TCommandLine &line)
                              QStringLiteral("arithquiz"));
     TSetSettings chosen;
     chosen.SettingsFile = settings.fileName();
-    chosen.File = line.Questions.isEmpty() ? settings.value(QStringLiteral("questions/file")).toString()
-                                           : line.Questions;
+    chosen.File =
+        line.Questions.isEmpty() ? settings.value(QStringLiteral("questions/file")).toString() : line.Questions;
     chosen.Minutes = line.Minutes;
     const QString minutes = settings.value(QStringLiteral("questions/minutes")).toString();
     if (chosen.Minutes == 0 && !minutes.isEmpty()) {
@@ -232,8 +232,8 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
                                  .arg(QFileInfo(sets.File).fileName()),
                              ProblemLines(sets.File, loaded.Problems));
         choice.Set = &loaded;
-        choice.Order = Present(loaded.Set, sets.Shuffle,
-                               [](int n) { return int(QRandomGenerator::global()->bounded(n)); });
+        choice.Order =
+            Present(loaded.Set, sets.Shuffle, [](int n) { return int(QRandomGenerator::global()->bounded(n)); });
     }
     TWindowSet Forms(Application, choice);
 

@@ -71,7 +71,7 @@ TWindowSet::TWindowSet(TApplication &application, const TQuizChoice &choice)
                 shown.Options.push_back(set.Set.Questions[q].Options[std::size_t(option - 1)]);
             const TSetLayout layout = asInFile ? set.Layouts[q] : LayOutSetQuestion(shown, set.Pictures[q].size());
             SetQuestions.push_back(application.CreateForm<TSetQuestionForm>(*this, layout, set.Pictures[q], int(q),
-                                                                             int(place + 1), options));
+                                                                            int(place + 1), options));
         }
         Form7 = application.CreateForm<TForm7>(*this);
         Form8 = application.CreateForm<TForm8>(*this);

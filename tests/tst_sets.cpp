@@ -144,7 +144,8 @@ void TestSets::accepted_data()
                                      << "f.png" << QStringList{"1", "2"} << 1;
     QTest::addRow("html: a picture amid the text, one space left")
         << QByteArray("[html]Какая из точек <img src=\"f.png\"> лежит  на прямой? {=1 ~2}") << ""
-        << "Какая из точек лежит  на прямой?" << "f.png" << QStringList{"1", "2"} << 1;
+        << "Какая из точек лежит  на прямой?"
+        << "f.png" << QStringList{"1", "2"} << 1;
     QTest::addRow("html: a picture with a space and a brace in its name")
         << QByteArray("[html]Что? <img src=\"рис \\{1\\}.png\"> {=1 ~2}") << ""
         << "Что?"
