@@ -1,3 +1,5 @@
+// A bitmap button with the stock glyphs of OK and Abort: OK is its window's
+// default button; a held key or the second half of a double click presses nothing.
 #pragma once
 
 #include "frame/keys.h"

@@ -1,3 +1,4 @@
+// A single-line edit box.
 #pragma once
 
 #include "frame/keys.h"

@@ -1,3 +1,4 @@
+// A group box: an etched frame with its title, holding controls of its own.
 #pragma once
 
 #include <QGroupBox>

@@ -1,3 +1,5 @@
+// A picture control: a decoded JPEG drawn at its place, stretched to the
+// control's size when asked, scaled once on the picture worker.
 #pragma once
 
 #include "frame/jpeg.h"

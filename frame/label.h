@@ -1,3 +1,4 @@
+// A self-sizing, opaque label (see TLabel).
 #pragma once
 
 #include <QLabel>

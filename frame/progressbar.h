@@ -1,3 +1,4 @@
+// The progress bar: its position kept within 0 to Max, drawn the classic way.
 #pragma once
 
 #include <QProgressBar>

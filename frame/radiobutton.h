@@ -1,3 +1,6 @@
+// An option: OnClick fires exactly when it becomes the chosen one, by mouse
+// or keyboard, never for the option that is cleared; the whole box takes a
+// click, and a disabled option keeps its mark.
 #pragma once
 
 #include "frame/keys.h"

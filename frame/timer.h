@@ -1,3 +1,4 @@
+// The timer: Interval 0 stops the ticks, and setting the value it already has changes nothing.
 #pragma once
 
 #include "frame/keys.h"

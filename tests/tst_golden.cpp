@@ -61,8 +61,10 @@ QStringList windowTable(Quiz &quiz)
     QStringList lines;
     for (TForm *form : quiz.Forms.All()) {
         form->Show();
-        QTest::qWaitForWindowExposed(form);
-        lines << QStringLiteral("window %1 %2 \"%3\"").arg(form->objectName(), rect(form->frameGeometry()), form->Caption());
+        if (!QTest::qWaitForWindowExposed(form))
+            lines << QStringLiteral("%1 was not shown").arg(form->objectName());
+        lines << QStringLiteral("window %1 %2 \"%3\"")
+                     .arg(form->objectName(), rect(form->frameGeometry()), form->Caption());
         for (const TControlDesign &design : form->Design().Controls) {
             QObject *control = form->findChild<QObject *>(QString::fromLatin1(design.Name));
             auto *widget = qobject_cast<QWidget *>(control);
