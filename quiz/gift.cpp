@@ -152,7 +152,6 @@ public:
 
     TRichText Text() const { return m_text; }
     QString Picture() const { return m_picture; }
-    qsizetype PictureAt() const { return m_base + m_pictureAt; }
 
 private:
     TFailure Fail(qsizetype at, const QString &message) const { return {m_base + at, message}; }
@@ -288,7 +287,6 @@ private:
         if (suffix != u"png" && suffix != u"jpg" && suffix != u"jpeg")
             return Fail(at, QStringLiteral("картинка %1 не PNG и не JPEG").arg(q(src)));
         m_picture = src;
-        m_pictureAt = at;
         m_afterPicture = true;
         return std::nullopt;
     }
@@ -340,7 +338,6 @@ private:
     qsizetype m_scriptAt = 0;
     bool m_newRun = false;
     QString m_picture;
-    qsizetype m_pictureAt = 0;
     bool m_afterPicture = false;
 };
 
