@@ -120,7 +120,7 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
         }
         for (const TRun &run : option) {
             if (run.Kind == TKind::Text) {
-                placed.Caption += run.Text;
+                placed.Caption += QString(run.Text).replace(u'&', QStringLiteral("&&"));
                 continue;
             }
             const QString script = scriptCharacters(run.Text, run.Kind == TKind::Sup);
@@ -135,7 +135,7 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
         if (placed.Box.right() > L::Right)
             layout.Problems << QStringLiteral("вариант %1 %2 не помещается в окно по ширине: сократите его")
                                    .arg(i + 1)
-                                   .arg(quoted(placed.Caption));
+                                   .arg(quoted(QString(placed.Caption).replace(QStringLiteral("&&"), QStringLiteral("&"))));
         layout.Options.push_back(placed);
     }
 

@@ -35,7 +35,7 @@ struct TSetLayout {
         int After = 0; // position in Text of the character it follows
     };
     struct TOption {
-        QString Caption;
+        QString Caption; // as the option button takes it: a & of the text doubled, so that it marks no shortcut
         QRect Box;
     };
 

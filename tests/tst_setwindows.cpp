@@ -30,7 +30,7 @@ constexpr char kThree[] =
     "\n"
     "Чему равна сумма 1 + 3 + 5 + 7? {~12 =16 ~7}\n"
     "\n"
-    "Какая точка лежит на прямой? {~A =C}\n";
+    "Какая точка лежит на прямой? {~A & B =C}\n";
 
 // A set file written into `dir`, loaded as the quiz loads it.
 TLoadedSet loadSet(const QTemporaryDir &dir, const QByteArray &gift)
@@ -184,6 +184,8 @@ void TestSetWindows::rulesClockAndTimeOutFollowTheSet()
         QStringLiteral("Далее Вам будут представлены 3 вопроса, на которые будут отведены 3 минуты. ")));
     QCOMPARE(quiz.Forms.Form7->Label8->Caption(), QStringLiteral("2"));
     QCOMPARE(quiz.Forms.Form7->ProgressBar1->Max(), 180000);
+    // An ampersand of an option is shown as itself, not as a shortcut mark.
+    QCOMPARE(quiz.Forms.SetQuestions[2]->Options()[0]->text(), QStringLiteral("A && B"));
     RealTicksHeld held(quiz.Forms.Form7->Timer1);
     quiz.Start();
     quiz.Answer(1);
