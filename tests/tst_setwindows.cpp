@@ -3,6 +3,7 @@
 // answer back to the file's own options; the rules, the clock and the
 // time-out follow the set's count and minutes.
 #include "quiz/clock.h"
+#include "quiz/questions.h"
 #include "quiz/registration.h"
 #include "quiz/result.h"
 #include "quiz/setcheck.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void exportedBuiltInSetShowsAndScoresAsTheBuiltIn();
     void shuffledRecordMapsBackToTheFile_data();
     void shuffledRecordMapsBackToTheFile();
+    void windowsStandWhereTheDesignsPutThings();
     void rulesClockAndTimeOutFollowTheSet();
     void builtInTenWithAnotherLimit();
 };
@@ -173,6 +175,39 @@ void TestSetWindows::shuffledRecordMapsBackToTheFile()
     }
     // The file's right options are 1, 2, 2.
     QCOMPARE(record.Answers[1].Right, chosen[1] == 2);
+}
+
+// The designed measures: the text at 8, 9 in a box 672 wide; the options 24
+// pixels apart from 88 (a text of one or two lines leaves more than 21 above
+// them); Next at 592, 328; the picture at 40, 88, the options 21 under it.
+void TestSetWindows::windowsStandWhereTheDesignsPutThings()
+{
+    QTemporaryDir dir;
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QVERIFY(picture.save(dir.filePath(QStringLiteral("p.png"))));
+    const TLoadedSet set = loadSet(dir, QByteArray(kThree) + "\n[html]Где? <img src=\"p.png\"> {=1 ~2}\n");
+    QVERIFY2(set.Good(), qPrintable(ProblemLines("set.gift", set.Problems).join(u'\n')));
+    SetQuiz quiz(set, TShuffle::None);
+    const TSetQuestionForm *first = quiz.Forms.SetQuestions[0];
+    QCOMPARE(first->size(), QSize(700, 400));
+    QCOMPARE(first->Label1->geometry(), QRect(8, 9, 672, 27)); // one line of the stand-in face
+    QCOMPARE(first->BitBtn1->geometry(), QRect(592, 328, 75, 25));
+    // Question 2 of the built-in ten has its options where this one should:
+    // left 24, tops 88, 112, 136 and 160 in its design.
+    TApplication builtInApplication;
+    TWindowSet builtIn(builtInApplication);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TRadioButton *designed = builtIn.Form3->Options()[i];
+        QCOMPARE(first->Options()[i]->pos(), designed->pos());
+        QCOMPARE(first->Options()[i]->height(), designed->height());
+    }
+    const TSetQuestionForm *fourth = quiz.Forms.SetQuestions[3];
+    QCOMPARE(fourth->Control<TImage>("Image1")->geometry(), QRect(40, 88, 120, 60));
+    // 21 under the picture, 24 apart, as the designed options stand (a few
+    // pixels higher, where the option button fits its taller caption).
+    QCOMPARE(fourth->Options()[1]->y() - fourth->Options()[0]->y(), 24);
+    QCOMPARE(fourth->Options()[0]->y() - first->Options()[0]->y(), 169 - 88);
 }
 
 void TestSetWindows::rulesClockAndTimeOutFollowTheSet()
