@@ -4,6 +4,7 @@
 #include "frame/font.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -93,6 +94,12 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
     TSetLayout layout;
     layOutText(question.Text, layout);
     layout.TextBox = QRect(L::TextLeft, L::TextTop, L::TextWidth, layout.Text.isEmpty() ? 0 : textHeight(layout.Text));
+    // Lines break between words only: a word wider than the box would be cut.
+    const QFontMetrics textFont(DesignFont(L::TextFont));
+    for (const QString &word : layout.Text.split(QRegularExpression(QStringLiteral("[ \\n]")), Qt::SkipEmptyParts))
+        if (textFont.horizontalAdvance(word) > L::TextWidth)
+            layout.Problems << QStringLiteral("слово %1 шире окна: разбейте его пробелом")
+                                   .arg(quoted(QString(word).replace(QChar(0xa0), QString())));
     int top = std::max(L::FirstRow, layout.TextBox.bottom() + 1 + L::Gap);
 
     const bool rows = !question.Options.empty() && question.Options.front().empty();

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void pictures();
     void textOneWordTooLongIsRefused();
     void optionTooWideIsRefused();
+    void wordWiderThanTheWindowIsRefused();
     void problemLines();
 };
 
@@ -499,6 +500,18 @@ void TestSets::optionTooWideIsRefused()
     QCOMPARE(LayOutSetQuestion(question, {}).Problems,
              QStringList{"вариант 2 «ширина ширина ширина ширина ширина ширина ширина ширина ширина» не помещается "
                          "в окно по ширине: сократите его"});
+}
+
+void TestSets::wordWiderThanTheWindowIsRefused()
+{
+    TSetQuestion question;
+    question.Text = {{TRun::TKind::Text, QStringLiteral("Слово ") + QString(60, u'ж')}};
+    question.Options = {{{TRun::TKind::Text, QStringLiteral("1")}}, {{TRun::TKind::Text, QStringLiteral("2")}}};
+    question.Right = 1;
+    QCOMPARE(LayOutSetQuestion(question, {}).Problems,
+             QStringList{QStringLiteral("слово «%1» шире окна: разбейте его пробелом").arg(QString(60, u'ж'))});
+    question.Text.front().Text = QStringLiteral("Слово ") + QString(30, u'ж');
+    QCOMPARE(LayOutSetQuestion(question, {}).Problems, QStringList());
 }
 
 void TestSets::problemLines()
