@@ -1,9 +1,51 @@
 #include "app/commandline.h"
 
+#include "frame/texts.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
+
+// An option as it is written on the command line: --results, -h.
+QString written(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// What the parser refused, in the program's words (the parser's own are
+// English only).
+QString parseError(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return Say("TCommandLine", "Unknown option '%1'.").arg(written(parser.unknownOptionNames().constFirst()));
+    const QString error = parser.errorText();
+    const QString name = QRegularExpression(QStringLiteral("'-*([^']*)'")).match(error).captured(1);
+    if (error.startsWith(QLatin1String("Missing value")))
+        return (name == QLatin1String("results") || name == QLatin1String("summary")
+                    ? Say("TCommandLine", "%1 needs a folder.")
+                    : Say("TCommandLine", "%1 needs a value."))
+            .arg(written(name));
+    if (error.startsWith(QLatin1String("Unexpected value")))
+        return Say("TCommandLine", "%1 takes no value.").arg(written(name));
+    return error;
+}
+
+// The first of the program's options given more than once, or none.
+const QCommandLineOption *repeated(const QCommandLineParser &parser, const QList<const QCommandLineOption *> &options)
+{
+    const QStringList given = parser.optionNames();
+    for (const QCommandLineOption *option : options) {
+        qsizetype times = 0;
+        for (const QString &name : option->names())
+            times += given.count(name);
+        if (times > 1)
+            return option;
+    }
+    return nullptr;
+}
 
 // Options QGuiApplication and QApplication read themselves; accepted here so
 // that they reach Qt, and kept out of the usage.
@@ -26,11 +68,13 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption questions(QStringLiteral("questions"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption minutes(QStringLiteral("minutes"), QString(), QStringLiteral("N"));
     const QCommandLineOption check(QStringLiteral("check-questions"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption exportSet(QStringLiteral("export-questions"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, results, summary, csv, questions, minutes, check, exportSet});
+    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, questions, minutes, check, exportSet});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -49,9 +93,13 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return line;
     };
     if (!parser.parse(arguments))
-        return refuse(parser.errorText());
+        return refuse(parseError(parser));
     if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+        return refuse(Say("TCommandLine", "Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    // Given twice, which one was meant is a guess: neither is taken.
+    if (const QCommandLineOption *twice = repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf,
+                                                            &questions, &minutes, &check, &exportSet}))
+        return refuse(Say("TCommandLine", "%1 is given more than once.").arg(written(twice->names().constLast())));
     if (parser.isSet(help)) {
         line.Action = TCommandLine::TAction::Help;
         return line;
@@ -62,34 +110,44 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     }
     for (const QCommandLineOption *option : {&results, &summary, &exportSet})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
-            return refuse(QStringLiteral("--%1 needs a folder.").arg(option->names().constFirst()));
-    for (const QCommandLineOption *option : {&questions, &check})
-        if (parser.isSet(*option) && parser.value(*option).isEmpty())
-            return refuse(QStringLiteral("--%1 needs a file.").arg(option->names().constFirst()));
-    for (const QCommandLineOption *option : {&questions, &minutes, &check, &exportSet})
-        if (parser.values(*option).size() > 1)
-            return refuse(QStringLiteral("--%1 is given twice.").arg(option->names().constFirst()));
-    int given = 0;
+            return refuse(Say("TCommandLine", "%1 needs a folder.").arg(written(option->names().constFirst())));
+    if (parser.isSet(summary) && parser.isSet(results))
+        return refuse(Say("TCommandLine", "--summary and --results do not go together."));
+    int actions = 0;
     for (const QCommandLineOption *option : {&summary, &check, &exportSet})
-        given += parser.isSet(*option) ? 1 : 0;
-    if (given > 1)
-        return refuse(QStringLiteral("--summary, --check-questions and --export-questions do not go together."));
-    if ((parser.isSet(check) || parser.isSet(exportSet))
+        actions += parser.isSet(*option) ? 1 : 0;
+    if (actions > 1)
+        return refuse(Say("TCommandLine", "--summary, --check-questions and --export-questions do not go together."));
+    if ((parser.isSet(summary) || parser.isSet(check) || parser.isSet(exportSet))
         && (parser.isSet(results) || parser.isSet(questions) || parser.isSet(minutes)))
-        return refuse(QStringLiteral("--check-questions and --export-questions take no other option."));
+        return refuse(Say("TCommandLine", "--questions and --minutes go only with the quiz itself, as --results does."));
     if (parser.isSet(minutes)) {
         bool number = false;
         line.Minutes = parser.value(minutes).toInt(&number);
         if (!number || line.Minutes < 1 || line.Minutes > 300)
-            return refuse(QStringLiteral("--minutes needs a whole number of minutes from 1 to 300."));
+            return refuse(Say("TCommandLine", "--minutes needs a whole number of minutes from 1 to 300."));
     }
-    if (parser.isSet(summary) && (parser.isSet(results) || parser.isSet(questions) || parser.isSet(minutes)))
-        return refuse(QStringLiteral("--summary and --results do not go together."));
-    if (parser.isSet(csv) && !parser.isSet(summary))
-        return refuse(QStringLiteral("--csv goes with --summary DIR."));
-    line.Results = parser.value(results);
+    for (const QCommandLineOption *option : {&xlsx, &pdf, &questions, &check})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return refuse(Say("TCommandLine", "%1 needs a file.").arg(written(option->names().constFirst())));
+    for (const QCommandLineOption *option : {&csv, &xlsx, &pdf})
+        if (parser.isSet(*option) && !parser.isSet(summary))
+            return refuse(Say("TCommandLine", "%1 goes with --summary DIR.").arg(written(option->names().constFirst())));
+    if (parser.isSet(csv) && (parser.isSet(xlsx) || parser.isSet(pdf)))
+        return refuse(Say("TCommandLine", "--csv does not go with --xlsx or --pdf."));
+    if (parser.isSet(results)) {
+        const QFileInfo folder(parser.value(results));
+        if (folder.exists() && !folder.isDir())
+            return refuse(
+                Say("TCommandLine", "--results names %1, which is a file, not a folder.").arg(parser.value(results)));
+        // Taken from where the program was started, once: the record goes
+        // into the same folder however long the quiz runs.
+        line.Results = folder.absoluteFilePath();
+    }
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
+    line.Xlsx = parser.value(xlsx);
+    line.Pdf = parser.value(pdf);
     line.Questions = parser.isSet(check) ? parser.value(check) : parser.value(questions);
     line.Export = parser.value(exportSet);
     if (!line.Summary.isEmpty())
@@ -103,30 +161,40 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
 
 QString UsageText()
 {
-    return QStringLiteral("Usage: arithquiz [--results DIR] [--questions FILE] [--minutes N]\n"
-                          "       arithquiz --summary DIR [--csv]\n"
-                          "       arithquiz --check-questions FILE\n"
-                          "       arithquiz --export-questions DIR\n"
-                          "A timed classroom quiz on arithmetic progressions (in Russian).\n"
-                          "\n"
-                          "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
-                          "                  without it, the folder set as results/folder in\n"
-                          "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
-                          "                  is written\n"
-                          "  --questions FILE  the question set (GIFT) to ask instead of the built-in ten;\n"
-                          "                  without it, questions/file in the same settings file\n"
-                          "  --minutes N     the time limit (default: 10 for the built-in ten, one minute\n"
-                          "                  a question for another set; questions/minutes in the settings)\n"
-                          "  --check-questions FILE  print every problem of the question set FILE and exit\n"
-                          "                  (status 0 when there is none)\n"
-                          "  --export-questions DIR  write the built-in ten into DIR as a GIFT file with\n"
-                          "                  its picture, a start for a set of one's own\n"
-                          "  --summary DIR   print the class table of the results in DIR and exit\n"
-                          "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
-                          "  -h, --help      print this and exit\n"
-                          "  -v, --version   print the version and exit\n"
-                          "\n"
-                          "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
+    return Say("TCommandLine",
+               "Usage: arithquiz [--results DIR]\n"
+               "       arithquiz [--results DIR] [--questions FILE] [--minutes N]\n"
+               "       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]\n"
+               "       arithquiz --check-questions FILE\n"
+               "       arithquiz --export-questions DIR\n"
+               "A timed classroom quiz on arithmetic progressions (in Russian).\n"
+               "\n"
+               "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
+               "                  without it, the folder set as results/folder in\n"
+               "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
+               "                  is written\n"
+               "  --questions FILE  the question set (GIFT) to ask instead of the built-in ten;\n"
+               "                  without it, questions/file in the same settings file\n"
+               "  --minutes N     the time limit (default: 10 for the built-in ten, one minute\n"
+               "                  a question for another set; questions/minutes in the settings)\n"
+               "  --check-questions FILE  print every problem of the question set FILE and exit\n"
+               "                  (status 0 when there is none)\n"
+               "  --export-questions DIR  write the built-in ten into DIR as a GIFT file with\n"
+               "                  its picture, a start for a set of one's own\n"
+               "  --summary DIR   print the class table of the results in DIR and exit\n"
+               "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+               "  --xlsx FILE     with --summary: write the class table and the question\n"
+               "                  analysis into the workbook FILE instead\n"
+               "  --pdf FILE      with --summary: write the class report (A4) into FILE instead\n"
+               "  -h, --help      print this and exit\n"
+               "  -v, --version   print the version and exit\n"
+               "\n"
+               "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
+}
+
+QString CommandLineErrorLine(const QString &error)
+{
+    return Say("TCommandLine", "arithquiz: %1 Try 'arithquiz --help'.").arg(error);
 }
 
 QByteArray PreferredPlatform(const std::function<QByteArray(const char *)> &env)

@@ -18,15 +18,21 @@ struct TCommandLine {
     QString Export;    // --export-questions DIR: where the built-in set goes as a GIFT file
     QString Summary; // --summary DIR: the folder whose records make the class table
     bool Csv = false;
-    QString Error; // one line saying what is wrong, for TAction::Error
+    QString Xlsx;  // --xlsx FILE: with --summary, the workbook to write instead of printing
+    QString Pdf;   // --pdf FILE: with --summary, the printed report to write instead of printing
+    QString Error; // one line saying what is wrong, for TAction::Error, in the user's language
 };
 
 // `arguments` as the program got them, the program's own path first. Qt's
 // own options (-platform, -display, -style, ...) are accepted and left to Qt.
+// A relative --results folder is made absolute from the current folder.
 TCommandLine ParseCommandLine(const QStringList &arguments);
 
-// The short usage that --help prints.
+// The short usage that --help prints, in the user's language.
 QString UsageText();
+
+// The line on stderr for a command line that is refused.
+QString CommandLineErrorLine(const QString &error);
 
 // The platform plugin the program asks Qt for, or empty to leave Qt's own
 // choice. Only X11 lets a program place its windows, so on a Wayland session

@@ -2,8 +2,10 @@
 
 #include "app/commandline.h"
 #include "app/sessionbus.h"
+#include "app/singleinstance.h"
 #include "frame/application.h"
 #include "frame/form.h"
+#include "frame/texts.h"
 #include "quiz/plural.h"
 #include "quiz/setcheck.h"
 #include "quiz/setexport.h"
@@ -12,6 +14,8 @@
 #include "results/summary.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRandomGenerator>
@@ -31,24 +35,54 @@
 
 namespace {
 
+void printLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
 QtMessageHandler g_qtHandler = nullptr;
 
-// Without a display Qt gives up with a fatal message and aborts; the quiz
-// says why in one line and ends with a plain failure code instead.
+// What Qt said while the application object was being made, held back: when
+// no display can be opened, Qt's platform plugin loader says so in several
+// lines of advice meant for a program's packager ("Reinstalling the
+// application may fix this problem") and then gives up with a fatal message;
+// the quiz says why in one line of its own instead and ends with status 1.
+// Once the application stands, what was held back is passed on.
+struct HeldMessage {
+    QtMsgType Type;
+    QString Category;
+    QString Text;
+};
+QList<HeldMessage> g_held;
+
 // Started without a session (as root from a console, over su), Qt warns that
 // XDG_RUNTIME_DIR is not set while it looks for a sandbox's marker file and
 // falls back to a folder of its own under /tmp. The quiz keeps nothing there,
 // so the warning is only noise at start-up and is dropped.
-void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void holdingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\nThe quiz cannot start: no display could be opened.\n",
-                     qPrintable(message));
+        const QByteArray display = qgetenv("DISPLAY");
+        printLine(display.isEmpty()
+                      ? Say("RunQuiz",
+                            "arithquiz: no display could be opened (DISPLAY is not set); "
+                            "the quiz needs one.")
+                      : Say("RunQuiz", "arithquiz: no display could be opened (DISPLAY=%1); the quiz needs one.")
+                            .arg(QString::fromLocal8Bit(display)));
         std::_Exit(EXIT_FAILURE);
     }
     if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
-    g_qtHandler(type, context, message);
+    g_held.append({type, QString::fromUtf8(context.category), message});
+}
+
+void passHeldMessages()
+{
+    for (const HeldMessage &held : std::exchange(g_held, {})) {
+        const QByteArray category = held.Category.toUtf8();
+        const QMessageLogContext context(nullptr, 0, nullptr, category.isEmpty() ? nullptr : category.constData());
+        g_qtHandler(held.Type, context, held.Text);
+    }
 }
 
 int g_signalPipe[2] = {-1, -1};
@@ -105,12 +139,22 @@ private:
     int m_caught = 0;
 };
 
-// The results folder the school set for every machine, or none.
-QString systemResultsFolder()
+// The results folder the school set for every machine, or none. A relative
+// one would be taken from whatever folder the program happens to start in, so
+// it is refused: `error` says so, and the result is empty.
+QString systemResultsFolder(QString &error)
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("arithquiz"),
                              QStringLiteral("arithquiz"));
-    return settings.value(QStringLiteral("results/folder")).toString();
+    const QString folder = settings.value(QStringLiteral("results/folder")).toString();
+    if (!folder.isEmpty() && QDir::isRelativePath(folder)) {
+        error = Say("RunQuiz",
+                    "arithquiz: the results folder \"%1\" in %2 is not a full path; "
+                    "write it from the root, as /srv/results")
+                    .arg(folder, settings.fileName());
+        return {};
+    }
+    return folder;
 }
 
 // The question set a run asks: the command line's, else the school's
@@ -173,8 +217,11 @@ int refuseSet(const QString &headline, const QStringList &problems)
 int CheckQuestions(int &argc, char **argv, const QString &file)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_qtHandler = qInstallMessageHandler(messageHandler);
+    g_qtHandler = qInstallMessageHandler(holdingHandler);
     QApplication qt(argc, argv);
+    QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); // its warning dropped, as at start-up
+    qInstallMessageHandler(g_qtHandler);
+    passHeldMessages();
     const TLoadedSet loaded = LoadQuestionSet(file);
     if (!loaded.Good()) {
         for (const QString &problem : ProblemLines(file, loaded.Problems))
@@ -199,13 +246,46 @@ int ExportQuestions(const QString &folder)
 int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetSettings &sets,
                const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
-    g_qtHandler = qInstallMessageHandler(messageHandler);
+    g_qtHandler = qInstallMessageHandler(holdingHandler);
     QApplication qt(argc, argv);
+    // Asked for while Qt's warning about a missing XDG_RUNTIME_DIR is dropped.
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     qInstallMessageHandler(g_qtHandler);
+    passHeldMessages();
+
+    // Before the application is named: the lock file records the program's
+    // own file name, which is what tells a killed quiz's lock from a live one.
+    std::unique_ptr<TSingleInstance> single;
+    if (const QString display =
+            DisplayKey(QGuiApplication::platformName(), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
+        !display.isEmpty() && !runtimeFolder.isEmpty()) {
+        single = std::make_unique<TSingleInstance>(runtimeFolder, display);
+        switch (single->Start(3000)) {
+        case TSingleInstance::TStart::First:
+            break;
+        case TSingleInstance::TStart::Forwarded:
+            return EXIT_SUCCESS; // the quiz that runs is in front now
+        case TSingleInstance::TStart::NoAnswer:
+            printLine(Say("RunQuiz",
+                          "arithquiz: a quiz is already running on this display but does not answer "
+                          "(its lock: %1)")
+                          .arg(single->LockPath()));
+            return EXIT_FAILURE;
+        case TSingleInstance::TStart::NoLock:
+            // The quiz still runs: a pupil is not kept from it by the runtime folder.
+            printLine(Say("RunQuiz", "arithquiz: cannot make the lock %1; a second quiz on this display "
+                                     "will not be noticed")
+                          .arg(single->LockPath()));
+            single.reset();
+            break;
+        }
+    }
     FindSessionBusWithoutStartingOne();
 
     // Who the program is: the one place that names it.
     TApplication Application;
+    if (single)
+        single->Listen([&Application] { Application.BringForward(); });
     Application.SetTitle(QStringLiteral("Тест"));
     // The desktop entry packaging/ru.school.ArithmeticQuiz.desktop names this
     // window class as its StartupWMClass.
@@ -246,8 +326,8 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
         place.Machine = QSysInfo::machineHostName();
         place.Version = QStringLiteral(ARITHQUIZ_VERSION);
         if (!QFileInfo(resultsFolder).isDir())
-            std::fprintf(stderr, "arithquiz: the results folder %s does not exist; results go to %s\n",
-                         qPrintable(resultsFolder), qPrintable(place.Fallback));
+            printLine(Say("RunQuiz", "arithquiz: the results folder %1 does not exist; results go to %2")
+                          .arg(resultsFolder, place.Fallback));
         results = std::make_unique<TResults>(Forms.Quiz, std::move(place));
         signalWatch = std::make_unique<SignalWatch>([&Application] { Application.Terminate(); });
         QObject::connect(&qt, &QGuiApplication::commitDataRequest, results.get(),
@@ -273,6 +353,8 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
 {
+    // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
+    LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -285,11 +367,19 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         std::printf("arithquiz %s\n", ARITHQUIZ_VERSION);
         return EXIT_SUCCESS;
     case TCommandLine::TAction::Error:
-        std::fprintf(stderr, "arithquiz: %s Try 'arithquiz --help'.\n", qPrintable(line.Error));
+        printLine(CommandLineErrorLine(line.Error));
         return 2;
     case TCommandLine::TAction::Summary: {
         QByteArray out;
         QByteArray errors;
+        if (!line.Xlsx.isEmpty() || !line.Pdf.isEmpty()) {
+            // The report's fonts need a GUI application, never a display.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication application(argc, argv);
+            const int status = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors);
+            std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+            return status;
+        }
         const int status = PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table,
                                         out, errors);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
@@ -307,7 +397,15 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
-    const QString folder = line.Results.isEmpty() ? systemResultsFolder() : line.Results;
+    QString folder = line.Results;
+    if (folder.isEmpty()) {
+        QString error;
+        folder = systemResultsFolder(error);
+        if (!error.isEmpty()) {
+            printLine(error);
+            return EXIT_FAILURE;
+        }
+    }
     const TSetSettings sets = setSettings(line);
 
     int caught = 0;

@@ -2,8 +2,8 @@
 // default button; a held key or the second half of a double click presses nothing.
 #pragma once
 
-#include "frame/keys.h"
 #include "frame/design.h"
+#include "frame/keys.h"
 
 #include <QPushButton>
 
@@ -24,7 +24,7 @@ public:
     // Its window was shown at input time `time` (the time stamp of the input
     // that led to it; 0: unknown). A mouse press within the double-click
     // interval after it is the second half of a click meant for what was
-    // there before, and presses nothing. Keys are not affected.
+    // there before, and presses nothing. (Keys: see TForm::JustShown.)
     void WindowShown(quint64 time) { m_shownAt = time; }
 
 protected:

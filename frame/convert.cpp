@@ -20,7 +20,10 @@ QString DateToStr()
 
 QString DateToStr(const QDate &date)
 {
-    return QLocale::system().toString(date, QLocale::ShortFormat);
+    // The program speaks Russian only, so its date is the Russian short form
+    // whatever the machine's locale (under C it would read "20 Dec 2026").
+    static const QLocale russian(QLocale::Russian, QLocale::Russia);
+    return russian.toString(date, QStringLiteral("dd.MM.yyyy"));
 }
 
 bool IsLineBreak(QChar c)

@@ -11,9 +11,10 @@ QString IntToStr(int value);
 // Reads decimal text as an integer; text that is not one reads as 0.
 int StrToInt(const QString &text);
 
-// Today's local date in the system's short date format.
+// Today's local date in the Russian short format, dd.MM.yyyy, whatever the
+// machine's locale.
 QString DateToStr();
-// A date in the system's short date format.
+// A date in the Russian short format, dd.MM.yyyy.
 QString DateToStr(const QDate &date);
 
 // The mandatory breaks of Unicode's line breaking rules: where a text's line

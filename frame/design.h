@@ -19,19 +19,20 @@ struct TControlDesign {
     TControlKind Kind;
     const char *Name;
     int Left = 0, Top = 0, Width = 0, Height = 0;
-    const char *Caption = "";  // UTF-8
+    const char *Caption = ""; // UTF-8
     int FontHeight = 0;
     TColor FontColor = TColor::clWindowText;
-    int TabOrder = -1;          // -1: not in the tab order
+    int TabOrder = -1;            // -1: not in the tab order
     const char *Parent = nullptr; // name of the group box holding it, if any
-    bool WordWrap = false;      // labels
+    bool WordWrap = false;        // labels
     TBitBtnKind BitKind = TBitBtnKind::bkCustom;
     const char *Picture = nullptr; // resource path of a JPEG picture
-    bool Stretch = false;       // pictures
-    int Max = 100;              // progress bar
-    int Position = 0;           // progress bar
+    bool Stretch = false;          // pictures
+    int Max = 100;                 // progress bar
+    int Position = 0;              // progress bar
     bool Visible = true;
     const char *FocusControl = nullptr; // labels: the control the label names, for screen readers
+    const char *Unit = nullptr;         // labels: the label of the unit this number stands before
 };
 
 struct TFormDesign {

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QStyleHints>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
@@ -58,6 +59,9 @@ TForm::TForm(TApplication &application, const TFormDesign &design)
     for (const TControlDesign &control : design.Controls)
         if (control.FocusControl)
             Control<TLabel>(control.Name)->setBuddy(Control<QWidget>(control.FocusControl));
+    for (const TControlDesign &control : design.Controls)
+        if (control.Unit)
+            Control<TLabel>(control.Name)->SetUnit(Control<TLabel>(control.Unit));
 
     std::stable_sort(m_tabOrder.begin(), m_tabOrder.end(), [](QWidget *a, QWidget *b) {
         return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
@@ -74,8 +78,8 @@ QObject *TForm::FindControl(const char *name, const QMetaObject &kind) const
     if (!control)
         qFatal("%s has no control %s (a %s wanted)", qPrintable(objectName()), name, kind.className());
     if (!kind.cast(control))
-        qFatal("%s: control %s is a %s, not a %s", qPrintable(objectName()), name,
-               control->metaObject()->className(), kind.className());
+        qFatal("%s: control %s is a %s, not a %s", qPrintable(objectName()), name, control->metaObject()->className(),
+               kind.className());
     return control;
 }
 
@@ -241,9 +245,9 @@ void TForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) // before the window is mapped
         PrepareForDesktop(this, testAttribute(Qt::WA_ShowWithoutActivating));
-    const quint64 shownAt = m_application.InputTime();
+    m_shownAt = m_application.InputTime();
     for (TBitBtn *button : findChildren<TBitBtn *>())
-        button->WindowShown(shownAt);
+        button->WindowShown(m_shownAt);
     if (!m_hadFocus) {
         m_hadFocus = true;
         if (QWidget *first = FirstFocus())
@@ -252,6 +256,12 @@ void TForm::showEvent(QShowEvent *event)
             setFocus(Qt::ActiveWindowFocusReason);
     }
     QWidget::showEvent(event);
+}
+
+bool TForm::JustShown(quint64 time) const
+{
+    return time != 0 && m_shownAt != 0 && time >= m_shownAt
+        && time - m_shownAt < quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
 bool TForm::event(QEvent *event)

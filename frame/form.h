@@ -63,6 +63,13 @@ public:
     // it is the chosen one).
     QWidget *FirstFocus() const;
 
+    // Whether an input at `time` (the window system's clock; 0: unknown)
+    // comes within the double-click interval of the input that showed this
+    // window: the second half of a double click or of two quick key presses,
+    // meant for the window that was there before. Such a key presses
+    // nothing here (TInputWatch), nor does such a mouse press on a button.
+    bool JustShown(quint64 time) const;
+
 protected:
     // The control of the member's name, remembered for Bindings().
     template <class T> T *Bind(const char *name)
@@ -92,4 +99,5 @@ private:
     std::vector<QWidget *> m_tabOrder;
     TBitBtn *m_default = nullptr;
     bool m_hadFocus = false;
+    quint64 m_shownAt = 0; // the time of the input that last showed this window; 0: none known
 };

@@ -15,6 +15,14 @@ bool TInputWatch::eventFilter(QObject *receiver, QEvent *event)
     if (event->isInputEvent())
         if (const quint64 time = static_cast<QInputEvent *>(event)->timestamp())
             Time = time;
+    const bool press = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (press && form && form->JustShown(static_cast<QKeyEvent *>(event)->timestamp())) {
+        // Taken, so that no shortcut and no control acts on it. (A release
+        // alone presses nothing: a button clicks only on the release of a
+        // press it saw.)
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         return repeatedKey(receiver, static_cast<QKeyEvent *>(event));
     return false;

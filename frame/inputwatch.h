@@ -2,7 +2,9 @@
 // window takes no input: an event for it (a window mapped again from outside,
 // a button released after its window was hidden) is dropped. For the rest it
 // keeps the time stamp of the latest input, the moment a window shown now
-// was asked for, and makes sure a held key's repeats read as repeats.
+// was asked for, drops a key pressed on a window just shown by an earlier
+// input (TForm::JustShown: Enter pressed twice in quick succession moves on
+// one window, not two), and makes sure a held key's repeats read as repeats.
 #pragma once
 
 #include <QObject>

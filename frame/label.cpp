@@ -255,6 +255,22 @@ void TLabel::AdjustSize()
     }
     const int natural = m_layout->lineCount() > 0 ? std::ceil(m_layout->lineAt(0).naturalTextWidth()) : 0;
     resize(std::min(natural, Room()), LineStep());
+    PlaceUnit();
+}
+
+void TLabel::SetUnit(TLabel *unit)
+{
+    m_unit = unit;
+    m_unitLeft = unit->x();
+    PlaceUnit();
+}
+
+void TLabel::PlaceUnit()
+{
+    if (!m_unit)
+        return;
+    const int spaced = x() + width() + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    m_unit->move(std::max(m_unitLeft, spaced), m_unit->y());
 }
 
 void TLabel::changeEvent(QEvent *event)

@@ -37,6 +37,11 @@ public:
     // Takes the size of the text; a word-wrapping label keeps its width.
     void AdjustSize();
 
+    // A number standing before the label of its unit ("10" before "сек."):
+    // the unit keeps its place unless the number's text grows into it; then
+    // it moves right, so that a space's width stays between the two.
+    void SetUnit(TLabel *unit);
+
     // Where the character at `position` of the caption is drawn, in the
     // label's own coordinates (the full height of its line).
     QRect CharacterRect(int position) const;
@@ -62,6 +67,10 @@ private:
     int LineStep() const;
     int Room() const;
 
+    void PlaceUnit();
+
+    TLabel *m_unit = nullptr;              // the label of this number's unit, if any
+    int m_unitLeft = 0;                    // the unit's place by design
     std::unique_ptr<QTextLayout> m_layout; // the caption as drawn
     int m_offset = 0;                      // drawn position of the caption's first character
     // What m_layout was laid out for: a label is laid out once per change of

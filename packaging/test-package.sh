@@ -109,7 +109,7 @@ control Maintainer | grep -q '^[^<]\+ <[^>]\+@[^>]\+>$' || die "Maintainer is [$
 [ -n "$(control Description | sed -n 2p)" ] || die "Description has no long text: [$(control Description)]"
 depends=$(control Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for dependency in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo \
+for dependency in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libxlsxwriter4 \
     libx11-6 libxcb1 libstdc++6; do
     grep -qxF "$dependency" <<<"$names" || die "Depends lacks $dependency: [$depends]"
 done
@@ -122,20 +122,24 @@ want=$(printf '%s\n' usr/bin/arithquiz \
     "usr/share/icons/hicolor/16x16/apps/$APP_ID.png" "usr/share/icons/hicolor/24x24/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" "usr/share/icons/hicolor/48x48/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
-    usr/share/man/man1/arithquiz.1.gz \
+    usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz \
     usr/share/doc/arithquiz/copyright usr/share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
 got=$(cd "$ROOT" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || die "the package's files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"
 [ -x "$ROOT/usr/bin/arithquiz" ] || die "usr/bin/arithquiz is not executable"
-for gz in usr/share/man/man1/arithquiz.1.gz usr/share/doc/arithquiz/changelog.gz; do
+for gz in usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz usr/share/doc/arithquiz/changelog.gz; do
     gzip -t "$ROOT/$gz" 2>/dev/null || die "$gz is not a gzip file"
 done
 man_page=$(gzip -dc "$ROOT/usr/share/man/man1/arithquiz.1.gz")
 grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\"" <<<"$man_page" ||
     die "the manual page's .TH line does not name version $VERSION: $(grep '^\.TH' <<<"$man_page")"
+man_page_ru=$(gzip -dc "$ROOT/usr/share/man/ru/man1/arithquiz.1.gz")
+grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\" \"Пользовательские команды\"" <<<"$man_page_ru" ||
+    die "the Russian manual page's .TH line does not name version $VERSION: $(grep '^\.TH' <<<"$man_page_ru")"
 for option in help version results summary csv; do
     grep -qF -- "\\-\\-$option" <<<"$man_page" || die "the manual page does not list --$option"
+    grep -qF -- "\\-\\-$option" <<<"$man_page_ru" || die "the Russian manual page does not list --$option"
 done
 gzip -dc "$ROOT/usr/share/doc/arithquiz/changelog.gz" | head -n 1 | grep -qF "arithquiz ($VERSION)" ||
     die "the changelog's latest entry is not for $VERSION"

@@ -15,14 +15,14 @@ const QString kMinuteWrap = QStringLiteral("61");
 
 constexpr TControlDesign kControls[] = {
     {.Kind = Label, .Name = "Label1", .Left = 8, .Top = 48, .Width = 51, .Height = 16, .Caption = "Прошло", .FontHeight = -13},
-    {.Kind = Label, .Name = "Label2", .Left = 72, .Top = 48, .Width = 7, .Height = 16, .Caption = "0", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label2", .Left = 72, .Top = 48, .Width = 7, .Height = 16, .Caption = "0", .FontHeight = -13, .Unit = "Label3"},
     {.Kind = Label, .Name = "Label3", .Left = 88, .Top = 48, .Width = 28, .Height = 16, .Caption = "мин.", .FontHeight = -13},
-    {.Kind = Label, .Name = "Label4", .Left = 128, .Top = 48, .Width = 7, .Height = 16, .Caption = "0", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label4", .Left = 128, .Top = 48, .Width = 7, .Height = 16, .Caption = "0", .FontHeight = -13, .Unit = "Label5"},
     {.Kind = Label, .Name = "Label5", .Left = 144, .Top = 48, .Width = 25, .Height = 16, .Caption = "сек.", .FontHeight = -13},
     {.Kind = Label, .Name = "Label6", .Left = 379, .Top = 56, .Width = 6, .Height = 13, .Caption = "0", .Visible = false},
     {.Kind = Label, .Name = "Label7", .Left = 8, .Top = 72, .Width = 62, .Height = 16, .Caption = "Осталось", .FontHeight = -13},
-    {.Kind = Label, .Name = "Label8", .Left = 72, .Top = 72, .Width = 7, .Height = 16, .Caption = "9", .FontHeight = -13},
-    {.Kind = Label, .Name = "Label9", .Left = 120, .Top = 72, .Width = 14, .Height = 16, .Caption = "60", .FontHeight = -13},
+    {.Kind = Label, .Name = "Label8", .Left = 72, .Top = 72, .Width = 7, .Height = 16, .Caption = "9", .FontHeight = -13, .Unit = "Label10"},
+    {.Kind = Label, .Name = "Label9", .Left = 120, .Top = 72, .Width = 14, .Height = 16, .Caption = "60", .FontHeight = -13, .Unit = "Label11"},
     {.Kind = Label, .Name = "Label10", .Left = 88, .Top = 72, .Width = 28, .Height = 16, .Caption = "мин.", .FontHeight = -13},
     {.Kind = Label, .Name = "Label11", .Left = 144, .Top = 72, .Width = 25, .Height = 16, .Caption = "сек.", .FontHeight = -13},
     {.Kind = ProgressBar, .Name = "ProgressBar1", .Left = 8, .Top = 8, .Width = 377, .Height = 25, .Max = 600000, .Position = 600000},

@@ -1,5 +1,7 @@
 #include "results/folder.h"
 
+#include "frame/texts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +30,9 @@ TFolderContents ReadResultsFolder(const QString &folder)
         QString why;
         std::optional<TQuizRecord> record;
         if (file.size() > kLargestRecord)
-            why = QStringLiteral("too large to be a record");
+            why = Say("TFolder", "too large to be a record");
         else if (!file.open(QIODevice::ReadOnly))
-            why = QStringLiteral("cannot be read");
+            why = Say("TFolder", "cannot be read");
         else
             record = RecordFromJson(file.readAll(), &why);
         if (!record) {

@@ -1,5 +1,7 @@
 #include "results/record.h"
 
+#include "frame/texts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -169,14 +171,15 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("damaged or incomplete (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
+        return fail(
+            Say("TQuizRecord", "damaged or incomplete (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
     const QJsonObject o = document.object();
     if (!document.isObject() || o.value(QStringLiteral("format")).toString() != kFormat)
-        return fail(QStringLiteral("not a record of this quiz"));
+        return fail(Say("TQuizRecord", "not a record of this quiz"));
     const int version = o.value(QStringLiteral("formatVersion")).toInt();
     if (version != kFormatVersion && version != kFirstFormatVersion)
-        return fail(QStringLiteral("a record of another version of the quiz"));
-    const QString wrong = QStringLiteral("a record with missing or wrong fields");
+        return fail(Say("TQuizRecord", "a record of another version of the quiz"));
+    const QString wrong = Say("TQuizRecord", "a record with missing or wrong fields");
 
     TQuizRecord record;
     record.FormatVersion = version;

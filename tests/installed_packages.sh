@@ -51,6 +51,10 @@ check tests 1 "bash 5.2.15-2+b2 ii -> 5.2.15-2+b2 iU" 's/^bash \(.*\) ii/bash \1
 check setup 0 "installed or upgraded, for what it needs: libc6:amd64 2.36-9+deb12u4 ii -> 2.36-9+deb12u7" \
     's/deb12u4/deb12u7/'
 check setup 0 "installed or upgraded, for what it needs: oldtool 1.0 rc -> 1.1" 's/^oldtool 1.0 rc/oldtool 1.1 ii/'
+# The closing line says what was upgraded, never that all was left as it was.
+check setup 0 "upgraded or installed again 2 that were there (libc6:amd64, oldtool), changed no other, and added 1" \
+    's/deb12u4/deb12u7/' 's/^oldtool 1.0 rc/oldtool 1.1 ii/' '$a xvfb 2:21.1.7-3 ii'
+check setup 0 "left every package that was there as it was, and added 0"
 check setup 0 "and added 1" '$a xvfb 2:21.1.7-3 ii'
 check setup 1 "xclip 0.13-2 ii -> (gone)" '/^xclip /d' '$a xvfb 2:21.1.7-3 ii'
 check setup 1 "xclip 0.13-2 ii -> 0.13-2 rc" 's/^xclip 0.13-2 ii/xclip 0.13-2 rc/'

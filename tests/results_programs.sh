@@ -73,6 +73,66 @@ status=$?
 [ $? -eq 1 ] || fail "--summary of a missing folder: want status 1"
 log "command line: --help, --version, unknown option, missing folder"
 
+# ---- the command line's words: Russian under a Russian locale, English otherwise
+# expect_stderr NAME STATUS WANT ENV... -- ARGS... : the program's whole stderr is WANT.
+expect_stderr() {
+    local name=$1 want_status=$2 want=$3 status got
+    shift 3
+    local envs=()
+    while [ "$1" != -- ]; do
+        envs+=("$1")
+        shift
+    done
+    shift
+    got=$("${run_env[@]}" "${envs[@]}" "$program" "$@" 2>&1 >/dev/null)
+    status=$?
+    [ "$status" -eq "$want_status" ] || fail "$name: status $status, want $want_status"
+    [ "$got" = "$want" ] || fail "$name: stderr [$got], want [$want]"
+}
+touch "$work/a-file"
+# NAME (the locale and the arguments, FILE for a plain file) | LC_ALL | the line on stderr
+while IFS='|' read -r name locale want; do
+    read -r -a arguments <<<"${name#*: }"
+    arguments=("${arguments[@]/#FILE/$work/a-file}")
+    expect_stderr "$name" 2 "$want" LC_ALL="$locale" -- "${arguments[@]}"
+done <<TABLE
+C: --bogus|C.UTF-8|arithquiz: Unknown option '--bogus'. Try 'arithquiz --help'.
+ru: --bogus|ru_RU.UTF-8|arithquiz: Неизвестный параметр «--bogus». Справка: arithquiz --help.
+C: --results /a --results /b|C.UTF-8|arithquiz: --results is given more than once. Try 'arithquiz --help'.
+ru: --results /a --results /b|ru_RU.UTF-8|arithquiz: Параметр --results указан больше одного раза. Справка: arithquiz --help.
+C: --results FILE|C.UTF-8|arithquiz: --results names $work/a-file, which is a file, not a folder. Try 'arithquiz --help'.
+ru: --results FILE|ru_RU.UTF-8|arithquiz: --results указывает на $work/a-file, а это файл, а не папка. Справка: arithquiz --help.
+C: --results|C.UTF-8|arithquiz: --results needs a folder. Try 'arithquiz --help'.
+ru: --summary|ru_RU.UTF-8|arithquiz: Параметру --summary нужна папка. Справка: arithquiz --help.
+C: -platform|C.UTF-8|arithquiz: --platform needs a value. Try 'arithquiz --help'.
+ru: --csv|ru_RU.UTF-8|arithquiz: --csv указывается только вместе с --summary ПАПКА. Справка: arithquiz --help.
+TABLE
+out=$("${run_env[@]}" LC_ALL=ru_RU.UTF-8 "$program" --help) || fail "--help in Russian: status $?"
+[ "$(head -n1 <<<"$out")" = "Использование: arithquiz [--results ПАПКА]" ] || fail "--help in Russian: $out"
+out=$("${run_env[@]}" LC_ALL= LANG=en_US.UTF-8 "$program" --help) || fail "--help in English: status $?"
+[ "$(head -n1 <<<"$out")" = "Usage: arithquiz [--results DIR]" ] || fail "--help in English: $out"
+log "command line: Russian under a Russian locale, English otherwise; a repeated option, a file as folder"
+
+# ---- no display: the program's own line only, nothing from Qt's plugin loader
+expect_stderr "no display, C" 1 "arithquiz: no display could be opened (DISPLAY is not set); the quiz needs one." \
+    LC_ALL=C.UTF-8 --
+expect_stderr "no display, ru" 1 \
+    "arithquiz: не удалось открыть дисплей (переменная DISPLAY не задана); тесту нужен дисплей." LC_ALL=ru_RU.UTF-8 --
+# A display named but not there: a socket that nothing listens on.
+expect_stderr "a display not there" 1 \
+    "arithquiz: no display could be opened (DISPLAY=$work/no-x-here:0); the quiz needs one." \
+    LC_ALL=C.UTF-8 DISPLAY="$work/no-x-here:0" --
+log "no display: one line of the program's own, status 1"
+
+# ---- a relative results folder in the settings is refused, not taken from the current folder
+mkdir -p "$work/xdg/arithquiz"
+printf '[results]\nfolder=results\n' >"$work/xdg/arithquiz/arithquiz.conf"
+expect_stderr "relative folder in the settings" 1 \
+    "arithquiz: the results folder \"results\" in $work/xdg/arithquiz/arithquiz.conf is not a full path; write it from the root, as /srv/results" \
+    LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen --
+rm -r "$work/xdg/arithquiz"
+log "a relative folder in the settings: refused"
+
 # ---- off by default: a whole quiz writes nothing anywhere
 mkdir -p "$work/watched"
 drive finish off || fail "a quiz without a results folder: status $?"
@@ -141,6 +201,21 @@ rows=$(grep -c 'Ученик' "$work/log/class.txt")
 "${run_env[@]}" "$program" --summary "$work/class" --csv >"$work/log/class.csv" || fail "--csv: status $?"
 [ "$(grep -c 'Ученик' "$work/log/class.csv")" -eq 50 ] || fail "--csv of fifty records"
 log "fifty programs at once: fifty whole records"
+
+# ---- the report's files from the command line, with no display at all
+"${run_env[@]}" "$program" --summary "$work/class" --pdf "$work/class.pdf" --xlsx "$work/class.xlsx" \
+    >"$work/log/files.out" 2>"$work/log/files.err" || fail "--pdf and --xlsx: status $?"
+[ ! -s "$work/log/files.out" ] || fail "--pdf and --xlsx printed on stdout: $(head -3 "$work/log/files.out")"
+[ "$(pdftotext "$work/class.pdf" - | grep -c 'Ученик')" -eq 50 ] || fail "the PDF does not hold the fifty pupils"
+[ "$(/usr/bin/python3 -c 'import openpyxl, sys
+print(sum(1 for row in openpyxl.load_workbook(sys.argv[1])["Класс"].iter_rows(min_row=2) if row[1].value))' \
+    "$work/class.xlsx")" -eq 50 ] || fail "the workbook does not hold the fifty pupils"
+"${run_env[@]}" "$program" --summary "$work/class" --pdf "$work/none/class.pdf" >/dev/null 2>"$work/log/nopdf.err"
+[ $? -eq 1 ] || fail "--pdf into a missing folder: want status 1"
+grep -q '^arithquiz: cannot write ' "$work/log/nopdf.err" || fail "--pdf into a missing folder said: $(cat "$work/log/nopdf.err")"
+"${run_env[@]}" "$program" --summary "$work/class" --csv --xlsx "$work/x.xlsx" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--csv with --xlsx: want status 2"
+log "--summary --pdf and --xlsx without a display: the fifty pupils in both, failures said"
 
 # ---- SIGKILL in the middle of writes: whole records or none
 mkdir -p "$work/killed"

@@ -1,7 +1,10 @@
 // The command line, read before any window exists, and the choice of the
 // window system from the environment a desktop session sets.
 #include "app/commandline.h"
+#include "app/singleinstance.h"
 
+#include <QDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <map>
@@ -14,10 +17,14 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void summaryFiles_data();
+    void summaryFiles();
     void sets_data();
     void sets();
     void platform_data();
     void platform();
+    void displayKey_data();
+    void displayKey();
 };
 
 void TestCommandLine::parse_data()
@@ -49,6 +56,43 @@ void TestCommandLine::parse_data()
     QTest::addRow("--csv alone") << "--csv" << A::Error << "" << "" << false;
     QTest::addRow("--summary with --results") << "--summary /a --results /b" << A::Error << "" << "" << false;
     QTest::addRow("help wins over the rest") << "--results /r --help" << A::Help << "" << "" << false;
+    QTest::addRow("--results given twice") << "--results /a --results /b" << A::Error << "" << "" << false;
+    QTest::addRow("--results given twice, the same") << "--results /a --results=/a" << A::Error << "" << "" << false;
+    QTest::addRow("--csv given twice") << "--summary /a --csv --csv" << A::Error << "" << "" << false;
+    QTest::addRow("-h and --help") << "-h --help" << A::Error << "" << "" << false;
+    QTest::addRow("--results naming a file") << "--results FILE" << A::Error << "" << "" << false;
+    QTest::addRow("--results relative, from the current folder") << "--results srv/r" << A::Run << "/srv/r" << ""
+                                                               << false;
+}
+
+// The files --summary writes instead of printing.
+void TestCommandLine::summaryFiles_data()
+{
+    using A = TCommandLine::TAction;
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("xlsx");
+    QTest::addColumn<QString>("pdf");
+    QTest::addRow("--xlsx FILE") << "--summary /r --xlsx /t/7a.xlsx" << A::Summary << "/t/7a.xlsx" << "";
+    QTest::addRow("--pdf FILE") << "--summary /r --pdf 7a.pdf" << A::Summary << "" << "7a.pdf";
+    QTest::addRow("both files") << "--summary /r --pdf a.pdf --xlsx a.xlsx" << A::Summary << "a.xlsx" << "a.pdf";
+    QTest::addRow("--xlsx without --summary") << "--xlsx a.xlsx" << A::Error << "" << "";
+    QTest::addRow("--pdf without a file") << "--summary /r --pdf" << A::Error << "" << "";
+    QTest::addRow("--pdf with an empty file") << "--summary /r --pdf=" << A::Error << "" << "";
+    QTest::addRow("--csv with --xlsx") << "--summary /r --csv --xlsx a.xlsx" << A::Error << "" << "";
+    QTest::addRow("--xlsx twice") << "--summary /r --xlsx a.xlsx --xlsx b.xlsx" << A::Error << "" << "";
+}
+
+void TestCommandLine::summaryFiles()
+{
+    QFETCH(QString, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QString, xlsx);
+    QFETCH(QString, pdf);
+    const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("arithquiz")} + arguments.split(u' '));
+    QCOMPARE(line.Action, action);
+    QCOMPARE(line.Xlsx, xlsx);
+    QCOMPARE(line.Pdf, pdf);
 }
 
 void TestCommandLine::parse()
@@ -58,9 +102,13 @@ void TestCommandLine::parse()
     QFETCH(QString, results);
     QFETCH(QString, summary);
     QFETCH(bool, csv);
+    // A plain file, and "/" as the folder the program starts in.
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QVERIFY(QDir::setCurrent(QStringLiteral("/")));
     QStringList list{QStringLiteral("arithquiz")};
     if (!arguments.isEmpty())
-        list += arguments.split(QLatin1Char(' '));
+        list += arguments.replace(QStringLiteral("FILE"), file.fileName()).split(QLatin1Char(' '));
     const TCommandLine line = ParseCommandLine(list);
     QCOMPARE(line.Action, action);
     QCOMPARE(line.Results, results);
@@ -150,6 +198,32 @@ void TestCommandLine::platform()
         return found == variables.end() ? QByteArray() : found->second;
     };
     QCOMPARE(PreferredPlatform(env), platform);
+}
+
+// The name under which one quiz at a time runs on a display.
+void TestCommandLine::displayKey_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("x11");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QString>("key");
+    QTest::addRow("X display :1") << "xcb" << QByteArray(":1") << QByteArray() << "xcb-_1";
+    QTest::addRow("its screen 0 is the same display") << "xcb" << QByteArray(":1.0") << QByteArray() << "xcb-_1";
+    QTest::addRow("another X display") << "xcb" << QByteArray(":12") << QByteArray() << "xcb-_12";
+    QTest::addRow("a remote X display") << "xcb" << QByteArray("lab-03:10.0") << QByteArray() << "xcb-lab-03_10";
+    QTest::addRow("a path with a slash") << "xcb" << QByteArray("/tmp/x/../s:0") << QByteArray() << "xcb-_tmp_x_.._s_0";
+    QTest::addRow("Wayland") << "wayland" << QByteArray(":0") << QByteArray("wayland-1") << "wayland-wayland-1";
+    QTest::addRow("offscreen: no display, no lock") << "offscreen" << QByteArray(":0") << QByteArray() << "";
+    QTest::addRow("X without DISPLAY") << "xcb" << QByteArray() << QByteArray() << "";
+}
+
+void TestCommandLine::displayKey()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, x11);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QString, key);
+    QCOMPARE(DisplayKey(platform, x11, wayland), key);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -44,6 +44,22 @@ void clickAt(QWidget *target, quint64 time, bool doubleClick = false)
     send(QEvent::MouseButtonRelease, time + 60);
 }
 
+// A key pressed at a moment of the window system's clock and released 50 ms
+// later, each sent to whatever has the keyboard at that moment.
+void keyAt(const Quiz &quiz, Qt::Key key, quint64 time)
+{
+    const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
+        : key == Qt::Key_Space                 ? QStringLiteral(" ")
+                                               : QString();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QWidget *target = keyboard(quiz);
+        QVERIFY(target);
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(type == QEvent::KeyPress ? time : time + 50);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
 void clickOption(TRadioButton *option)
 {
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
@@ -74,6 +90,9 @@ private Q_SLOTS:
     void enterOnEveryWindow_data();
     void enterOnEveryWindow();
     void doubleClickOnNextSkipsNothing();
+    void quickKeysOnANewQuestionPressNothing_data();
+    void quickKeysOnANewQuestionPressNothing();
+    void wholeQuizByKeyboardAtAPupilsPace();
     void lateAnswersChangeNothing_data();
     void lateAnswersChangeNothing();
     void hostileTextReachesTheResultOnOneRow_data();
@@ -173,8 +192,8 @@ void TestInput::enterOnEveryWindow()
 
 // Two clicks on Next in quick succession: the second lands on the next
 // window's Next, which has just appeared under the pointer, and presses
-// nothing. Enter on the new window is not held back; a click after the
-// double-click interval goes on.
+// nothing. Enter on the new window once the interval has passed goes on, and
+// so does a click after it.
 void TestInput::doubleClickOnNextSkipsNothing()
 {
     const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
@@ -184,7 +203,7 @@ void TestInput::doubleClickOnNextSkipsNothing()
     clickAt(quiz.Forms.Form2->BitBtn1, t0);
     clickAt(quiz.Forms.Form3->BitBtn1, t0 + 150, true);
     QCOMPARE(quiz.Visible(), (QStringList{"Form3", "Form7"}));
-    QTest::keyClick(quiz.Forms.Form3, Qt::Key_Return);
+    keyAt(quiz, Qt::Key_Return, t0 + 60 + interval); // Form3 was shown by the release at t0 + 60
     QCOMPARE(quiz.Visible(), (QStringList{"Form4", "Form7"}));
     // Shown by Enter at t0 + 1000: a click soon after is held back too.
     const quint64 t1 = t0 + 1000;
@@ -197,6 +216,79 @@ void TestInput::doubleClickOnNextSkipsNothing()
     clickAt(quiz.Forms.Form5->BitBtn1, t1 + interval);
     QCOMPARE(quiz.Visible(), (QStringList{"Form6", "Form7"}));
     QCOMPARE(quiz.Forms.Form7->Label6->Caption(), QStringLiteral("0"));
+}
+
+// Enter on question 1 shows question 2 at t0; a second key that soon (the
+// double-click interval is 400 ms here) is the same finger's second press,
+// and does not skip question 2 unseen. Later it is the pupil's answer to it.
+void TestInput::quickKeysOnANewQuestionPressNothing_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("after"); // ms after the key that showed question 2
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("Enter after 30 ms") << Qt::Key_Return << 30 << "Form3 Form7";
+    QTest::addRow("Enter after 100 ms") << Qt::Key_Return << 100 << "Form3 Form7";
+    QTest::addRow("Enter after 200 ms") << Qt::Key_Return << 200 << "Form3 Form7";
+    QTest::addRow("Enter after 600 ms") << Qt::Key_Return << 600 << "Form4 Form7";
+    QTest::addRow("Space on Next after 30 ms") << Qt::Key_Space << 30 << "Form3 Form7";
+    QTest::addRow("Space on Next after 100 ms") << Qt::Key_Space << 100 << "Form3 Form7";
+    QTest::addRow("Space on Next after 200 ms") << Qt::Key_Space << 200 << "Form3 Form7";
+    QTest::addRow("Space on Next after 600 ms") << Qt::Key_Space << 600 << "Form4 Form7";
+}
+
+void TestInput::quickKeysOnANewQuestionPressNothing()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(int, after);
+    QFETCH(QString, shown);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(400);
+    Quiz quiz;
+    quiz.Start();
+    const quint64 t0 = 5000000;
+    keyAt(quiz, Qt::Key_Return, t0);
+    QCOMPARE(quiz.Visible(), (QStringList{"Form3", "Form7"}));
+    QCOMPARE(keyboard(quiz), quiz.Forms.Form3->BitBtn1); // Space lands on Next
+    keyAt(quiz, key, t0 + quint64(after));
+    QCOMPARE(quiz.Visible().join(' '), shown);
+    for (TRadioButton *option : quiz.Forms.Form3->Options())
+        QVERIFY(option->Enabled() && !option->Checked()); // nothing answered either
+}
+
+// Registration and ten answers with the keyboard alone, a key every 700 ms:
+// the surname, Enter to start; on each question Tab lands on option 1, Down
+// moves on, Space chooses, Enter goes on. The choices: right on questions 1, 2, 5, 8; wrong on the rest.
+void TestInput::wholeQuizByKeyboardAtAPupilsPace()
+{
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(400);
+    Quiz quiz;
+    quiz.Forms.Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(quiz.Forms.Form1));
+    quint64 time = 7000000;
+    const auto press = [&](Qt::Key key) {
+        keyAt(quiz, key, time);
+        time += 700;
+    };
+    Type(quiz.Forms.Form1->Edit1, QStringLiteral("Ким"));
+    press(Qt::Key_Return);
+    QCOMPARE(quiz.Visible(), (QStringList{"Form2", "Form7"}));
+    const int chosen[10] = {1, 4, 1, 1, 3, 1, 1, 3, 2, 1};
+    for (int q = 0; q < 10; ++q) {
+        TQuestionForm *question = quiz.Forms.Questions()[std::size_t(q)];
+        QVERIFY2(question->isVisible(), qPrintable(QString::number(q + 1)));
+        // The arrows move among the options of the active window; offscreen,
+        // the clock shown after the question takes that from it.
+        question->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        press(Qt::Key_Tab);
+        for (int i = 1; i < chosen[q]; ++i)
+            press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        QVERIFY(question->Options()[std::size_t(chosen[q] - 1)]->Checked());
+        press(Qt::Key_Return);
+    }
+    QCOMPARE(quiz.Visible(), QStringList{"Form14"});
+    QCOMPARE(quiz.Forms.Form14->Label1->Caption(), QStringLiteral("Ким"));
+    QCOMPARE(quiz.Forms.Form14->Label3->Caption(), QStringLiteral("4"));
 }
 
 // Answers on a window the quiz has left (hidden by Next, mapped again from

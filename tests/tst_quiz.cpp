@@ -4,19 +4,27 @@
 
 #include "frame/convert.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
-// The date label follows the system's date format: the tests pin it to the
-// Russian one, whatever the machine's locale, before the application starts.
-void pinDateLocale()
+// Run with this argument, the test program shows the registration window,
+// types one letter of a surname and prints the date label: the date as a
+// pupil sees it under whatever locale the process was started with.
+constexpr char kPrintRegistrationDate[] = "--print-registration-date";
+
+int printRegistrationDate(int &argc, char **argv)
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "C.UTF-8");
-    qputenv("LC_TIME", "ru_RU.UTF-8");
+    QApplication qt(argc, argv);
+    TApplication application;
+    TWindowSet forms(application);
+    forms.Form1->Show();
+    Type(forms.Form1->Edit1, QStringLiteral("И"));
+    std::fputs(forms.Form1->Label6->Caption().toUtf8().constData(), stdout);
+    return 0;
 }
-Q_CONSTRUCTOR_FUNCTION(pinDateLocale)
 
 // A fixed text of a window, read through the member that names it.
 using CaptionOf = QString (*)(const TWindowSet &);
@@ -42,6 +50,8 @@ private Q_SLOTS:
     // Registration
     void dateIsShortAndRussian_data();
     void dateIsShortAndRussian();
+    void registrationDateWhateverTheLocale_data();
+    void registrationDateWhateverTheLocale();
     void dateFollowsTheSurnameOnly();
     void startShowsTheQuestionAndStartsTheClock();
     void focusStartsWhereThePupilExpects();
@@ -63,6 +73,8 @@ private Q_SLOTS:
     // Clock
     void clockDisplay_data();
     void clockDisplay();
+    void clockNumbersKeepAGapBeforeTheirUnits_data();
+    void clockNumbersKeepAGapBeforeTheirUnits();
     void timeOutComesOnTheLastTickAndRepeats();
     void timeUpExitShowsTheScoreAndStopsTheClock();
 
@@ -266,6 +278,42 @@ void TestQuiz::dateIsShortAndRussian()
     QFETCH(QDate, date);
     QFETCH(QString, expected);
     QCOMPARE(DateToStr(date), expected);
+}
+
+// The machine's locale, as a login or its absence leaves it; under C and
+// en_US the system's short format would read "5 Jan 2026" and "1/5/26".
+void TestQuiz::registrationDateWhateverTheLocale_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addRow("no locale at all") << QStringList{};
+    QTest::addRow("LANG=C") << QStringList{"LANG=C"};
+    QTest::addRow("LC_ALL=POSIX") << QStringList{"LC_ALL=POSIX"};
+    QTest::addRow("LC_ALL=C.UTF-8") << QStringList{"LC_ALL=C.UTF-8"};
+    QTest::addRow("LANG=en_US.UTF-8") << QStringList{"LANG=en_US.UTF-8"};
+    QTest::addRow("LC_TIME=en_US.UTF-8 under ru_RU") << QStringList{"LANG=ru_RU.UTF-8", "LC_TIME=en_US.UTF-8"};
+    QTest::addRow("LANG=ru_RU.UTF-8") << QStringList{"LANG=ru_RU.UTF-8"};
+}
+
+void TestQuiz::registrationDateWhateverTheLocale()
+{
+    QFETCH(QStringList, environment);
+    const QString faketime = QStandardPaths::findExecutable(QStringLiteral("faketime"));
+    QVERIFY2(!faketime.isEmpty(), "faketime (Debian's faketime) is needed to fix today's date");
+    // The sanitizers' settings of tools/test-sanitized.sh reach the child too.
+    QStringList sanitizers;
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(name))
+            sanitizers << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    QProcess child;
+    child.setEnvironment(environment + sanitizers
+                         + QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("PATH=/usr/bin:/bin")});
+    child.start(faketime,
+                {QStringLiteral("2026-01-05 10:00:00"), QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(kPrintRegistrationDate)});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             child.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("05.01.2026"));
 }
 
 void TestQuiz::dateFollowsTheSurnameOnly()
@@ -601,6 +649,82 @@ void TestQuiz::clockDisplay()
              QStringLiteral("Прошломин.Осталось"));
 }
 
+// The columns of `image` within `box` that hold ink: a pixel that stands out
+// from the ground (the box's top-left pixel) by more than a faint shade.
+static QList<int> inkColumns(const QImage &image, const QRect &box)
+{
+    const int ground = qGray(image.pixel(box.topLeft()));
+    QList<int> columns;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (std::abs(qGray(image.pixel(x, y)) - ground) > 40) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+void TestQuiz::clockNumbersKeepAGapBeforeTheirUnits_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("unitLeft"); // by design
+    QTest::addColumn<int>("lowest");   // the values the number takes from Start to time-out
+    QTest::addColumn<int>("highest");
+    QTest::addRow("elapsed minutes") << "Label2"
+                                     << "Label3" << 88 << 0 << 10;
+    QTest::addRow("elapsed seconds") << "Label4"
+                                     << "Label5" << 144 << 0 << 59;
+    QTest::addRow("remaining minutes") << "Label8"
+                                       << "Label10" << 88 << -1 << 9;
+    QTest::addRow("remaining seconds") << "Label9"
+                                       << "Label11" << 144 << 2 << 60;
+}
+
+// On every tick from Start to time-out, the last column of the number's ink
+// and the first of its unit's, as the window draws them, stand at least three
+// blank columns apart; a one-digit number leaves the unit where it was designed.
+void TestQuiz::clockNumbersKeepAGapBeforeTheirUnits()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, unit);
+    QFETCH(int, unitLeft);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    Quiz quiz;
+    quiz.Start();
+    TForm7 *clock = quiz.Forms.Form7;
+    auto *value = clock->findChild<TLabel *>(number);
+    auto *name = clock->findChild<TLabel *>(unit);
+    QVERIFY(value && name);
+    QSet<int> seen;
+    for (int tick = 0; tick <= 600; ++tick) {
+        if (tick > 0)
+            quiz.Ticks(1);
+        if (!value->Visible())
+            continue; // the remaining seconds at the turn of a minute
+        seen << value->Caption().toInt();
+        const QImage drawn = clock->grab().toImage();
+        const QList<int> own = inkColumns(value->grab().toImage(), value->rect());
+        const QList<int> unitInk = inkColumns(drawn, name->geometry());
+        QVERIFY(!own.isEmpty() && !unitInk.isEmpty());
+        const int numberEnd = value->x() + own.constLast();
+        // The number's last column is on the screen, not under the unit.
+        QVERIFY2(inkColumns(drawn, QRect(numberEnd, value->y(), 1, value->height())).size() == 1,
+                 qPrintable(value->Caption()));
+        const int gap = unitInk.constFirst() - numberEnd - 1;
+        QVERIFY2(
+            gap >= 3,
+            qPrintable(QStringLiteral("\"%1 %2\": %3 blank columns").arg(value->Caption(), name->Caption()).arg(gap)));
+        if (value->Caption().size() == 1)
+            QCOMPARE(name->x(), unitLeft);
+    }
+    QSet<int> expected;
+    for (int v = lowest; v <= highest; ++v)
+        expected << v;
+    QCOMPARE(seen, expected);
+}
+
 void TestQuiz::timeOutComesOnTheLastTickAndRepeats()
 {
     Quiz quiz;
@@ -802,5 +926,17 @@ void TestQuiz::resultRowsHoldTheirValues()
     QVERIFY(changed > 0); // the values are drawn
 }
 
-QTEST_MAIN(TestQuiz)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], kPrintRegistrationDate) == 0)
+        return printRegistrationDate(argc, argv);
+    // The tests' own locale is C: the date must be Russian there too.
+    qputenv("LC_ALL", "C.UTF-8");
+    qunsetenv("LANGUAGE");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+    TestQuiz test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_quiz.moc"

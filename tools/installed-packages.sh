@@ -62,6 +62,7 @@ compare | compare-setup)
     report=$(changes "$before" "$after")
     added=$(sed -n 's/^added //p' <<<"$report")
     changed=$(grep -v '^added ' <<<"$report" | sort || true)
+    excused=
     if [ "$1" = compare-setup ] && [ -n "$changed" ]; then
         # Installed now, in another version or from another state.
         excused=$(awk '$6 == "ii"' <<<"$changed")
@@ -74,7 +75,13 @@ compare | compare-setup)
         sed 's/^/  /' <<<"$changed" >&2
         exit 1
     fi
-    echo "packages: $what left every package that was there as it was, and added ${added:-0}"
+    if [ -n "$excused" ]; then
+        echo "packages: $what upgraded or installed again $(wc -l <<<"$excused") that were there" \
+            "($(awk '{ printf "%s%s", (NR > 1 ? ", " : ""), $1 }' <<<"$excused")), changed no other," \
+            "and added ${added:-0}"
+    else
+        echo "packages: $what left every package that was there as it was, and added ${added:-0}"
+    fi
     ;;
 *) usage ;;
 esac

@@ -9,21 +9,26 @@
 # A package counts as present only when dpkg has it in the state "installed":
 # one that was removed but not purged (its configuration files left) is
 # installed again. A machine that has them all installs nothing and prints
-# nothing; otherwise one line says what is installed and why, and apt's and
-# dpkg's own output goes to a log that is shown only when they fail.
+# nothing; otherwise one line says what is installed and why, and a closing
+# line what was installed and which packages already there were upgraded;
+# apt's and dpkg's own output goes to a log that is shown only when they fail.
 set -euo pipefail
 
 # Building and running: the compiler and CMake, Qt's Widgets (with their
 # development files, the X11 platform plugin and the tools moc and rcc),
 # libjpeg for the pictures, Xlib and XCB for what the program tells the X11
 # window manager itself (its one taskbar entry), the font the windows are laid
-# out for, and Qt's own texts in Russian.
+# out for, Qt's own texts in Russian, Qt's translation tools (lrelease, and
+# their CMake part qt_add_translations in qt6-tools-dev) that compile the
+# program's own Russian texts of the command line into it, and libxlsxwriter
+# (found through pkg-config) for the teacher's workbook.
 run_packages=(
-    cmake g++ make
-    qt6-base-dev
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-tools-dev qt6-l10n-tools
     libjpeg62-turbo-dev
     libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
+    libxlsxwriter-dev
 )
 
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses
@@ -38,7 +43,9 @@ package_packages=(
 # session bus and the accessibility bus with their Python client; the checkers
 # of the desktop entry, the metainfo and the package (lintian); clang with its
 # sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
-# module and the URW fonts for the program that draws the pictures.
+# module and the URW fonts for the program that draws the pictures; the real
+# readers of the report's files: pdftotext and pdftoppm (poppler-utils) and
+# openpyxl for Debian's python3.
 test_packages=(
     xvfb openbox xdotool x11-utils x11-xkb-utils wmctrl xclip
     imagemagick faketime
@@ -46,6 +53,7 @@ test_packages=(
     desktop-file-utils appstream lintian
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
+    poppler-utils python3-openpyxl
 )
 
 usage() {
@@ -110,7 +118,20 @@ echo "setup: installing for $why: ${missing[*]}"
 # A fresh machine may have no package lists at all.
 apt update >>"$log" 2>&1 || failed "apt-get update"
 apt install --no-install-recommends "${missing[@]}" >>"$log" 2>&1 || failed "apt-get install"
-count=$(grep -c '^Setting up ' "$log" || true)
+# What apt did, from its own account: "2 upgraded, 170 newly installed, ..."
+# and the list under "The following packages will be upgraded:". A package
+# that was there already may be upgraded when a new one needs a later version
+# of it (libc6, util-linux): the closing line names every one.
+counts=$(sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed,.*/\1 \2/p' "$log" | tail -n 1)
+read -r upgraded_count installed_count <<<"${counts:-0 0}"
+upgraded=$(awk '/^The following packages will be upgraded:/ { on = 1; next }
+    on && /^  / { for (i = 1; i <= NF; i++) printf "%s%s", (n++ ? ", " : ""), $i; next }
+    { on = 0 }' "$log")
 size=$(sed -n 's/^After this operation, \(.*\) of additional disk space will be used\.$/\1/p' "$log")
-echo "setup: installed ${count:-0} packages with their dependencies${size:+ ($size)}"
+if [ "${upgraded_count:-0}" -gt 0 ]; then
+    was_there="upgraded $upgraded_count that were there already: ${upgraded:-(apt named none)}"
+else
+    was_there="upgraded none of the packages that were there"
+fi
+echo "setup: installed ${installed_count:-0} packages with their dependencies${size:+ ($size)}; $was_there"
 rm -f "$log"

@@ -4,6 +4,7 @@
 #    limit, on one line, and the program still answers;
 #  - Enter held down on the registration window: Start is pressed once, the
 #    key's repeats press no Next;
+#  - six Enters 30 ms apart: one question on, not six;
 #  - a double click on Next: the second click lands on the next window's
 #    Next and presses nothing;
 #  - a hidden question window mapped again from outside and its right option
@@ -122,23 +123,38 @@ press "$WIN" Return
 wait_window "Вопрос 4"
 
 # ---- keypad Enter and Space held down: each goes on by one question
+# (A key pressed within the double-click interval after its window appeared
+# presses nothing: the pupil holds it down a moment later.)
 activate "$WIN"
+sleep "$DOUBLE_CLICK_S"
 hold KP_Enter 2
 wait_window "Вопрос 5"
 expect_windows 5 "Вопрос 5" "Время"
 activate "$WIN"
+sleep "$DOUBLE_CLICK_S"
 hold space 2
 wait_window "Вопрос 6"
 expect_windows 5 "Вопрос 6" "Время"
 log "held keypad Enter and Space: one question each"
 
-for n in 6 7 8 9; do
+# ---- six quick Enters 30 ms apart: the first goes on; the others come within
+# the double-click interval of the question it showed, and press nothing
+activate "$WIN"
+sleep "$DOUBLE_CLICK_S"
+xdotool key --delay 30 Return Return Return Return Return Return || fail "could not press Enter six times"
+wait_window "Вопрос 7"
+answers "$WIN" # every key has been handled
+expect_windows 5 "Вопрос 7" "Время"
+log "six Enters 30 ms apart: one question on"
+
+for n in 7 8 9; do
     press "$WIN" Return
     wait_window "Вопрос $((n + 1))"
 done
 
 # ---- Enter held down on the last question
 activate "$WIN"
+sleep "$DOUBLE_CLICK_S"
 hold Return 2.5
 wait_window "Результат"
 expect_windows 5 "Результат"

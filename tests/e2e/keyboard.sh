@@ -23,11 +23,14 @@ typed() {
     xdotool type --delay 60 -- "$1" || fail "could not type \"$1\""
 }
 
-# wait_keyboard "TITLE" : waits for the window and until it has the keyboard.
+# wait_keyboard "TITLE" : waits for the window and until it has the keyboard,
+# and then as long as a pupil does before the next key (the window takes no
+# key within the double-click interval after it was shown).
 wait_keyboard() {
     wait_window "$1"
     poll 10 has_keyboard "$WIN" ||
         fail "\"$1\" did not get the keyboard; the active window is \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
+    sleep "$DOUBLE_CLICK_S"
 }
 
 has_keyboard() {

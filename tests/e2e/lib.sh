@@ -365,8 +365,9 @@ click_middle() {
     click "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2))
 }
 
-# A button takes no mouse click within the double-click interval after its
-# window was shown (the second half of a double click on the window before);
+# A button takes no mouse click, and a window no key, within the double-click
+# interval after the window was shown by an input (the second half of a
+# double click, or a second quick key press, meant for the window before);
 # Qt's interval is 400 ms where no desktop settings say otherwise.
 DOUBLE_CLICK_S=0.5
 
@@ -383,11 +384,13 @@ type_text() {
     xdotool type --delay 40 -- "$2" || fail "could not type \"$2\""
 }
 
-# press ID KEY... : presses keys (xdotool names: Tab, Return, ...) in a window.
+# press ID KEY... : presses keys (xdotool names: Tab, Return, ...) in a window,
+# at a pupil's pace: the first once the window takes keys (see DOUBLE_CLICK_S).
 press() {
     local id=$1
     shift
     activate "$id"
+    sleep "$DOUBLE_CLICK_S"
     xdotool key --delay 40 "$@" || fail "could not press $*"
 }
 

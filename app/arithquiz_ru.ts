@@ -1,0 +1,216 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>RunQuiz</name>
+    <message>
+        <source>arithquiz: no display could be opened (DISPLAY is not set); the quiz needs one.</source>
+        <translation>arithquiz: не удалось открыть дисплей (переменная DISPLAY не задана); тесту нужен дисплей.</translation>
+    </message>
+    <message>
+        <source>arithquiz: no display could be opened (DISPLAY=%1); the quiz needs one.</source>
+        <translation>arithquiz: не удалось открыть дисплей (DISPLAY=%1); тесту нужен дисплей.</translation>
+    </message>
+    <message>
+        <source>arithquiz: the results folder &quot;%1&quot; in %2 is not a full path; write it from the root, as /srv/results</source>
+        <translation>arithquiz: папка результатов «%1» в %2 задана не полным путём; укажите её от корня, например /srv/results</translation>
+    </message>
+    <message>
+        <source>arithquiz: the results folder %1 does not exist; results go to %2</source>
+        <translation>arithquiz: папки результатов %1 нет; результаты записываются в %2</translation>
+    </message>
+    <message>
+        <source>arithquiz: a quiz is already running on this display but does not answer (its lock: %1)</source>
+        <translation>arithquiz: на этом дисплее уже идёт тест, но он не отвечает (его блокировка: %1)</translation>
+    </message>
+    <message>
+        <source>arithquiz: cannot make the lock %1; a second quiz on this display will not be noticed</source>
+        <translation>arithquiz: не удаётся создать блокировку %1; второй тест на этом дисплее не будет замечен</translation>
+    </message>
+</context>
+<context>
+    <name>TCommandLine</name>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Неизвестный параметр «%1».</translation>
+    </message>
+    <message>
+        <source>%1 needs a value.</source>
+        <translation>Параметру %1 нужно значение.</translation>
+    </message>
+    <message>
+        <source>%1 takes no value.</source>
+        <translation>Параметр %1 не принимает значения.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Лишний аргумент «%1».</translation>
+    </message>
+    <message>
+        <source>%1 is given more than once.</source>
+        <translation>Параметр %1 указан больше одного раза.</translation>
+    </message>
+    <message>
+        <source>%1 needs a folder.</source>
+        <translation>Параметру %1 нужна папка.</translation>
+    </message>
+    <message>
+        <source>--summary and --results do not go together.</source>
+        <translation>--summary и --results нельзя указывать вместе.</translation>
+    </message>
+    <message>
+        <source>--results names %1, which is a file, not a folder.</source>
+        <translation>--results указывает на %1, а это файл, а не папка.</translation>
+    </message>
+    <message>
+        <source>arithquiz: %1 Try &apos;arithquiz --help&apos;.</source>
+        <translation>arithquiz: %1 Справка: arithquiz --help.</translation>
+    </message>
+    <message>
+        <source>%1 needs a file.</source>
+        <translation>Параметру %1 нужен файл.</translation>
+    </message>
+    <message>
+        <source>--summary, --check-questions and --export-questions do not go together.</source>
+        <translation>Параметры --summary, --check-questions и --export-questions не указываются вместе.</translation>
+    </message>
+    <message>
+        <source>--questions and --minutes go only with the quiz itself, as --results does.</source>
+        <translation>Параметры --questions и --minutes, как и --results, указываются только для самого теста.</translation>
+    </message>
+    <message>
+        <source>--minutes needs a whole number of minutes from 1 to 300.</source>
+        <translation>Параметру --minutes нужно целое число минут от 1 до 300.</translation>
+    </message>
+    <message>
+        <source>%1 goes with --summary DIR.</source>
+        <translation>%1 указывается только вместе с --summary ПАПКА.</translation>
+    </message>
+    <message>
+        <source>--csv does not go with --xlsx or --pdf.</source>
+        <translation>--csv не указывается вместе с --xlsx или --pdf.</translation>
+    </message>
+    <message>
+        <source>Usage: arithquiz [--results DIR]
+       arithquiz [--results DIR] [--questions FILE] [--minutes N]
+       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]
+       arithquiz --check-questions FILE
+       arithquiz --export-questions DIR
+A timed classroom quiz on arithmetic progressions (in Russian).
+
+  --results DIR   write each pupil&apos;s result into the folder DIR (it must exist);
+                  without it, the folder set as results/folder in
+                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing
+                  is written
+  --questions FILE  the question set (GIFT) to ask instead of the built-in ten;
+                  without it, questions/file in the same settings file
+  --minutes N     the time limit (default: 10 for the built-in ten, one minute
+                  a question for another set; questions/minutes in the settings)
+  --check-questions FILE  print every problem of the question set FILE and exit
+                  (status 0 when there is none)
+  --export-questions DIR  write the built-in ten into DIR as a GIFT file with
+                  its picture, a start for a set of one&apos;s own
+  --summary DIR   print the class table of the results in DIR and exit
+  --csv           with --summary: print it as CSV (UTF-8) instead
+  --xlsx FILE     with --summary: write the class table and the question
+                  analysis into the workbook FILE instead
+  --pdf FILE      with --summary: write the class report (A4) into FILE instead
+  -h, --help      print this and exit
+  -v, --version   print the version and exit
+
+Qt&apos;s own options (-platform, -display, -style, ...) are accepted.
+</source>
+        <translation>Использование: arithquiz [--results ПАПКА]
+               arithquiz [--results ПАПКА] [--questions ФАЙЛ] [--minutes N]
+               arithquiz --summary ПАПКА [--csv | [--xlsx ФАЙЛ] [--pdf ФАЙЛ]]
+               arithquiz --check-questions ФАЙЛ
+               arithquiz --export-questions ПАПКА
+Тест на время по арифметической прогрессии для урока (на русском языке).
+
+  --results ПАПКА  записывать результат каждого ученика в папку ПАПКА
+                   (она должна существовать); без этого параметра — в папку,
+                   заданную как results/folder в /etc/xdg/arithquiz/arithquiz.conf,
+                   если она задана; иначе ничего не записывается
+  --questions ФАЙЛ  задавать вопросы набора ФАЙЛ (GIFT) вместо встроенных десяти;
+                   без этого параметра — набор, заданный как questions/file
+                   в том же файле настроек
+  --minutes N      время на тест в минутах (по умолчанию 10 для встроенных
+                   десяти и по минуте на вопрос для другого набора;
+                   в настройках — questions/minutes)
+  --check-questions ФАЙЛ  вывести все ошибки набора вопросов ФАЙЛ и выйти
+                   (код 0, если ошибок нет)
+  --export-questions ПАПКА  записать встроенные десять вопросов в ПАПКУ
+                   файлом GIFT с картинкой — основа для своего набора
+  --summary ПАПКА  вывести таблицу класса по результатам из ПАПКИ и выйти
+  --csv            вместе с --summary: вывести её в формате CSV (UTF-8)
+  --xlsx ФАЙЛ      вместе с --summary: записать таблицу класса и анализ
+                   вопросов в книгу ФАЙЛ (XLSX)
+  --pdf ФАЙЛ       вместе с --summary: записать отчёт по классу (A4) в ФАЙЛ
+  -h, --help       вывести эту справку и выйти
+  -v, --version    вывести версию и выйти
+
+Параметры самой Qt (-platform, -display, -style, ...) тоже принимаются.
+</translation>
+    </message>
+</context>
+<context>
+    <name>TExport</name>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>не удаётся создать папку %1</translation>
+    </message>
+    <message>
+        <source>%1 is there already; nothing was written</source>
+        <translation>%1 уже есть; ничего не записано</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>не удаётся записать %1</translation>
+    </message>
+</context>
+<context>
+    <name>TFolder</name>
+    <message>
+        <source>too large to be a record</source>
+        <translation>слишком велик для записи</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>не читается</translation>
+    </message>
+</context>
+<context>
+    <name>TQuizRecord</name>
+    <message>
+        <source>damaged or incomplete (%1 at byte %2)</source>
+        <translation>файл повреждён или неполон (%1, байт %2)</translation>
+    </message>
+    <message>
+        <source>not a record of this quiz</source>
+        <translation>это не запись этого теста</translation>
+    </message>
+    <message>
+        <source>a record of another version of the quiz</source>
+        <translation>запись другой версии теста</translation>
+    </message>
+    <message>
+        <source>a record with missing or wrong fields</source>
+        <translation>в записи нет нужных полей или они неверны</translation>
+    </message>
+</context>
+<context>
+    <name>TSummary</name>
+    <message>
+        <source>arithquiz: cannot read the folder %1
+</source>
+        <translation>arithquiz: не удаётся прочитать папку %1
+</translation>
+    </message>
+    <message>
+        <source>arithquiz: skipped %1: %2
+</source>
+        <translation>arithquiz: пропущен %1: %2
+</translation>
+    </message>
+</context>
+</TS>
