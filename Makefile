@@ -24,8 +24,8 @@ check:
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 
-# The test suite, then the same suite under the sanitizers, the picture
-# decoder's fuzzer for 30 seconds and the Debian package's tests. Around it,
+# The test suite, then the same suite under the sanitizers, the fuzzers of
+# the picture decoder and the question sets' parser for 30 seconds each and the Debian package's tests. Around it,
 # what dpkg has is listed: the run must leave every package that was on the
 # machine as it was, the set-up only adding the build and test dependencies.
 # The steps run one after the other, also under make -j.

@@ -55,16 +55,20 @@
         <translation>--summary и --results нельзя указывать вместе.</translation>
     </message>
     <message>
-        <source>--results names %1, which is a file, not a folder.</source>
-        <translation>--results указывает на %1, а это файл, а не папка.</translation>
-    </message>
-    <message>
         <source>arithquiz: %1 Try &apos;arithquiz --help&apos;.</source>
         <translation>arithquiz: %1 Справка: arithquiz --help.</translation>
     </message>
     <message>
         <source>%1 needs a file.</source>
         <translation>Параметру %1 нужен файл.</translation>
+    </message>
+    <message>
+        <source>--questions and --minutes go only with the quiz itself, as --results does.</source>
+        <translation>Параметры --questions и --minutes, как и --results, указываются только для самого теста.</translation>
+    </message>
+    <message>
+        <source>--minutes needs a whole number of minutes from 1 to 300.</source>
+        <translation>Параметру --minutes нужно целое число минут от 1 до 300.</translation>
     </message>
     <message>
         <source>%1 goes with --summary DIR.</source>
@@ -87,6 +91,18 @@
         <translation>arithquiz [--results ПАПКА]</translation>
     </message>
     <message>
+        <source>arithquiz [--results DIR] [--questions FILE] [--minutes N]</source>
+        <translation>arithquiz [--results ПАПКА] [--questions ФАЙЛ] [--minutes N]</translation>
+    </message>
+    <message>
+        <source>arithquiz --check-questions FILE</source>
+        <translation>arithquiz --check-questions ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>arithquiz --export-questions DIR</source>
+        <translation>arithquiz --export-questions ПАПКА</translation>
+    </message>
+    <message>
         <source>arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]</source>
         <translation>arithquiz --summary ПАПКА [--csv | [--xlsx ФАЙЛ] [--pdf ФАЙЛ]]</translation>
     </message>
@@ -97,6 +113,48 @@
     <message>
         <source>--results DIR</source>
         <translation>--results ПАПКА</translation>
+    </message>
+    <message>
+        <source>--questions FILE</source>
+        <translation>--questions ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>ask the question set (GIFT) in FILE instead of the built-in ten;
+without it, the set named as questions/file in the same file</source>
+        <translation>задавать вопросы набора из ФАЙЛА (GIFT) вместо
+встроенных десяти; без этого параметра — набор,
+заданный как questions/file в том же файле</translation>
+    </message>
+    <message>
+        <source>--minutes N</source>
+        <translation>--minutes N</translation>
+    </message>
+    <message>
+        <source>the time limit (default: 10 for the built-in ten, one minute
+a question for another set; questions/minutes in the settings)</source>
+        <translation>время на тест в минутах (по умолчанию 10 для
+встроенных десяти, по минуте на вопрос для
+другого набора; в настройках — questions/minutes)</translation>
+    </message>
+    <message>
+        <source>--check-questions FILE</source>
+        <translation>--check-questions ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>print every problem of the question set FILE and exit
+(status 0 when there is none)</source>
+        <translation>вывести все ошибки набора вопросов ФАЙЛ и выйти
+(код 0, если ошибок нет)</translation>
+    </message>
+    <message>
+        <source>--export-questions DIR</source>
+        <translation>--export-questions ПАПКА</translation>
+    </message>
+    <message>
+        <source>write the built-in ten into DIR as a GIFT file with its
+picture, a start for a set of one&apos;s own</source>
+        <translation>записать встроенные десять вопросов в ПАПКУ файлом GIFT
+с картинкой — основа для своего набора</translation>
     </message>
     <message>
         <source>--summary DIR</source>
@@ -171,56 +229,79 @@ DIR, on the folder set as results/folder, or a chosen one</source>
         <translation>Параметры самой Qt (-platform, -display, -style, ...) тоже принимаются.</translation>
     </message>
     <message>
-        <source>Only one of --summary, --teacher, --init-results and --deliver at a time.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>--outbox goes with --deliver.</source>
-        <translation type="unfinished"></translation>
+        <translation>--outbox указывается только вместе с --deliver.</translation>
     </message>
     <message>
         <source>--init-results and --results do not go together.</source>
-        <translation type="unfinished"></translation>
+        <translation>--init-results и --results не указываются вместе.</translation>
     </message>
     <message>
         <source>arithquiz --init-results DIR</source>
-        <translation type="unfinished"></translation>
+        <translation>arithquiz --init-results ПАПКА</translation>
     </message>
     <message>
         <source>arithquiz --deliver [--results DIR] [--outbox DIR]</source>
-        <translation type="unfinished"></translation>
+        <translation>arithquiz --deliver [--results ПАПКА] [--outbox ПАПКА]</translation>
     </message>
     <message>
         <source>deliver each pupil&apos;s result into the folder DIR, prepared
 with --init-results; without it, the folder set as
 results/folder in /etc/xdg/arithquiz/arithquiz.conf, if any;
 otherwise nothing is kept</source>
-        <translation type="unfinished"></translation>
+        <translation>доставлять результат каждого ученика в папку ПАПКА, подготовленную
+командой --init-results; без этого параметра — в папку results/folder
+из /etc/xdg/arithquiz/arithquiz.conf, если она задана;
+иначе результаты не сохраняются</translation>
     </message>
     <message>
         <source>--init-results DIR</source>
-        <translation type="unfinished"></translation>
+        <translation>--init-results ПАПКА</translation>
     </message>
     <message>
         <source>prepare DIR as a class results folder and exit</source>
-        <translation type="unfinished"></translation>
+        <translation>подготовить ПАПКУ для результатов класса и выйти</translation>
     </message>
     <message>
         <source>--deliver</source>
-        <translation type="unfinished"></translation>
+        <translation>--deliver</translation>
     </message>
     <message>
         <source>send the results kept on this computer to the results
 folder and exit</source>
-        <translation type="unfinished"></translation>
+        <translation>отправить результаты, сохранённые на этом компьютере,
+в папку результатов и выйти</translation>
     </message>
     <message>
         <source>--outbox DIR</source>
-        <translation type="unfinished"></translation>
+        <translation>--outbox ПАПКА</translation>
     </message>
     <message>
         <source>with --deliver: the results kept in DIR instead</source>
-        <translation type="unfinished"></translation>
+        <translation>вместе с --deliver: отправить результаты из ПАПКИ</translation>
+    </message>
+    <message>
+        <source>Only one of --summary, --teacher, --init-results, --deliver, --check-questions and --export-questions at a time.</source>
+        <translation>Можно указать только одно из --summary, --teacher, --init-results, --deliver, --check-questions и --export-questions.</translation>
+    </message>
+    <message>
+        <source>--results goes only with the quiz itself and --deliver.</source>
+        <translation>--results указывается только для самого теста и для --deliver.</translation>
+    </message>
+</context>
+<context>
+    <name>TExport</name>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>не удаётся создать папку %1</translation>
+    </message>
+    <message>
+        <source>%1 is there already; nothing was written</source>
+        <translation>%1 уже есть; ничего не записано</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>не удаётся записать %1</translation>
     </message>
 </context>
 <context>
@@ -231,31 +312,31 @@ folder and exit</source>
     </message>
     <message>
         <source>cannot read the folder %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>не удаётся прочитать папку %1: %2</translation>
     </message>
     <message>
         <source>the file name is not UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>имя файла не в кодировке UTF-8</translation>
     </message>
     <message>
         <source>the same record as %1, counted once</source>
-        <translation type="unfinished"></translation>
+        <translation>та же запись, что и %1, учтена один раз</translation>
     </message>
     <message>
         <source>gone before it could be read</source>
-        <translation type="unfinished"></translation>
+        <translation>файл исчез, не успев прочитаться</translation>
     </message>
     <message>
         <source>not a regular file (a symlink, device, FIFO or socket)</source>
-        <translation type="unfinished"></translation>
+        <translation>не обычный файл (ссылка, устройство, канал или сокет)</translation>
     </message>
     <message>
         <source>cannot be read: permission denied</source>
-        <translation type="unfinished"></translation>
+        <translation>не читается: нет доступа</translation>
     </message>
     <message>
         <source>cannot be read: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>не читается: %1</translation>
     </message>
 </context>
 <context>

@@ -77,7 +77,12 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption initResults(QStringLiteral("init-results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption deliver(QStringLiteral("deliver"), QString());
     const QCommandLineOption outbox(QStringLiteral("outbox"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, teacher, initResults, deliver, outbox});
+    const QCommandLineOption questions(QStringLiteral("questions"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption minutes(QStringLiteral("minutes"), QString(), QStringLiteral("N"));
+    const QCommandLineOption check(QStringLiteral("check-questions"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption exportSet(QStringLiteral("export-questions"), QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, teacher, initResults, deliver, outbox,
+                       questions, minutes, check, exportSet});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -104,7 +109,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return refuse(Say("TCommandLine", "--teacher needs a folder, or none."));
     // Given twice, which one was meant is a guess: neither is taken.
     if (const QCommandLineOption *twice =
-            repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf, &teacher, &initResults, &deliver, &outbox}))
+            repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf, &teacher, &initResults,
+                              &deliver, &outbox, &questions, &minutes, &check, &exportSet}))
         return refuse(Say("TCommandLine", "%1 is given more than once.").arg(written(twice->names().constLast())));
     if (parser.isSet(help)) {
         line.Action = TCommandLine::TAction::Help;
@@ -114,20 +120,32 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         line.Action = TCommandLine::TAction::Version;
         return line;
     }
-    for (const QCommandLineOption *option : {&results, &summary, &initResults, &outbox})
+    for (const QCommandLineOption *option : {&results, &summary, &initResults, &outbox, &exportSet})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(Say("TCommandLine", "%1 needs a folder.").arg(written(option->names().constFirst())));
     if (parser.isSet(summary) && parser.isSet(results))
         return refuse(Say("TCommandLine", "--summary and --results do not go together."));
-    const int actions = int(parser.isSet(summary)) + int(parser.isSet(initResults)) + int(parser.isSet(deliver))
-        + int(parser.isSet(teacher));
+    int actions = 0;
+    for (const QCommandLineOption *option : {&summary, &teacher, &initResults, &deliver, &check, &exportSet})
+        actions += parser.isSet(*option) ? 1 : 0;
     if (actions > 1)
-        return refuse(Say("TCommandLine", "Only one of --summary, --teacher, --init-results and --deliver at a time."));
+        return refuse(Say("TCommandLine", "Only one of --summary, --teacher, --init-results, --deliver, "
+                                          "--check-questions and --export-questions at a time."));
     if (parser.isSet(outbox) && !parser.isSet(deliver))
         return refuse(Say("TCommandLine", "--outbox goes with --deliver."));
     if (parser.isSet(initResults) && parser.isSet(results))
         return refuse(Say("TCommandLine", "--init-results and --results do not go together."));
-    for (const QCommandLineOption *option : {&xlsx, &pdf})
+    if (actions > 0 && (parser.isSet(questions) || parser.isSet(minutes)))
+        return refuse(Say("TCommandLine", "--questions and --minutes go only with the quiz itself, as --results does."));
+    if ((parser.isSet(check) || parser.isSet(exportSet) || parser.isSet(teacher)) && parser.isSet(results))
+        return refuse(Say("TCommandLine", "--results goes only with the quiz itself and --deliver."));
+    if (parser.isSet(minutes)) {
+        bool number = false;
+        line.Minutes = parser.value(minutes).toInt(&number);
+        if (!number || line.Minutes < 1 || line.Minutes > 300)
+            return refuse(Say("TCommandLine", "--minutes needs a whole number of minutes from 1 to 300."));
+    }
+    for (const QCommandLineOption *option : {&xlsx, &pdf, &questions, &check})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(Say("TCommandLine", "%1 needs a file.").arg(written(option->names().constFirst())));
     for (const QCommandLineOption *option : {&csv, &xlsx, &pdf})
@@ -155,12 +173,18 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     line.Pdf = parser.value(pdf);
     line.InitResults = parser.value(initResults);
     line.Outbox = parser.value(outbox);
+    line.Questions = parser.isSet(check) ? parser.value(check) : parser.value(questions);
+    line.Export = parser.value(exportSet);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
     else if (!line.InitResults.isEmpty())
         line.Action = TCommandLine::TAction::InitResults;
     else if (parser.isSet(deliver))
         line.Action = TCommandLine::TAction::Deliver;
+    else if (parser.isSet(check))
+        line.Action = TCommandLine::TAction::CheckQuestions;
+    else if (parser.isSet(exportSet))
+        line.Action = TCommandLine::TAction::ExportQuestions;
     return line;
 }
 
@@ -170,6 +194,9 @@ namespace {
 // each, so that a new option is one more row (and one more translation).
 constexpr const char *kSynopsis[] = {
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz [--results DIR]"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz [--results DIR] [--questions FILE] [--minutes N]"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --check-questions FILE"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --export-questions DIR"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --teacher [DIR]"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --init-results DIR"),
@@ -186,6 +213,22 @@ constexpr TOptionHelp kOptionHelp[] = {
                                        "with --init-results; without it, the folder set as\n"
                                        "results/folder in /etc/xdg/arithquiz/arithquiz.conf, if any;\n"
                                        "otherwise nothing is kept")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--questions FILE"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "ask the question set (GIFT) in FILE instead of the built-in ten;\n"
+                       "without it, the set named as questions/file in the same file")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--minutes N"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "the time limit (default: 10 for the built-in ten, one minute\n"
+                       "a question for another set; questions/minutes in the settings)")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--check-questions FILE"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "print every problem of the question set FILE and exit\n"
+                       "(status 0 when there is none)")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--export-questions DIR"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "write the built-in ten into DIR as a GIFT file with its\n"
+                       "picture, a start for a set of one's own")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--summary DIR"),
      QT_TRANSLATE_NOOP("TCommandLine", "print the class table of the results in DIR and exit")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--csv"),

@@ -10,11 +10,25 @@
 #include <functional>
 
 struct TCommandLine {
-    enum class TAction { Run, Help, Version, Summary, Teacher, InitResults, Deliver, Error };
+    enum class TAction {
+        Run,
+        Help,
+        Version,
+        Summary,
+        Teacher,
+        InitResults,
+        Deliver,
+        CheckQuestions,
+        ExportQuestions,
+        Error
+    };
     TAction Action = TAction::Run;
     QString Results;     // --results DIR: the folder the records are delivered into
     QString InitResults; // --init-results DIR: the folder to prepare
     QString Outbox;      // --outbox DIR with --deliver: the records of DIR, not the user's own
+    QString Questions;   // --questions FILE (running) or --check-questions FILE: a teacher's question set
+    int Minutes = 0;     // --minutes N: the time limit; 0 when not given
+    QString Export;      // --export-questions DIR: where the built-in set goes as a GIFT file
     QString Summary;     // --summary DIR: the folder whose records make the class table
     bool Csv = false;
     QString Xlsx;    // --xlsx FILE: with --summary, the workbook to write instead of printing

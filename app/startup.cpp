@@ -6,6 +6,9 @@
 #include "frame/application.h"
 #include "frame/form.h"
 #include "frame/texts.h"
+#include "quiz/plural.h"
+#include "quiz/setcheck.h"
+#include "quiz/setexport.h"
 #include "quiz/windowset.h"
 #include "results/analysis.h"
 #include "results/deliver.h"
@@ -18,7 +21,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QSessionManager>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -175,14 +179,21 @@ bool writeNothing(QIODevice &, const QSettings::SettingsMap &)
     return false; // the program never writes the school's settings
 }
 
+// The school's settings file for every machine, read with whole values.
+QSettings::Format schoolSettingsFormat()
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("conf"), readWholeValues, writeNothing);
+    return format;
+}
+
 // The results folder the school set for every machine, or none. A relative
 // one would be taken from whatever folder the program happens to start in, so
 // it is refused: `error` says so, and the result is empty.
 QString systemResultsFolder(QString &error)
 {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("conf"), readWholeValues, writeNothing);
-    const QSettings settings(format, QSettings::SystemScope, QStringLiteral("arithquiz"), QStringLiteral("arithquiz"));
+    const QSettings settings(schoolSettingsFormat(), QSettings::SystemScope, QStringLiteral("arithquiz"),
+                             QStringLiteral("arithquiz"));
     const QString folder = settings.value(QStringLiteral("results/folder")).toString();
     if (!folder.isEmpty() && QDir::isRelativePath(folder)) {
         error = Say("RunQuiz",
@@ -206,7 +217,93 @@ int runDelivery(const QString &folder, const QString &outbox)
     return report.Kept ? 1 : 0;
 }
 
-int runWindows(int &argc, char **argv, const QString &resultsFolder,
+// The question set a run asks: the command line's, else the school's
+// settings for every machine (questions/file, questions/minutes,
+// questions/shuffle), else the built-in ten.
+struct TSetSettings {
+    QString File;    // empty: the built-in ten
+    int Minutes = 0; // 0: the set's default
+    TShuffle Shuffle = TShuffle::None;
+    QStringList Problems; // settings that cannot be followed
+    QString SettingsFile;
+};
+
+TSetSettings setSettings(const TCommandLine &line)
+{
+    const QSettings settings(schoolSettingsFormat(), QSettings::SystemScope, QStringLiteral("arithquiz"),
+                             QStringLiteral("arithquiz"));
+    TSetSettings chosen;
+    chosen.SettingsFile = settings.fileName();
+    chosen.File =
+        line.Questions.isEmpty() ? settings.value(QStringLiteral("questions/file")).toString() : line.Questions;
+    chosen.Minutes = line.Minutes;
+    const QString minutes = settings.value(QStringLiteral("questions/minutes")).toString();
+    if (chosen.Minutes == 0 && !minutes.isEmpty()) {
+        bool number = false;
+        chosen.Minutes = minutes.toInt(&number);
+        if (!number || chosen.Minutes < 1 || chosen.Minutes > 300) {
+            chosen.Problems << QStringLiteral("questions/minutes=%1: нужно целое число минут от 1 до 300").arg(minutes);
+            chosen.Minutes = 0;
+        }
+    }
+    const QString shuffle = settings.value(QStringLiteral("questions/shuffle")).toString();
+    if (shuffle == u"options")
+        chosen.Shuffle = TShuffle::Options;
+    else if (shuffle == u"all")
+        chosen.Shuffle = TShuffle::All;
+    else if (!shuffle.isEmpty() && shuffle != u"none")
+        chosen.Problems << QStringLiteral("questions/shuffle=%1: допускаются none, options и all").arg(shuffle);
+    return chosen;
+}
+
+// A set that cannot be asked is refused before any window of the quiz: the
+// problems on stderr and in a window the pupil can close.
+int refuseSet(const QString &headline, const QStringList &problems)
+{
+    for (const QString &problem : problems)
+        std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
+    constexpr int kShown = 15;
+    QStringList shown = problems.mid(0, kShown);
+    if (problems.size() > kShown)
+        shown << QStringLiteral("…и ещё %1").arg(problems.size() - kShown);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Тест"), headline, QMessageBox::Close);
+    box.setInformativeText(shown.join(u'\n'));
+    box.exec();
+    return EXIT_FAILURE;
+}
+
+// The check before the lesson measures the texts at the design fonts, which
+// takes fonts but no display.
+int CheckQuestions(int &argc, char **argv, const QString &file)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtHandler = qInstallMessageHandler(holdingHandler);
+    QApplication qt(argc, argv);
+    QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); // its warning dropped, as at start-up
+    qInstallMessageHandler(g_qtHandler);
+    passHeldMessages();
+    const TLoadedSet loaded = LoadQuestionSet(file);
+    if (!loaded.Good()) {
+        for (const QString &problem : ProblemLines(file, loaded.Problems))
+            std::printf("%s\n", problem.toUtf8().constData());
+        return EXIT_FAILURE;
+    }
+    std::printf("OK: %s\n", QuestionCount(int(loaded.Set.Questions.size())).toUtf8().constData());
+    return EXIT_SUCCESS;
+}
+
+int ExportQuestions(const QString &folder)
+{
+    const TExported exported = ExportBuiltInSet(folder);
+    if (!exported.Error.isEmpty()) {
+        std::fprintf(stderr, "arithquiz: %s\n", exported.Error.toUtf8().constData());
+        return EXIT_FAILURE;
+    }
+    std::printf("%s\n", exported.File.toUtf8().constData());
+    return EXIT_SUCCESS;
+}
+
+int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetSettings &sets,
                const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
     g_qtHandler = qInstallMessageHandler(holdingHandler);
@@ -256,7 +353,29 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
                          QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
     Application.SetShowMainFormFirst(true);
-    TWindowSet Forms(Application);
+
+    TQuizChoice choice;
+    choice.Minutes = sets.Minutes;
+    TLoadedSet loaded;
+    if (!sets.Problems.isEmpty()) {
+        QStringList lines;
+        for (const QString &problem : sets.Problems)
+            lines << sets.SettingsFile + QStringLiteral(": ") + problem;
+        return refuseSet(QStringLiteral("Тест не начать: ошибка в настройках %1. Пригласите учителя!")
+                             .arg(QFileInfo(sets.SettingsFile).fileName()),
+                         lines);
+    }
+    if (!sets.File.isEmpty()) {
+        loaded = LoadQuestionSet(sets.File);
+        if (!loaded.Good())
+            return refuseSet(QStringLiteral("Тест не начать: набор вопросов %1 с ошибками. Пригласите учителя!")
+                                 .arg(QFileInfo(sets.File).fileName()),
+                             ProblemLines(sets.File, loaded.Problems));
+        choice.Set = &loaded;
+        choice.Order =
+            Present(loaded.Set, sets.Shuffle, [](int n) { return int(QRandomGenerator::global()->bounded(n)); });
+    }
+    TWindowSet Forms(Application, choice);
 
     std::unique_ptr<TResults> results;
     std::unique_ptr<SignalWatch> signalWatch;
@@ -367,6 +486,10 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return status;
     }
+    case TCommandLine::TAction::CheckQuestions:
+        return CheckQuestions(argc, argv, line.Questions);
+    case TCommandLine::TAction::ExportQuestions:
+        return ExportQuestions(line.Export);
     case TCommandLine::TAction::Teacher:
         break;
     case TCommandLine::TAction::InitResults: {
@@ -403,9 +526,10 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
             return EXIT_FAILURE;
         }
     }
+    const TSetSettings sets = setSettings(line);
 
     int caught = 0;
-    const int code = runWindows(argc, argv, folder, atEnd, caught);
+    const int code = runWindows(argc, argv, folder, sets, atEnd, caught);
     if (caught) {
         // Ended by a signal: say so in the exit status, as the default action would.
         std::signal(caught, SIG_DFL);

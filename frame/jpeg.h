@@ -34,6 +34,12 @@ public:
     // is there when it is first asked for (the calls below wait for it). A
     // broken picture gives the same line on stderr, once decoded.
     void LoadFromResourceInBackground(const QString &path);
+    // A picture decoded elsewhere (a PNG of a teacher's question set).
+    void SetImage(QImage image)
+    {
+        m_decoding = {};
+        m_image = std::move(image);
+    }
 
     bool Empty() const { return Image().isNull(); }
     // Nothing loaded, not even on its way: true without waiting for a decoder.

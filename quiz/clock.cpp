@@ -40,6 +40,13 @@ TForm7::TForm7(TApplication &application, TWindowSet &forms)
     Timer1->OnTimer = [this] { Timer1Timer(); };
     QObject::connect(&Forms.Quiz, &TQuizModel::scoreChanged, this,
                      [this](int score) { Label6->SetCaption(IntToStr(score)); });
+    // A limit other than the designed ten minutes: the bar and the remaining
+    // minutes start from it.
+    if (const int max = Forms.Quiz.TimeLimitSeconds() * 1000; max != ProgressBar1->Max()) {
+        ProgressBar1->SetMax(max);
+        ProgressBar1->SetPosition(max);
+        Label8->SetCaption(IntToStr(Forms.Quiz.TimeLimitSeconds() / 60 - 1));
+    }
     Describe();
 }
 
@@ -91,7 +98,6 @@ void TForm7::TimeOut()
     Hide();
     Forms.Form8->Show();
     Forms.HideQuizWindows(Forms.Form8);
-    for (TQuestionForm *question : Forms.Questions())
-        question->LockOptions();
+    Forms.LockQuestions();
     Forms.Quiz.Finish(TQuizEnd::TimeOut); // answers after this cannot be given
 }

@@ -64,3 +64,25 @@ void TQuizModel::SetNote(const QString &note)
     m_note = note;
     Q_EMIT noteChanged(note);
 }
+
+void TQuizModel::SetSet(const QString &title, const QString &sha256)
+{
+    m_setTitle = title;
+    m_setSha256 = sha256;
+}
+
+void TQuizModel::SetOrder(std::vector<int> places, std::vector<std::vector<int>> options)
+{
+    m_places = std::move(places);
+    m_options = std::move(options);
+}
+
+int TQuizModel::Shown(int question) const
+{
+    return std::size_t(question) < m_places.size() ? m_places[std::size_t(question)] : 0;
+}
+
+std::vector<int> TQuizModel::OptionsShown(int question) const
+{
+    return std::size_t(question) < m_options.size() ? m_options[std::size_t(question)] : std::vector<int>();
+}

@@ -16,14 +16,15 @@ class TQuizModel : public QObject {
     Q_OBJECT
 
 public:
-    // `key`: the right option (1-based) of each question, in the order the
-    // pupil meets them; `minutes`: the time the quiz allows.
+    // `key`: the right option (1-based) of each question, in the set's own
+    // order (the built-in ten: the order the pupil meets them); `minutes`: the
+    // time the quiz allows.
     explicit TQuizModel(std::vector<int> key, int minutes = 10, QObject *parent = nullptr);
 
     // Start was pressed. Only the first call counts.
     void Start(const QString &surname, const QString &grade);
-    // The first choice on question `question` (0-based, in the order shown):
-    // option 1 to n. A second choice, or one after the quiz ended, changes nothing.
+    // The first choice on question `question` (0-based, in the set's own
+    // order): option 1 to n in the set's own numbering. A second choice, or one after the quiz ended, changes nothing.
     void Choose(int question, int option);
     // One second of the quiz clock. The clock runs on after the end (the
     // time-up window waits for its Exit), so the elapsed time does too.
@@ -50,6 +51,18 @@ public:
     int SecondsUsed() const { return m_ended ? m_elapsedAtEnd : m_elapsed; }
     QDateTime StartTime() const { return m_startTime; }
     QDateTime EndTime() const { return m_endTime; }
+
+    // The question set asked: its title and the SHA-256 of its file (empty
+    // for the built-in set), for the record.
+    void SetSet(const QString &title, const QString &sha256);
+    QString SetTitle() const { return m_setTitle; }
+    QString SetSha256() const { return m_setSha256; }
+    // The order the pupil sees: `places[q]` the 1-based place question q of
+    // the set is shown at, `options[q]` the set's option numbers in the order
+    // shown; empty where it is the set's own order.
+    void SetOrder(std::vector<int> places, std::vector<std::vector<int>> options);
+    int Shown(int question) const;
+    std::vector<int> OptionsShown(int question) const;
 
     // One line for the result window about what became of the record;
     // empty when there is nothing to say.
@@ -79,4 +92,8 @@ private:
     QDateTime m_startTime;
     QDateTime m_endTime;
     QString m_note;
+    QString m_setTitle = QStringLiteral("Арифметическая прогрессия");
+    QString m_setSha256;
+    std::vector<int> m_places;
+    std::vector<std::vector<int>> m_options;
 };

@@ -1,6 +1,7 @@
 #include "quiz/registration.h"
 
 #include "quiz/clock.h"
+#include "quiz/plural.h"
 #include "quiz/questions.h"
 
 #include "frame/convert.h"
@@ -59,6 +60,11 @@ TForm1::TForm1(TApplication &application, TWindowSet &forms)
     Edit1->OnChange = [this] { Edit1Change(); };
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    // Another set, or another time limit, than the designed ten questions in
+    // ten minutes: the rules name them.
+    const int questions = Forms.Quiz.QuestionCount(), minutes = Forms.Quiz.TimeLimitSeconds() / 60;
+    if (questions != 10 || minutes != 10)
+        Label7->SetCaption(RulesText(questions, minutes));
 }
 
 void TForm1::Edit1Change()
@@ -68,7 +74,7 @@ void TForm1::Edit1Change()
 
 void TForm1::BitBtn1Click()
 {
-    Forms.Form2->Show();
+    Forms.FirstQuestion()->Show();
     Hide();
     Forms.Form7->Show();
     Forms.Form7->Timer1->SetInterval(1000);

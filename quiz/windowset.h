@@ -3,9 +3,11 @@
 // Form1 quiz/registration; Form2-6, Form9-13 quiz/questions; Form7 quiz/clock; Form8 quiz/timeup; Form14 quiz/result.
 #pragma once
 
+#include "quiz/questionset.h"
 #include "quiz/quizmodel.h"
 
 #include <array>
+#include <vector>
 
 class TApplication;
 class TForm;
@@ -24,10 +26,22 @@ class TForm12;
 class TForm13;
 class TForm14;
 class TQuestionForm;
+class TSetQuestionForm;
+struct TLoadedSet;
+
+// What a quiz asks: the built-in ten, or a teacher's set in the order one
+// pupil sees it; and for how long.
+struct TQuizChoice {
+    const TLoadedSet *Set = nullptr; // null: the built-in ten, in their designed windows
+    TPresentation Order;             // with Set: the order shown (Present)
+    int Minutes = 0;                 // 0: the set's default
+};
 
 struct TWindowSet {
-    // Creates the windows in start-up order; the application owns them.
-    explicit TWindowSet(TApplication &application);
+    // Creates the windows in start-up order; the application owns them. With
+    // a set, the question windows are the set's, one a question, created in
+    // the order shown, and Form2 to Form13 are not made.
+    explicit TWindowSet(TApplication &application, const TQuizChoice &choice = {});
 
     // The quiz the windows show; made before them.
     TQuizModel Quiz;
@@ -55,4 +69,11 @@ struct TWindowSet {
 
     // The question windows in the order a pupil meets them.
     std::array<TQuestionForm *, 10> Questions() const;
+
+    // A set's question windows in the order shown; empty for the built-in ten.
+    std::vector<TSetQuestionForm *> SetQuestions;
+    // The first question window of the chain.
+    TForm *FirstQuestion() const;
+    // Every question takes no more answers.
+    void LockQuestions() const;
 };

@@ -109,7 +109,11 @@ TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end)
     for (int q = 0; q < quiz.QuestionCount(); ++q) {
         record.Answers[std::size_t(q)].Chosen = quiz.Chosen(q);
         record.Answers[std::size_t(q)].Right = quiz.Right(q);
+        record.Answers[std::size_t(q)].Shown = quiz.Shown(q);
+        record.Answers[std::size_t(q)].OptionsShown = quiz.OptionsShown(q);
     }
+    record.SetTitle = quiz.SetTitle();
+    record.SetSha256 = quiz.SetSha256();
     record.End = end;
     record.Started = quiz.StartTime();
     record.Ended = quiz.IsEnded() ? quiz.EndTime() : QDateTime::currentDateTime();

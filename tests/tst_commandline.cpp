@@ -21,6 +21,8 @@ private Q_SLOTS:
     void teacher();
     void summaryFiles_data();
     void summaryFiles();
+    void sets_data();
+    void sets();
     void platform_data();
     void platform();
     void displayKey_data();
@@ -154,6 +156,51 @@ void TestCommandLine::teacher()
     QCOMPARE(line.Action, action);
     QCOMPARE(line.Teacher, folder);
     QCOMPARE(line.Error.isEmpty(), action != TCommandLine::TAction::Error);
+}
+
+// The options of question sets.
+void TestCommandLine::sets_data()
+{
+    using A = TCommandLine::TAction;
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("questions");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("exported");
+    QTest::addRow("--questions FILE") << "--questions /s/9a.gift" << A::Run << "/s/9a.gift" << 0 << "";
+    QTest::addRow("--questions with --minutes and --results")
+        << "--questions a.gift --minutes 7 --results /r" << A::Run << "a.gift" << 7 << "";
+    QTest::addRow("--minutes alone") << "--minutes=15" << A::Run << "" << 15 << "";
+    QTest::addRow("--check-questions FILE") << "--check-questions a.gift" << A::CheckQuestions << "a.gift" << 0 << "";
+    QTest::addRow("--export-questions DIR") << "--export-questions /tmp/x" << A::ExportQuestions << "" << 0 << "/tmp/x";
+    QTest::addRow("--questions without a file") << "--questions" << A::Error << "" << 0 << "";
+    QTest::addRow("--questions twice") << "--questions a --questions b" << A::Error << "" << 0 << "";
+    QTest::addRow("--minutes not a number") << "--minutes ten" << A::Error << "" << 0 << "";
+    QTest::addRow("--minutes 0") << "--minutes 0" << A::Error << "" << 0 << "";
+    QTest::addRow("--minutes 301") << "--minutes 301" << A::Error << "" << 0 << "";
+    QTest::addRow("--check-questions with --questions")
+        << "--check-questions a --questions b" << A::Error << "" << 0 << "";
+    QTest::addRow("--check-questions with --summary")
+        << "--check-questions a --summary /r" << A::Error << "" << 0 << "";
+    QTest::addRow("--export-questions with --results")
+        << "--export-questions /x --results /r" << A::Error << "" << 0 << "";
+    QTest::addRow("--summary with --questions") << "--summary /r --questions a" << A::Error << "" << 0 << "";
+}
+
+void TestCommandLine::sets()
+{
+    QFETCH(QString, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QString, questions);
+    QFETCH(int, minutes);
+    QFETCH(QString, exported);
+    const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("arithquiz")} + arguments.split(u' '));
+    QCOMPARE(line.Action, action);
+    if (action == TCommandLine::TAction::Error)
+        return;
+    QCOMPARE(line.Questions, questions);
+    QCOMPARE(line.Minutes, minutes);
+    QCOMPARE(line.Export, exported);
 }
 
 // The environment as a session sets it ("VAR=value ..."), and the platform asked for.

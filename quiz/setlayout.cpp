@@ -1,0 +1,159 @@
+#include "quiz/setlayout.h"
+
+#include "frame/controls.h"
+#include "frame/font.h"
+
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+using TKind = TRun::TKind;
+
+// An option is one line drawn by the option itself, so its scripts are
+// written with the characters Unicode has for them; others cannot be.
+QString scriptCharacters(const QString &text, bool super)
+{
+    static const QString kPlain = QStringLiteral("0123456789+-−=()nikm");
+    static const QString kSub = QStringLiteral("₀₁₂₃₄₅₆₇₈₉₊₋₋₌₍₎ₙᵢₖₘ");
+    static const QString kSuper = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻⁻⁼⁽⁾ⁿⁱᵏᵐ");
+    QString out;
+    for (const QChar c : text) {
+        const qsizetype at = kPlain.indexOf(c);
+        if (at < 0)
+            return {};
+        out += (super ? kSuper : kSub)[at];
+    }
+    return out;
+}
+
+// The text with room left after each scripted character, and the scripts.
+void layOutText(const TRichText &text, TSetLayout &layout)
+{
+    const QFontMetrics textFont(DesignFont(TSetLayout::TextFont));
+    const QFontMetrics scriptFont(DesignFont(TSetLayout::ScriptFont));
+    const int space = std::max(1, textFont.horizontalAdvance(QChar(0xa0)));
+    for (const TRun &run : text) {
+        switch (run.Kind) {
+        case TKind::Text:
+            layout.Text += run.Text;
+            layout.Spoken += run.Text;
+            break;
+        case TKind::Break:
+            layout.Text += u'\n';
+            layout.Spoken += u' ';
+            break;
+        case TKind::Sub:
+        case TKind::Sup: {
+            if (layout.Text.isEmpty() || layout.Text.back() == u'\n')
+                layout.Text += QChar(0xa0); // a script at the start of a line follows a space
+            layout.Scripts.push_back({run.Text, run.Kind == TKind::Sup, int(layout.Text.size()) - 1});
+            // No-break spaces: the room stays on the line of its character,
+            // and a long run of them ends no line.
+            const int room = int(std::ceil(double(scriptFont.horizontalAdvance(run.Text)) / space));
+            layout.Text += QString(room, QChar(0xa0));
+            layout.Spoken += u' ' + run.Text + u' ';
+            break;
+        }
+        }
+    }
+    layout.Spoken = layout.Spoken.simplified();
+}
+
+int textHeight(const QString &text)
+{
+    TLabel label(nullptr);
+    label.setFont(DesignFont(TSetLayout::TextFont));
+    label.SetWordWrap(true);
+    label.resize(TSetLayout::TextWidth, 1);
+    label.SetCaption(text);
+    label.AdjustSize();
+    return label.height();
+}
+
+int optionWidth(const QString &caption)
+{
+    TRadioButton option(nullptr);
+    option.setFont(DesignFont(TSetLayout::OptionFont));
+    option.SetCaption(caption);
+    return option.sizeHint().width();
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("«%1»").arg(text);
+}
+
+} // namespace
+
+TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
+{
+    using L = TSetLayout;
+    TSetLayout layout;
+    layOutText(question.Text, layout);
+    layout.TextBox = QRect(L::TextLeft, L::TextTop, L::TextWidth, layout.Text.isEmpty() ? 0 : textHeight(layout.Text));
+    // Lines break between words only: a word wider than the box would be cut.
+    const QFontMetrics textFont(DesignFont(L::TextFont));
+    for (const QString &word : layout.Text.split(QRegularExpression(QStringLiteral("[ \\n]")), Qt::SkipEmptyParts))
+        if (textFont.horizontalAdvance(word) > L::TextWidth)
+            layout.Problems << QStringLiteral("слово %1 шире окна: разбейте его пробелом")
+                                   .arg(quoted(QString(word).replace(QChar(0xa0), QString())));
+    int top = std::max(L::FirstRow, layout.TextBox.bottom() + 1 + L::Gap);
+
+    const bool rows = !question.Options.empty() && question.Options.front().empty();
+    if (!question.Picture.isEmpty()) {
+        layout.PictureBox = QRect(QPoint(L::PictureLeft, top), picture);
+        if (layout.PictureBox.right() > L::Right)
+            layout.Problems << QStringLiteral("картинка %1 не помещается в окно по ширине: она шириной %2 пикс., "
+                                              "а помещается не шире %3")
+                                   .arg(quoted(question.Picture))
+                                   .arg(picture.width())
+                                   .arg(L::Right + 1 - L::PictureLeft);
+        if (!rows)
+            top = layout.PictureBox.bottom() + 1 + L::Gap;
+    }
+    const int count = int(question.Options.size());
+    for (int i = 0; i < count; ++i) {
+        const TRichText &option = question.Options[std::size_t(i)];
+        TSetLayout::TOption placed;
+        if (rows) {
+            // Beside the middle of its row of the picture, as in the designs.
+            const int middle = layout.PictureBox.top() + (2 * i + 1) * picture.height() / (2 * count);
+            placed.Box = QRect(L::RowOptionLeft, middle - L::OptionHeight / 2 - 1, L::RowOptionWidth, L::OptionHeight);
+            layout.Options.push_back(placed);
+            continue;
+        }
+        for (const TRun &run : option) {
+            if (run.Kind == TKind::Text) {
+                placed.Caption += QString(run.Text).replace(u'&', QStringLiteral("&&"));
+                continue;
+            }
+            const QString script = scriptCharacters(run.Text, run.Kind == TKind::Sup);
+            if (script.isEmpty())
+                layout.Problems << QStringLiteral("индекс %1 в варианте %2 не записать: в вариантах индексы бывают "
+                                                  "только из цифр, знаков + − = ( ) и букв n, i, k, m")
+                                       .arg(quoted(run.Text))
+                                       .arg(i + 1);
+            placed.Caption += script;
+        }
+        placed.Box = QRect(L::OptionLeft, top + i * L::OptionPitch, optionWidth(placed.Caption), L::OptionHeight);
+        if (placed.Box.right() > L::Right)
+            layout.Problems << QStringLiteral("вариант %1 %2 не помещается в окно по ширине: сократите его")
+                                   .arg(i + 1)
+                                   .arg(quoted(QString(placed.Caption).replace(QStringLiteral("&&"), QStringLiteral("&"))));
+        layout.Options.push_back(placed);
+    }
+
+    int bottom = layout.TextBox.bottom();
+    if (!layout.PictureBox.isNull())
+        bottom = std::max(bottom, layout.PictureBox.bottom());
+    if (!layout.Options.empty())
+        bottom = std::max(bottom, layout.Options.back().Box.bottom());
+    if (bottom > L::Bottom)
+        layout.Problems << QStringLiteral("вопрос не помещается в окно по высоте: не хватает %1 пикс.; "
+                                          "сократите текст, варианты или картинку")
+                               .arg(bottom - L::Bottom);
+    return layout;
+}

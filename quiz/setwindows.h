@@ -1,0 +1,58 @@
+// The question windows of a teacher's set: one window a question, built at
+// run time from the set and the layout quiz/setlayout.h gives it (the
+// designed size, fonts, colours and places of the built-in windows). They
+// answer as the built-in ones do: the first choice locks the options and is
+// given to the quiz model in the set's own numbering, whatever order the
+// pupil sees; Next walks the chain and on the last question finishes the quiz.
+#pragma once
+
+#include "frame/form.h"
+#include "quiz/questionset.h"
+#include "quiz/setlayout.h"
+
+#include <QImage>
+
+#include <deque>
+
+struct TWindowSet;
+
+// The window's design as data that lives as long as the window: TForm keeps
+// the tables it is built from, so they are made before it.
+struct TSetWindowDesign {
+    TSetWindowDesign(const TSetLayout &layout, int place, int options);
+
+    std::deque<QByteArray> Strings; // the texts the tables point into
+    std::vector<TControlDesign> Controls;
+    TFormDesign Form;
+
+private:
+    const char *Keep(const QString &text);
+};
+
+class TSetQuestionForm : private TSetWindowDesign, public TForm {
+public:
+    // `question`: index of the question in the set; `place`: 1-based place in
+    // the chain; `options`: the set's option numbers in the order shown.
+    TSetQuestionForm(TApplication &application, TWindowSet &forms, const TSetLayout &layout, const QImage &picture,
+                     int question, int place, std::vector<int> options);
+
+    DESIGN_CONTROL(TLabel, Label1);
+    DESIGN_CONTROL(TBitBtn, BitBtn1);
+
+    // The options as shown, RadioButton1 first.
+    const std::vector<TRadioButton *> &Options() const { return m_options; }
+    // Disables the options, in order: the question takes no more answers.
+    void LockOptions();
+    void BitBtn1Click();
+
+    int Question() const { return m_question; }
+
+private:
+    void OptionClick(std::size_t shown);
+    void PlaceScripts(const TSetLayout &layout);
+
+    TWindowSet &Forms;
+    const int m_question;
+    const std::vector<int> m_order;
+    std::vector<TRadioButton *> m_options;
+};

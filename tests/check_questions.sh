@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The check before the lesson as a teacher runs it: arithquiz --check-questions
+# on a good set, on sets with mistakes and on files that are no set at all
+# (too large, not UTF-8, a named pipe, a folder), with no display; and
+# --export-questions, whose file passes the check and is never overwritten.
+set -euo pipefail
+program=${1:?usage: $0 PATH-TO-arithquiz}
+work=$(mktemp -d "${TMPDIR:-/tmp}/check-questions.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+unset DISPLAY WAYLAND_DISPLAY
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# expect STATUS EXPECTED-OUTPUT FILE : the check's whole output and status.
+expect() {
+    local want_status=$1 want=$2 file=$3 got status=0
+    got=$(timeout 60 "$program" --check-questions "$file" 2>"$work/stderr") || status=$?
+    [ "$status" -eq "$want_status" ] || fail "$file: status $status, want $want_status ($(cat "$work/stderr"))"
+    [ "$got" = "$want" ] || fail "$file: output
+$got
+want
+$want"
+    [ ! -s "$work/stderr" ] || fail "$file: stderr: $(cat "$work/stderr")"
+}
+
+printf 'Вопрос {=1 ~2}\n\nЕщё {~а =б ~в}\n' >good.gift
+expect 0 "OK: 2 вопроса" good.gift
+
+printf '// два верных и ни одного\nВопрос {=1 =2 ~3}\n\nВопрос {~1 ~2}\n\n[html]<img src="нет.png"> {=1 ~2}\n' >bad.gift
+expect 1 "bad.gift:2: у вопроса 2 верных варианта, а нужен один
+bad.gift:4: у вопроса нет верного варианта: отметьте один знаком =
+bad.gift:6: картинки «нет.png» нет в папке набора" bad.gift
+
+head -c 2000000 /dev/zero | tr '\0' 'x' >huge.gift
+expect 1 "huge.gift: файл больше 1 МБ: это не набор вопросов" huge.gift
+printf 'Вопрос {=1 ~2}\n\n\xcf\xf0\xe8\xec\xe5\xf0 {=1 ~2}\n' >cp1251.gift
+expect 1 "cp1251.gift:3: текст не в кодировке UTF-8: сохраните файл в UTF-8" cp1251.gift
+mkfifo pipe.gift
+expect 1 "pipe.gift: это не файл" pipe.gift
+mkdir folder.gift
+expect 1 "folder.gift: это не файл" folder.gift
+expect 1 "missing.gift: файла нет" missing.gift
+
+# The built-in ten exported, checked, and not written over.
+out=$("$program" --export-questions "$work/export") || fail "--export-questions failed"
+[ "$out" = "$work/export/arithquiz.gift" ] || fail "--export-questions printed $out"
+[ -s "$work/export/formulas.jpg" ] || fail "the picture was not exported"
+expect 0 "OK: 10 вопросов" "$work/export/arithquiz.gift"
+echo "// мои правки" >>"$work/export/arithquiz.gift"
+status=0
+"$program" --export-questions "$work/export" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "a second export: status $status, want 1"
+tail -n 1 "$work/export/arithquiz.gift" | grep -qx '// мои правки' || fail "a second export overwrote the teacher's file"
+echo "check-questions: all cases as expected"

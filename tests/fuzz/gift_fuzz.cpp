@@ -1,0 +1,49 @@
+// Any bytes given to the GIFT parser end in a set, a list of problems, or
+// both, and the problems name lines of the file; a set without problems is
+// one the quiz can run, and writing it out and reading it back gives the same
+// set. Nothing else may happen: no crash, no leak, no endless parsing.
+#include "quiz/gift.h"
+
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void broken(const char *what)
+{
+    std::fprintf(stderr, "ParseGift broke its promise: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const TGiftParsed parsed = ParseGift(bytes, QStringLiteral("/sets/fuzz.gift"));
+    const qsizetype lines = bytes.count('\n') + 1;
+    for (const TSetProblem &problem : parsed.Problems)
+        if (problem.Line < 0 || problem.Line > lines || problem.Message.isEmpty())
+            broken("a problem on no line of the file");
+    if (!parsed.Problems.empty())
+        return 0;
+    const TQuestionSet &set = parsed.Set;
+    if (set.Questions.empty() || set.Questions.size() > TQuestionSet::MaxQuestions)
+        broken("a good set of no or too many questions");
+    for (const TSetQuestion &question : set.Questions) {
+        const int options = int(question.Options.size());
+        if (options < TQuestionSet::MinOptions || options > TQuestionSet::MaxOptions || question.Right < 1
+            || question.Right > options)
+            broken("a good question with a wrong count of options or no right one");
+        if (question.Picture.split(u'/').contains(QStringLiteral("..")) || question.Picture.startsWith(u'/'))
+            broken("a picture out of the set's folder");
+    }
+    const TGiftParsed again = ParseGift(ExportGift(set), QStringLiteral("/sets/fuzz.gift"));
+    if (!again.Problems.empty() || again.Set.Questions != set.Questions || again.Set.Title != set.Title)
+        broken("the set written out reads back as another");
+    return 0;
+}
