@@ -210,7 +210,8 @@ void TOutbox::Conclude(TDeliveryFailure failure, bool told)
 
 void TOutbox::DeliverLeftovers(const TOutboxPlace &place)
 {
-    if (!QDir(place.Outbox).exists())
+    // Nothing left from earlier runs: no process to start.
+    if (QDir(place.Outbox).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty())
         return;
     qint64 pid = 0;
     if (StartDeliveryProcess(place.Program, place.Folder, place.Outbox, false, &pid) >= 0)

@@ -1,5 +1,7 @@
 #include "teacher/folderscan.h"
 
+#include "results/safeio.h"
+
 #include <QFileInfo>
 #include <QMutex>
 
@@ -14,10 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Larger files are not records (the longest surname a pupil can paste makes
-// a record of a few megabytes).
-constexpr qint64 kLargestRecord = 64 * 1024 * 1024;
 
 // The record reader's reasons, as the window says them.
 struct TReason {
@@ -93,44 +91,41 @@ QString ownerName(uid_t uid)
 
 } // namespace
 
+// Read as the class table reads it (results/safeio.h): without following a
+// symlink, without blocking, a regular file of a record's size only.
 std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const QFileInfo info(path);
+    const int folder = OpenFolderPath(QFile::encodeName(info.path()));
+    if (folder < 0) {
         why = QStringLiteral("файл не открывается");
         return std::nullopt;
     }
-    struct stat status = {};
-    QByteArray bytes;
-    bool plain = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (plain && status.st_size <= kLargestRecord) {
-        bytes.resize(qsizetype(status.st_size));
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        bytes.truncate(done);
-    }
-    ::close(fd);
-    if (!plain) {
+    const TReadEntry entry = ReadEntryAt(folder, QFile::encodeName(info.fileName()));
+    ::close(folder);
+    switch (entry.Failure) {
+    case TReadFailure::None:
+        break;
+    case TReadFailure::NotRegular:
         why = QStringLiteral("не обычный файл");
         return std::nullopt;
-    }
-    if (status.st_size > kLargestRecord) {
+    case TReadFailure::TooLarge:
         why = QStringLiteral("слишком велик для записи");
+        return std::nullopt;
+    case TReadFailure::Gone:
+    case TReadFailure::NotAllowed:
+    case TReadFailure::Other:
+        why = QStringLiteral("файл не открывается");
         return std::nullopt;
     }
     QString reason;
-    std::optional<TQuizRecord> record = RecordFromJson(bytes, &reason);
+    std::optional<TQuizRecord> record = RecordFromJson(entry.Bytes, &reason);
     if (!record) {
         why = russianReason(reason);
         return std::nullopt;
     }
-    const QFileInfo info(path);
-    return TFoundRecord{*record, info.fileName(), info.lastModified(), info.birthTime(), ownerName(status.st_uid)};
+    const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
+    return TFoundRecord{*record, info.fileName(), time(entry.ModifiedMs), time(entry.BirthMs), ownerName(entry.Owner)};
 }
 
 TFolderScan::TFolderScan(const QString &folder)

@@ -251,6 +251,9 @@ log "--summary --pdf and --xlsx without a display: the fifty pupils in both, fai
 # ---- SIGKILL after the third answer: the three answers are kept, and the
 # next start delivers them once, ended early
 prepare "$work/power"
+# An empty outbox first: a start with records left over starts a delivery,
+# which could take the killed quiz's record before the next start does.
+poll 20 has_records "$outbox" 0 || fail "SIGKILL: the outbox still holds earlier records"
 "${quiz_env[@]}" QUIZ_DRIVE=three QUIZ_SURNAME=Кузнецова QUIZ_CLASS="7 А" "$driver" --results "$work/power" \
     >"$work/log/power.out" 2>"$work/log/power.err" &
 pid=$!
