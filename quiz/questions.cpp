@@ -252,17 +252,5 @@ void TQuestionForm::LockOptions()
 
 void TQuestionForm::BitBtn1Click()
 {
-    const auto chain = Forms.Questions();
-    const auto here = std::find(chain.begin(), chain.end(), this);
-    if (here + 1 != chain.end()) {
-        Hide();
-        (*(here + 1))->Show();
-        return;
-    }
-    // The last question finishes the quiz.
-    Hide();
-    Forms.Form14->Show();
-    HandOverResult(Forms);
-    Forms.Form7->Hide();
-    Forms.Quiz.Finish(TQuizEnd::Finished);
+    NextQuestion(Forms, Forms.Questions(), this);
 }

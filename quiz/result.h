@@ -6,6 +6,8 @@
 #include "frame/form.h"
 #include "quiz/windowset.h"
 
+#include <algorithm>
+
 class TForm14 : public TForm {
 public:
     TForm14(TApplication &application, TWindowSet &forms);
@@ -34,3 +36,19 @@ private:
 // Surname, score and class into the result window, then the clock stopped.
 // Shows and hides nothing.
 void HandOverResult(TWindowSet &forms);
+
+// Next on `question`, one of the questions in `chain`: the following one, or
+// after the last the result window, the hand-over and the score made final.
+template <class Chain> void NextQuestion(TWindowSet &forms, const Chain &chain, TForm *question)
+{
+    const auto here = std::find(chain.begin(), chain.end(), question);
+    question->Hide();
+    if (here + 1 != chain.end()) {
+        (*(here + 1))->Show();
+        return;
+    }
+    forms.Form14->Show();
+    HandOverResult(forms);
+    forms.Form7->Hide();
+    forms.Quiz.Finish(TQuizEnd::Finished);
+}

@@ -136,17 +136,5 @@ void TSetQuestionForm::LockOptions()
 
 void TSetQuestionForm::BitBtn1Click()
 {
-    const auto &chain = Forms.SetQuestions;
-    const auto here = std::find(chain.begin(), chain.end(), this);
-    if (here + 1 != chain.end()) {
-        Hide();
-        (*(here + 1))->Show();
-        return;
-    }
-    // The last question finishes the quiz, as the built-in tenth does.
-    Hide();
-    Forms.Form14->Show();
-    HandOverResult(Forms);
-    Forms.Form7->Hide();
-    Forms.Quiz.Finish(TQuizEnd::Finished);
+    NextQuestion(Forms, Forms.SetQuestions, this);
 }
