@@ -290,6 +290,61 @@ folder and exit</source>
     </message>
 </context>
 <context>
+    <name>TDeliver</name>
+    <message>
+        <source>delivered</source>
+        <translation>доставлен</translation>
+    </message>
+    <message>
+        <source>it is not a prepared results folder (arithquiz --init-results)</source>
+        <translation>это не подготовленная папка результатов (arithquiz --init-results)</translation>
+    </message>
+    <message>
+        <source>it is not there (the share is not connected)</source>
+        <translation>её нет (сетевая папка не подключена)</translation>
+    </message>
+    <message>
+        <source>writing there is not allowed</source>
+        <translation>запись туда запрещена</translation>
+    </message>
+    <message>
+        <source>no space is left there</source>
+        <translation>там не осталось места</translation>
+    </message>
+    <message>
+        <source>it did not answer in time</source>
+        <translation>она не ответила вовремя</translation>
+    </message>
+    <message>
+        <source>writing there failed</source>
+        <translation>запись туда не удалась</translation>
+    </message>
+    <message>
+        <source>it could not be kept on this computer</source>
+        <translation>его не удалось сохранить на этом компьютере</translation>
+    </message>
+    <message>
+        <source>arithquiz: the kept record %1 cannot be delivered: %2
+</source>
+        <translation>arithquiz: сохранённую запись %1 нельзя доставить: %2
+</translation>
+    </message>
+    <message>
+        <source>arithquiz: %1 result(s) kept in %2, not delivered to %3: %4
+</source>
+        <translation>arithquiz: результатов сохранено в %2 и не доставлено в %3: %1; причина: %4
+</translation>
+    </message>
+    <message>
+        <source>the results folder</source>
+        <translation>папку результатов</translation>
+    </message>
+    <message>
+        <source>no results folder is set</source>
+        <translation>папка результатов не задана</translation>
+    </message>
+</context>
+<context>
     <name>TExport</name>
     <message>
         <source>cannot create the folder %1</source>
@@ -340,6 +395,63 @@ folder and exit</source>
     </message>
 </context>
 <context>
+    <name>TPrepare</name>
+    <message>
+        <source>cannot make the folder %1: %2</source>
+        <translation>не удаётся создать папку %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot open the folder %1: %2</source>
+        <translation>не удаётся открыть папку %1: %2</translation>
+    </message>
+    <message>
+        <source>Made the folder %1.</source>
+        <translation>Создана папка %1.</translation>
+    </message>
+    <message>
+        <source>cannot write the marker %1 into %2: %3</source>
+        <translation>не удаётся записать метку %1 в %2: %3</translation>
+    </message>
+    <message>
+        <source>Wrote the marker %1: the folder now receives the pupils&apos; results.</source>
+        <translation>Записана метка %1: теперь папка принимает результаты учеников.</translation>
+    </message>
+    <message>
+        <source>Made it a drop folder (mode 1733, owner uid %1): pupils can add results but cannot list, read or remove the others&apos;.</source>
+        <translation>Папка стала папкой для сдачи (права 1733, владелец uid %1): ученики могут добавлять результаты, но не могут просматривать, читать или удалять чужие.</translation>
+    </message>
+    <message>
+        <source>Could not make it a drop folder here (%1); the folder&apos;s mode stays %2.</source>
+        <translation>Сделать папку папкой для сдачи здесь не удалось (%1); права папки остаются %2.</translation>
+    </message>
+    <message>
+        <source>the file system keeps its own modes</source>
+        <translation>файловая система задаёт права сама</translation>
+    </message>
+    <message>
+        <source>Removed %1 temporary file(s) of interrupted deliveries older than a day.</source>
+        <translation>Удалено временных файлов прерванных доставок старше суток: %1.</translation>
+    </message>
+    <message>
+        <source>
+For a Samba share, the same on the server: run this command there on the shared path (as the
+teacher&apos;s account, which then owns it), and in the share&apos;s section of smb.conf:
+    read only = no
+    create mask = 0644
+    case sensitive = yes
+(without case sensitive, Samba lists the folder before it creates a file, which a drop folder refuses).
+Pupils&apos; accounts then add files there; only the teacher lists and reads them.</source>
+        <translation>
+Для сетевой папки Samba то же на сервере: выполните эту команду там для общего пути (от имени
+учётной записи учителя, которая станет владельцем), а в разделе этой папки в smb.conf укажите:
+    read only = no
+    create mask = 0644
+    case sensitive = yes
+(без case sensitive Samba просматривает папку перед созданием файла, а папка для сдачи это запрещает).
+Учётные записи учеников смогут добавлять туда файлы; просматривать и читать их сможет только учитель.</translation>
+    </message>
+</context>
+<context>
     <name>TQuizRecord</name>
     <message>
         <source>damaged or incomplete (%1 at byte %2)</source>
@@ -365,6 +477,19 @@ folder and exit</source>
 </source>
         <translation>arithquiz: пропущен %1: %2
 </translation>
+    </message>
+    <message>
+        <source>arithquiz: cannot write %1: %2
+</source>
+        <translation>arithquiz: не удаётся записать %1: %2
+</translation>
+    </message>
+</context>
+<context>
+    <name>TXlsx</name>
+    <message>
+        <source>cannot create the file</source>
+        <translation>не удаётся создать файл</translation>
     </message>
 </context>
 </TS>

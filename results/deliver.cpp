@@ -1,5 +1,7 @@
 #include "results/deliver.h"
 
+#include "frame/texts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -22,14 +24,16 @@ struct ReasonWord {
     const char *Words;
 };
 constexpr ReasonWord kReasons[] = {
-    {TDeliveryFailure::None, "delivered", "delivered"},
-    {TDeliveryFailure::NotPrepared, "not-prepared", "it is not a prepared results folder (arithquiz --init-results)"},
-    {TDeliveryFailure::NotConnected, "not-connected", "it is not there (the share is not connected)"},
-    {TDeliveryFailure::NotAllowed, "not-allowed", "writing there is not allowed"},
-    {TDeliveryFailure::Full, "full", "no space is left there"},
-    {TDeliveryFailure::NoAnswer, "no-answer", "it did not answer in time"},
-    {TDeliveryFailure::Other, "failed", "writing there failed"},
-    {TDeliveryFailure::NotKept, "not-kept", "it could not be kept on this computer"},
+    {TDeliveryFailure::None, "delivered", QT_TRANSLATE_NOOP("TDeliver", "delivered")},
+    {TDeliveryFailure::NotPrepared, "not-prepared",
+     QT_TRANSLATE_NOOP("TDeliver", "it is not a prepared results folder (arithquiz --init-results)")},
+    {TDeliveryFailure::NotConnected, "not-connected",
+     QT_TRANSLATE_NOOP("TDeliver", "it is not there (the share is not connected)")},
+    {TDeliveryFailure::NotAllowed, "not-allowed", QT_TRANSLATE_NOOP("TDeliver", "writing there is not allowed")},
+    {TDeliveryFailure::Full, "full", QT_TRANSLATE_NOOP("TDeliver", "no space is left there")},
+    {TDeliveryFailure::NoAnswer, "no-answer", QT_TRANSLATE_NOOP("TDeliver", "it did not answer in time")},
+    {TDeliveryFailure::Other, "failed", QT_TRANSLATE_NOOP("TDeliver", "writing there failed")},
+    {TDeliveryFailure::NotKept, "not-kept", QT_TRANSLATE_NOOP("TDeliver", "it could not be kept on this computer")},
 };
 
 struct Pending {
@@ -127,7 +131,7 @@ QString DeliveryFailureWords(TDeliveryFailure failure)
 {
     for (const ReasonWord &each : kReasons)
         if (each.Failure == failure)
-            return QString::fromLatin1(each.Words);
+            return Say("TDeliver", each.Words);
     return {};
 }
 
@@ -162,7 +166,7 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
         if (entry.Failure == TReadFailure::Gone)
             continue; // delivered by another delivery since the listing
         if (entry.Failure != TReadFailure::None) {
-            report.Errors += QStringLiteral("arithquiz: the kept record %1 cannot be delivered: %2\n")
+            report.Errors += Say("TDeliver", "arithquiz: the kept record %1 cannot be delivered: %2\n")
                                  .arg(outbox.filePath(name), ReadFailureText(entry))
                                  .toUtf8();
             ++report.Kept;
@@ -178,10 +182,10 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
             }
         if (report.Kept)
             report.Errors +=
-                QStringLiteral("arithquiz: %1 result(s) kept in %2, not delivered to %3: %4\n")
+                Say("TDeliver", "arithquiz: %1 result(s) kept in %2, not delivered to %3: %4\n")
                     .arg(report.Kept)
-                    .arg(place.Outbox, place.Folder.isEmpty() ? QStringLiteral("the results folder") : place.Folder,
-                         place.Folder.isEmpty() ? QStringLiteral("no results folder is set")
+                    .arg(place.Outbox, place.Folder.isEmpty() ? Say("TDeliver", "the results folder") : place.Folder,
+                         place.Folder.isEmpty() ? Say("TDeliver", "no results folder is set")
                                                 : DeliveryFailureWords(failure))
                     .toUtf8();
     };

@@ -1,5 +1,7 @@
 #include "results/prepare.h"
 
+#include "frame/texts.h"
+
 #include "results/safeio.h"
 
 #include <QFile>
@@ -87,44 +89,45 @@ TPrepareReport PrepareResultsFolder(const QString &folder, qint64 tidyOlderThanS
     if (mkdir(path.constData(), 0755) == 0)
         made = true;
     else if (errno != EEXIST)
-        return fail(QStringLiteral("cannot make the folder %1: %2").arg(folder, errorText(errno)));
+        return fail(Say("TPrepare", "cannot make the folder %1: %2").arg(folder, errorText(errno)));
     const int dir = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
-        return fail(QStringLiteral("cannot open the folder %1: %2").arg(folder, errorText(errno)));
+        return fail(Say("TPrepare", "cannot open the folder %1: %2").arg(folder, errorText(errno)));
     if (made)
-        say(QStringLiteral("Made the folder %1.").arg(folder));
+        say(Say("TPrepare", "Made the folder %1.").arg(folder));
 
     int error = 0;
     if (!writeMarker(dir, error)) {
         close(dir);
-        return fail(QStringLiteral("cannot write the marker %1 into %2: %3")
+        return fail(Say("TPrepare", "cannot write the marker %1 into %2: %3")
                         .arg(QLatin1String(kMarkerName), folder, errorText(error)));
     }
-    say(QStringLiteral("Wrote the marker %1: the folder now receives the pupils' results.")
+    say(Say("TPrepare", "Wrote the marker %1: the folder now receives the pupils' results.")
             .arg(QLatin1String(kMarkerName)));
 
     struct stat info;
     const bool changed = fchmod(dir, kDropMode) == 0;
     const int chmodError = errno;
     if (fstat(dir, &info) == 0 && (info.st_mode & 07777) == kDropMode)
-        say(QStringLiteral("Made it a drop folder (mode 1733, owner uid %1): pupils can add results but "
-                           "cannot list, read or remove the others'.")
+        say(Say("TPrepare",
+                "Made it a drop folder (mode 1733, owner uid %1): pupils can add results but "
+                "cannot list, read or remove the others'.")
                 .arg(info.st_uid));
     else
-        say(QStringLiteral("Could not make it a drop folder here (%1); the folder's mode stays %2.")
-                .arg(changed ? QStringLiteral("the file system keeps its own modes") : errorText(chmodError))
+        say(Say("TPrepare", "Could not make it a drop folder here (%1); the folder's mode stays %2.")
+                .arg(changed ? Say("TPrepare", "the file system keeps its own modes") : errorText(chmodError))
                 .arg(QString::number(info.st_mode & 07777, 8)));
     if (const int removed = tidy(dir, tidyOlderThanS))
-        say(QStringLiteral("Removed %1 temporary file(s) of interrupted deliveries older than a day.").arg(removed));
+        say(Say("TPrepare", "Removed %1 temporary file(s) of interrupted deliveries older than a day.").arg(removed));
     close(dir);
 
-    say(QStringLiteral(
-        "\nFor a Samba share, the same on the server: run this command there on the shared path (as the\n"
-        "teacher's account, which then owns it), and in the share's section of smb.conf:\n"
-        "    read only = no\n"
-        "    create mask = 0644\n"
-        "    case sensitive = yes\n"
-        "(without case sensitive, Samba lists the folder before it creates a file, which a drop folder refuses).\n"
-        "Pupils' accounts then add files there; only the teacher lists and reads them."));
+    say(Say("TPrepare",
+            "\nFor a Samba share, the same on the server: run this command there on the shared path (as the\n"
+            "teacher's account, which then owns it), and in the share's section of smb.conf:\n"
+            "    read only = no\n"
+            "    create mask = 0644\n"
+            "    case sensitive = yes\n"
+            "(without case sensitive, Samba lists the folder before it creates a file, which a drop folder refuses).\n"
+            "Pupils' accounts then add files there; only the teacher lists and reads them."));
     return report;
 }

@@ -94,11 +94,11 @@ int WriteSummaryFiles(const QString &folder, const QString &xlsx, const QString 
     int status = 0;
     QString why;
     if (!xlsx.isEmpty() && !WriteXlsx(xlsx, inputs, &why)) {
-        errors += QStringLiteral("arithquiz: cannot write %1: %2\n").arg(Printable(xlsx), why).toUtf8();
+        errors += Say("TSummary", "arithquiz: cannot write %1: %2\n").arg(Printable(xlsx), why).toUtf8();
         status = 1;
     }
     if (!pdf.isEmpty() && !WritePdfReport(pdf, inputs, &why)) {
-        errors += QStringLiteral("arithquiz: cannot write %1: %2\n").arg(Printable(pdf), why).toUtf8();
+        errors += Say("TSummary", "arithquiz: cannot write %1: %2\n").arg(Printable(pdf), why).toUtf8();
         status = 1;
     }
     return status;

@@ -1,5 +1,7 @@
 #include "results/xlsx.h"
 
+#include "frame/texts.h"
+
 #include "results/classtable.h"
 
 #include <QDir>
@@ -76,7 +78,7 @@ public:
     bool Ok() const { return Book != nullptr && Error == LXW_NO_ERROR; }
     QString Why() const
     {
-        return Book ? QString::fromUtf8(lxw_strerror(Error)) : QStringLiteral("cannot create the file");
+        return Book ? QString::fromUtf8(lxw_strerror(Error)) : Say("TXlsx", "cannot create the file");
     }
     lxw_worksheet *Sheet(const char *name) { return workbook_add_worksheet(Book, name); }
     bool Close()
