@@ -81,6 +81,8 @@ TFolderWatch::~TFolderWatch()
     // At the program's end a worker that is between scans stops at once; one
     // stuck in a hung share is not waited for past a moment.
     QThread *thread = m_thread;
+    // Going with the window that owns it: nobody is left to be told.
+    blockSignals(true);
     Abandon();
     if (thread && thread->wait(QDeadlineTimer(2000)))
         delete thread;
