@@ -59,16 +59,28 @@
         <translation>--summary и --results нельзя указывать вместе.</translation>
     </message>
     <message>
-        <source>--csv goes with --summary DIR.</source>
-        <translation>--csv указывается только вместе с --summary ПАПКА.</translation>
-    </message>
-    <message>
         <source>--results names %1, which is a file, not a folder.</source>
         <translation>--results указывает на %1, а это файл, а не папка.</translation>
     </message>
     <message>
+        <source>arithquiz: %1 Try &apos;arithquiz --help&apos;.</source>
+        <translation>arithquiz: %1 Справка: arithquiz --help.</translation>
+    </message>
+    <message>
+        <source>%1 needs a file.</source>
+        <translation>Параметру %1 нужен файл.</translation>
+    </message>
+    <message>
+        <source>%1 goes with --summary DIR.</source>
+        <translation>%1 указывается только вместе с --summary ПАПКА.</translation>
+    </message>
+    <message>
+        <source>--csv does not go with --xlsx or --pdf.</source>
+        <translation>--csv нельзя указывать вместе с --xlsx или --pdf.</translation>
+    </message>
+    <message>
         <source>Usage: arithquiz [--results DIR]
-       arithquiz --summary DIR [--csv]
+       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]
 A timed classroom quiz on arithmetic progressions (in Russian).
 
   --results DIR   write each pupil&apos;s result into the folder DIR (it must exist);
@@ -77,13 +89,16 @@ A timed classroom quiz on arithmetic progressions (in Russian).
                   is written
   --summary DIR   print the class table of the results in DIR and exit
   --csv           with --summary: print it as CSV (UTF-8) instead
+  --xlsx FILE     with --summary: write the class table and the question
+                  analysis into the workbook FILE instead
+  --pdf FILE      with --summary: write the class report (A4) into FILE instead
   -h, --help      print this and exit
   -v, --version   print the version and exit
 
 Qt&apos;s own options (-platform, -display, -style, ...) are accepted.
 </source>
         <translation>Использование: arithquiz [--results ПАПКА]
-               arithquiz --summary ПАПКА [--csv]
+               arithquiz --summary ПАПКА [--csv | [--xlsx ФАЙЛ] [--pdf ФАЙЛ]]
 Тест на время по арифметической прогрессии для урока (на русском языке).
 
   --results ПАПКА  записывать результат каждого ученика в папку ПАПКА
@@ -92,15 +107,15 @@ Qt&apos;s own options (-platform, -display, -style, ...) are accepted.
                    если она задана; иначе ничего не записывается
   --summary ПАПКА  вывести таблицу класса по результатам из ПАПКИ и выйти
   --csv            вместе с --summary: вывести её в формате CSV (UTF-8)
+  --xlsx ФАЙЛ      вместе с --summary: записать таблицу класса и разбор
+                   вопросов в книгу ФАЙЛ вместо вывода
+  --pdf ФАЙЛ       вместе с --summary: записать отчёт по классу (A4) в ФАЙЛ
+                   вместо вывода
   -h, --help       вывести эту справку и выйти
   -v, --version    вывести версию и выйти
 
 Параметры самой Qt (-platform, -display, -style, ...) тоже принимаются.
 </translation>
-    </message>
-    <message>
-        <source>arithquiz: %1 Try &apos;arithquiz --help&apos;.</source>
-        <translation>arithquiz: %1 Справка: arithquiz --help.</translation>
     </message>
 </context>
 <context>
@@ -145,6 +160,12 @@ Qt&apos;s own options (-platform, -display, -style, ...) are accepted.
         <source>arithquiz: skipped %1: %2
 </source>
         <translation>arithquiz: пропущен %1: %2
+</translation>
+    </message>
+    <message>
+        <source>arithquiz: cannot write %1: %2
+</source>
+        <translation>arithquiz: не удаётся записать %1: %2
 </translation>
     </message>
 </context>

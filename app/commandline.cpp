@@ -26,6 +26,8 @@ QString parseError(const QCommandLineParser &parser)
     if (error.startsWith(QLatin1String("Missing value")))
         return (name == QLatin1String("results") || name == QLatin1String("summary")
                     ? Say("TCommandLine", "%1 needs a folder.")
+                    : name == QLatin1String("xlsx") || name == QLatin1String("pdf")
+                    ? Say("TCommandLine", "%1 needs a file.")
                     : Say("TCommandLine", "%1 needs a value."))
             .arg(written(name));
     if (error.startsWith(QLatin1String("Unexpected value")))
@@ -68,7 +70,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
-    parser.addOptions({help, version, results, summary, csv});
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, results, summary, csv, xlsx, pdf});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -91,7 +95,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return refuse(Say("TCommandLine", "Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
     // Given twice, which one was meant is a guess: neither is taken.
-    if (const QCommandLineOption *twice = repeated(parser, {&help, &version, &results, &summary, &csv}))
+    if (const QCommandLineOption *twice = repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf}))
         return refuse(Say("TCommandLine", "%1 is given more than once.").arg(written(twice->names().constLast())));
     if (parser.isSet(help)) {
         line.Action = TCommandLine::TAction::Help;
@@ -106,8 +110,15 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
             return refuse(Say("TCommandLine", "%1 needs a folder.").arg(written(option->names().constFirst())));
     if (parser.isSet(summary) && parser.isSet(results))
         return refuse(Say("TCommandLine", "--summary and --results do not go together."));
-    if (parser.isSet(csv) && !parser.isSet(summary))
-        return refuse(Say("TCommandLine", "--csv goes with --summary DIR."));
+    for (const QCommandLineOption *option : {&xlsx, &pdf})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return refuse(Say("TCommandLine", "%1 needs a file.").arg(written(option->names().constFirst())));
+    for (const QCommandLineOption *option : {&csv, &xlsx, &pdf})
+        if (parser.isSet(*option) && !parser.isSet(summary))
+            return refuse(
+                Say("TCommandLine", "%1 goes with --summary DIR.").arg(written(option->names().constFirst())));
+    if (parser.isSet(csv) && (parser.isSet(xlsx) || parser.isSet(pdf)))
+        return refuse(Say("TCommandLine", "--csv does not go with --xlsx or --pdf."));
     if (parser.isSet(results)) {
         const QFileInfo folder(parser.value(results));
         if (folder.exists() && !folder.isDir())
@@ -119,6 +130,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     }
     line.Summary = parser.value(summary);
     line.Csv = parser.isSet(csv);
+    line.Xlsx = parser.value(xlsx);
+    line.Pdf = parser.value(pdf);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
     return line;
@@ -128,7 +141,7 @@ QString UsageText()
 {
     return Say("TCommandLine",
                "Usage: arithquiz [--results DIR]\n"
-               "       arithquiz --summary DIR [--csv]\n"
+               "       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]\n"
                "A timed classroom quiz on arithmetic progressions (in Russian).\n"
                "\n"
                "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
@@ -137,6 +150,9 @@ QString UsageText()
                "                  is written\n"
                "  --summary DIR   print the class table of the results in DIR and exit\n"
                "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
+               "  --xlsx FILE     with --summary: write the class table and the question\n"
+               "                  analysis into the workbook FILE instead\n"
+               "  --pdf FILE      with --summary: write the class report (A4) into FILE instead\n"
                "  -h, --help      print this and exit\n"
                "  -v, --version   print the version and exit\n"
                "\n"

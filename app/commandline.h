@@ -15,6 +15,8 @@ struct TCommandLine {
     QString Results; // --results DIR: the folder the quiz writes its record into
     QString Summary; // --summary DIR: the folder whose records make the class table
     bool Csv = false;
+    QString Xlsx;  // --xlsx FILE: with --summary, the workbook to write instead of printing
+    QString Pdf;   // --pdf FILE: with --summary, the printed report to write instead of printing
     QString Error; // one line saying what is wrong, for TAction::Error, in the user's language
 };
 

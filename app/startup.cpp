@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QSettings>
@@ -258,8 +259,16 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     case TCommandLine::TAction::Summary: {
         QByteArray out;
         QByteArray errors;
-        const int status =
-            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
+        if (!line.Xlsx.isEmpty() || !line.Pdf.isEmpty()) {
+            // The report's fonts need a GUI application, never a display.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication application(argc, argv);
+            const int status = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors);
+            std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+            return status;
+        }
+        const int status = PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table,
+                                        out, errors);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return status;

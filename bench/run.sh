@@ -19,7 +19,8 @@
 #  (d) one clock tick and the repaint it causes (QBENCHMARK, offscreen)
 #  (e) processor time of a whole quiz's clock: 600 ticks, on Xvfb and offscreen
 #  (f) the results folder: the last Next with and without it, --summary of
-#      10,000 records (bench/results_bench.sh)
+#      10,000 records (bench/results_bench.sh); the teacher's report of 10,000
+#      records as text, CSV, XLSX and PDF (bench/summary_bench.sh)
 #  (g) a 50 MB paste into the surname box: time to answer again, memory
 #      (bench/paste_bench.sh)
 # Start-ups run under a private Xvfb without a window manager. Fontconfig
@@ -336,6 +337,7 @@ echo "written to bench/RESULTS.md"
 
 # ---- (f): the results folder, appended as a section of its own
 bash bench/results_bench.sh "$build"
+bash bench/summary_bench.sh "$build"
 
 # ---- (g): a huge paste, appended as a section of its own
 bash bench/paste_bench.sh "$build"

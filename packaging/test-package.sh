@@ -109,7 +109,7 @@ control Maintainer | grep -q '^[^<]\+ <[^>]\+@[^>]\+>$' || die "Maintainer is [$
 [ -n "$(control Description | sed -n 2p)" ] || die "Description has no long text: [$(control Description)]"
 depends=$(control Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for dependency in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo \
+for dependency in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libxlsxwriter4 \
     libx11-6 libxcb1 libstdc++6; do
     grep -qxF "$dependency" <<<"$names" || die "Depends lacks $dependency: [$depends]"
 done

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records)
 {
@@ -56,4 +57,38 @@ QString MinutesAndSeconds(int seconds)
 QString Percent(int right, int all)
 {
     return all ? QStringLiteral("%1%").arg(qRound(100.0 * right / all)) : QStringLiteral("-");
+}
+
+const QStringList &ClassTableHeader()
+{
+    static const QStringList words{QStringLiteral("Класс"),     QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
+                                   QStringLiteral("Окончание"), QStringLiteral("Начало"),  QStringLiteral("Время"),
+                                   QStringLiteral("Машина")};
+    return words;
+}
+
+QString StartText(const QDateTime &started)
+{
+    return started.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString ClassesOf(const std::vector<TFoundRecord> &records)
+{
+    QStringList classes;
+    for (const TFoundRecord &found : records)
+        if (!classes.contains(found.Record.Grade))
+            classes << found.Record.Grade;
+    return classes.join(QStringLiteral(", "));
+}
+
+QString Figure(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("—");
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', decimals);
+}
+
+QString Share(double share)
+{
+    return std::isnan(share) ? QStringLiteral("—") : QStringLiteral("%1 %").arg(qRound(100.0 * share));
 }

@@ -6,6 +6,7 @@
 #include "results/folder.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -16,7 +17,17 @@ std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records);
 // How many answered each question right; as long as the longest record.
 std::vector<int> RightPerQuestion(const std::vector<TFoundRecord> &records);
 
+// Класс, Фамилия, Баллы, Окончание, Начало, Время, Машина.
+const QStringList &ClassTableHeader();
 // "6:02": minutes and seconds.
 QString MinutesAndSeconds(int seconds);
+// "2026-12-20 12:12", in the record's own offset.
+QString StartText(const QDateTime &started);
+// The classes of `records` in their order, "7 А, 7 Б".
+QString ClassesOf(const std::vector<TFoundRecord> &records);
+// A figure with a decimal comma ("0,71"); "—" for NAN.
+QString Figure(double value, int decimals = 2);
+// A share as "67 %"; "—" for NAN.
+QString Share(double share);
 // "75%" of `all`, rounded half away from zero; "-" when there are none.
 QString Percent(int right, int all);

@@ -1,10 +1,12 @@
 #include "results/render.h"
 
 #include "results/classtable.h"
+#include "results/flags.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,21 +55,6 @@ QString padded(const QString &text, int width)
     return text + QString(std::max(0, width - columnsOf(text)), QChar(u' '));
 }
 
-QString csvField(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-const QStringList &header()
-{
-    static const QStringList words{QStringLiteral("Класс"),     QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
-                                   QStringLiteral("Окончание"), QStringLiteral("Начало"),  QStringLiteral("Время"),
-                                   QStringLiteral("Машина")};
-    return words;
-}
-
 } // namespace
 
 QString Printable(const QString &text)
@@ -101,48 +88,60 @@ QString Printable(const QString &text)
     return printable;
 }
 
-QString RenderCsv(const std::vector<TFoundRecord> &records, const std::vector<int> &right)
+QString CsvField(const QString &text)
 {
-    const int all = int(records.size());
-    const QString eol = QStringLiteral("\r\n");
-    QString text = QChar(0xFEFF); // so that a spreadsheet takes it as UTF-8
-    text += QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина") + eol;
-    for (const TFoundRecord &found : records) {
-        const TQuizRecord &r = found.Record;
-        text += QStringList{csvField(r.Grade),
-                            csvField(r.Surname),
-                            QString::number(r.Score),
-                            csvField(EndNameRu(r.End)),
-                            r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            QString::number(r.Seconds),
-                            csvField(r.Machine)}
-                    .join(QLatin1Char(','))
-            + eol;
-    }
-    text += eol + QStringLiteral("Вопрос");
-    for (std::size_t q = 0; q < right.size(); ++q)
-        text += QStringLiteral(",%1").arg(q + 1);
-    text += eol + QStringLiteral("Верно");
-    for (int count : right)
-        text += QLatin1Char(',') + Percent(count, all);
-    return text + eol;
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    QString quoted = text;
+    if (!quoted.isEmpty() && kFormulaStarts.contains(quoted.front()))
+        quoted.prepend(QLatin1Char('\''));
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString RenderTable(const std::vector<TFoundRecord> &records, const std::vector<int> &right)
+QString RenderCsv(const std::vector<TReportInput> &inputs)
 {
-    const int all = int(records.size());
-    std::vector<QStringList> lines{header()};
-    for (const TFoundRecord &found : records) {
+    const QString eol = QStringLiteral("\r\n");
+    QString text = QChar(0xFEFF); // so that a spreadsheet takes it as UTF-8
+    text += QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина,Тест") + eol;
+    for (const TReportInput &input : inputs)
+        for (const TFoundRecord &found : input.Records) {
+            const TQuizRecord &r = found.Record;
+            text += QStringList{CsvField(r.Grade),
+                                CsvField(r.Surname),
+                                QString::number(r.Score),
+                                CsvField(EndNameRu(r.End)),
+                                r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                QString::number(r.Seconds),
+                                CsvField(r.Machine),
+                                CsvField(input.Title)}
+                        .join(QLatin1Char(','))
+                + eol;
+        }
+    for (const TReportInput &input : inputs) {
+        text += eol + QStringLiteral("Тест,") + CsvField(input.Title) + eol + QStringLiteral("Вопрос");
+        for (const TQuestionStats &q : input.Stats.Questions)
+            text += QStringLiteral(",%1").arg(q.Number);
+        text += eol + QStringLiteral("Верно");
+        for (const TQuestionStats &q : input.Stats.Questions)
+            text += QLatin1Char(',') + Percent(q.Right, input.Stats.Records);
+        text += eol;
+    }
+    return text;
+}
+
+QString RenderTable(const TReportInput &input)
+{
+    QString text = QStringLiteral("Тест «%1»\n\n").arg(cell(input.Title));
+    std::vector<QStringList> lines{ClassTableHeader()};
+    for (const TFoundRecord &found : input.Records) {
         const TQuizRecord &r = found.Record;
         lines.push_back({cell(r.Grade), cell(r.Surname), QString::number(r.Score), EndNameRu(r.End),
-                         r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm")), MinutesAndSeconds(r.Seconds),
-                         cell(r.Machine)});
+                         StartText(r.Started), MinutesAndSeconds(r.Seconds), cell(r.Machine)});
     }
-    std::vector<int> widths(header().size(), 0);
+    std::vector<int> widths(ClassTableHeader().size(), 0);
     for (const QStringList &line : lines)
         for (qsizetype c = 0; c < line.size(); ++c)
             widths[std::size_t(c)] = std::max(widths[std::size_t(c)], columnsOf(line[c]));
-    QString text;
     const auto printLine = [&](const QStringList &line) {
         QString joined;
         for (qsizetype c = 0; c < line.size(); ++c)
@@ -156,15 +155,45 @@ QString RenderTable(const std::vector<TFoundRecord> &records, const std::vector<
     printLine(rule);
     for (std::size_t i = 1; i < lines.size(); ++i)
         printLine(lines[i]);
-    if (records.empty())
+    if (input.Records.empty())
         text += QStringLiteral("(записей нет)\n");
 
-    text += QStringLiteral("\nВерные ответы по вопросам, из %1:\n").arg(all);
-    QString numbers = QStringLiteral("Вопрос");
-    QString shares = QStringLiteral("Верно ");
-    for (std::size_t q = 0; q < right.size(); ++q) {
-        numbers += QStringLiteral("%1").arg(q + 1, 6);
-        shares += QStringLiteral("%1").arg(Percent(right[q], all), 6);
+    // What looks wrong: one line per flagged record, under the table.
+    bool any = false;
+    for (std::size_t i = 0; i < input.Records.size() && i < input.Flags.size(); ++i) {
+        if (input.Flags[i].empty())
+            continue;
+        if (!any)
+            text += QStringLiteral("\nОтметки:\n");
+        any = true;
+        const TQuizRecord &r = input.Records[i].Record;
+        text += QStringLiteral("! %1, %2, %3: %4\n")
+                    .arg(cell(r.Grade), cell(r.Surname), StartText(r.Started), FlagLine(input.Flags[i]));
     }
-    return text + numbers + QLatin1Char('\n') + shares + QLatin1Char('\n');
+
+    const TGroupStats &stats = input.Stats;
+    text += QStringLiteral("\nВерные ответы по вопросам, из %1:\n").arg(stats.Records);
+    QString numbers = QStringLiteral("Вопрос    ");
+    QString shares = QStringLiteral("Верно     ");
+    QString discrimination = QStringLiteral("Различение");
+    for (const TQuestionStats &q : stats.Questions) {
+        numbers += QStringLiteral("%1").arg(QString::number(q.Number) + u' ', 7);
+        shares += QStringLiteral("%1").arg(Percent(q.Right, stats.Records) + u' ', 7);
+        discrimination += QStringLiteral("%1").arg(Figure(q.Discrimination) + (q.Weak ? u'!' : u' '), 7);
+    }
+    // A column of each row is the figure and a place for the "!" after it.
+    for (QString *line : {&numbers, &shares, &discrimination}) {
+        while (line->endsWith(u' '))
+            line->chop(1);
+        text += *line + QLatin1Char('\n');
+    }
+    text += QStringLiteral("Средний балл: %1 из %2. Стандартное отклонение: %3. Надёжность (KR-20): %4.\n")
+                .arg(Figure(stats.Mean))
+                .arg(stats.Questions.size())
+                .arg(Figure(stats.StdDev), Figure(stats.Kr20));
+    if (std::any_of(stats.Questions.begin(), stats.Questions.end(), [](const TQuestionStats &q) { return q.Weak; }))
+        text += QStringLiteral("! — вопрос с различением около нуля или ниже: проверьте его формулировку и ключ.\n");
+    if (const QString warning = TooSmallWarning(stats); !warning.isEmpty())
+        text += warning + QLatin1Char('\n');
+    return text;
 }

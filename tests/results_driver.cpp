@@ -6,7 +6,8 @@
 //   none     Exit on the registration window
 //   wait     Start, then wait with the questions open (for a signal or a close)
 //   close    Start, then the main window closed, as the taskbar does
-// QUIZ_SURNAME and QUIZ_CLASS are what the pupil types; "started" on stdout
+// QUIZ_SURNAME and QUIZ_CLASS are what the pupil types, QUIZ_ANSWERS the
+// options "finish" chooses ("1422342314"; random without it); "started" on stdout
 // tells the test the quiz is running.
 // With QUIZ_WRITE_LOOP=DIR it only writes records into DIR without end, for a
 // test that kills it in the middle of a write.
@@ -71,9 +72,11 @@ void play()
     const char *chain[] = {"Form2", "Form3",  "Form4",  "Form5",  "Form6",
                            "Form9", "Form10", "Form11", "Form12", "Form13"};
     if (drive == "finish") {
-        for (const char *name : chain) {
+        for (const char *const &name : chain) {
             auto *question = window<TQuestionForm>(name);
-            choose(question, 1 + int(QRandomGenerator::global()->bounded(4)));
+            const QByteArray given = qgetenv("QUIZ_ANSWERS");
+            const qsizetype q = &name - chain;
+            choose(question, q < given.size() ? given[q] - '0' : 1 + int(QRandomGenerator::global()->bounded(4)));
             question->BitBtn1->click();
         }
         window<TForm14>("Form14")->BitBtn2->click();

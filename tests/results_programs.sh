@@ -202,6 +202,21 @@ rows=$(grep -c 'Ученик' "$work/log/class.txt")
 [ "$(grep -c 'Ученик' "$work/log/class.csv")" -eq 50 ] || fail "--csv of fifty records"
 log "fifty programs at once: fifty whole records"
 
+# ---- the report's files from the command line, with no display at all
+"${run_env[@]}" "$program" --summary "$work/class" --pdf "$work/class.pdf" --xlsx "$work/class.xlsx" \
+    >"$work/log/files.out" 2>"$work/log/files.err" || fail "--pdf and --xlsx: status $?"
+[ ! -s "$work/log/files.out" ] || fail "--pdf and --xlsx printed on stdout: $(head -3 "$work/log/files.out")"
+[ "$(pdftotext "$work/class.pdf" - | grep -c 'Ученик')" -eq 50 ] || fail "the PDF does not hold the fifty pupils"
+[ "$(/usr/bin/python3 -c 'import openpyxl, sys
+print(sum(1 for row in openpyxl.load_workbook(sys.argv[1])["Класс"].iter_rows(min_row=2) if row[1].value))' \
+    "$work/class.xlsx")" -eq 50 ] || fail "the workbook does not hold the fifty pupils"
+"${run_env[@]}" "$program" --summary "$work/class" --pdf "$work/none/class.pdf" >/dev/null 2>"$work/log/nopdf.err"
+[ $? -eq 1 ] || fail "--pdf into a missing folder: want status 1"
+grep -q '^arithquiz: cannot write ' "$work/log/nopdf.err" || fail "--pdf into a missing folder said: $(cat "$work/log/nopdf.err")"
+"${run_env[@]}" "$program" --summary "$work/class" --csv --xlsx "$work/x.xlsx" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--csv with --xlsx: want status 2"
+log "--summary --pdf and --xlsx without a display: the fifty pupils in both, failures said"
+
 # ---- SIGKILL in the middle of writes: whole records or none
 mkdir -p "$work/killed"
 for round in $(seq 1 20); do

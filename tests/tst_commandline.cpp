@@ -17,6 +17,8 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void summaryFiles_data();
+    void summaryFiles();
     void platform_data();
     void platform();
     void displayKey_data();
@@ -59,6 +61,36 @@ void TestCommandLine::parse_data()
     QTest::addRow("--results naming a file") << "--results FILE" << A::Error << "" << "" << false;
     QTest::addRow("--results relative, from the current folder") << "--results srv/r" << A::Run << "/srv/r" << ""
                                                                << false;
+}
+
+// The files --summary writes instead of printing.
+void TestCommandLine::summaryFiles_data()
+{
+    using A = TCommandLine::TAction;
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("xlsx");
+    QTest::addColumn<QString>("pdf");
+    QTest::addRow("--xlsx FILE") << "--summary /r --xlsx /t/7a.xlsx" << A::Summary << "/t/7a.xlsx" << "";
+    QTest::addRow("--pdf FILE") << "--summary /r --pdf 7a.pdf" << A::Summary << "" << "7a.pdf";
+    QTest::addRow("both files") << "--summary /r --pdf a.pdf --xlsx a.xlsx" << A::Summary << "a.xlsx" << "a.pdf";
+    QTest::addRow("--xlsx without --summary") << "--xlsx a.xlsx" << A::Error << "" << "";
+    QTest::addRow("--pdf without a file") << "--summary /r --pdf" << A::Error << "" << "";
+    QTest::addRow("--pdf with an empty file") << "--summary /r --pdf=" << A::Error << "" << "";
+    QTest::addRow("--csv with --xlsx") << "--summary /r --csv --xlsx a.xlsx" << A::Error << "" << "";
+    QTest::addRow("--xlsx twice") << "--summary /r --xlsx a.xlsx --xlsx b.xlsx" << A::Error << "" << "";
+}
+
+void TestCommandLine::summaryFiles()
+{
+    QFETCH(QString, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QString, xlsx);
+    QFETCH(QString, pdf);
+    const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("arithquiz")} + arguments.split(u' '));
+    QCOMPARE(line.Action, action);
+    QCOMPARE(line.Xlsx, xlsx);
+    QCOMPARE(line.Pdf, pdf);
 }
 
 void TestCommandLine::parse()

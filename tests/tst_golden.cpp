@@ -12,6 +12,7 @@
 #include "results/summary.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -154,6 +155,11 @@ void TestGolden::classTableOfTheFixtureFolder()
                           errors),
              0);
     QCOMPARE(QString::fromUtf8(errors), QString());
+    // The flags under the table weigh the files' own times, which are those
+    // of the checkout here (tst_flags tests them): the table leaves them out.
+    static const QRegularExpression flags(QStringLiteral("\nОтметки:\n(! [^\n]*\n)+"));
+    if (const QRegularExpressionMatch block = flags.match(QString::fromUtf8(out)); block.hasMatch())
+        out.replace(block.captured(0).toUtf8(), QByteArray());
     QCOMPARE(QString::fromUtf8(out), QString::fromUtf8(contentOf(expected)));
     QCOMPARE(out, contentOf(expected)); // byte for byte: the CSV's byte order mark too
 }

@@ -312,21 +312,35 @@ void TestResults::noResultsFolderWritesNothing()
 void TestResults::hostileTextRoundTrips_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addRow("empty") << QString();
-    QTest::addRow("100000 characters") << QString(100000, QChar(u'щ'));
-    QTest::addRow("quotes and commas") << QStringLiteral("\"Иванов\", \"\"Петров\"\" ,,");
-    QTest::addRow("newlines") << QStringLiteral("Иванов\nПетров\r\nСидоров\r");
-    QTest::addRow("control characters") << QStringLiteral("a\tb\u0001c\u007f\u001b[31m\u0000d");
-    QTest::addRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u202e\u0645\u0631\u062d\u0628\u0627");
-    QTest::addRow("a path") << QStringLiteral("../../x");
-    QTest::addRow("an absolute path") << QStringLiteral("/etc/passwd");
-    QTest::addRow("emoji and marks") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈");
-    QTest::addRow("a formula") << QStringLiteral("=1+2");
+    QTest::addColumn<QString>("csv"); // the cell as the CSV holds it: a would-be formula marked with '
+    QTest::addRow("empty") << QString() << QString();
+    QTest::addRow("100000 characters") << QString(100000, QChar(u'щ')) << QString(100000, QChar(u'щ'));
+    QTest::addRow("quotes and commas") << QStringLiteral("\"Иванов\", \"\"Петров\"\" ,,")
+                                       << QStringLiteral("\"Иванов\", \"\"Петров\"\" ,,");
+    QTest::addRow("newlines") << QStringLiteral("Иванов\nПетров\r\nСидоров\r")
+                              << QStringLiteral("Иванов\nПетров\r\nСидоров\r");
+    QTest::addRow("control characters") << QStringLiteral("a\tb\u0001c\u007f\u001b[31m\u0000d")
+                                        << QStringLiteral("a\tb\u0001c\u007f\u001b[31m\u0000d");
+    QTest::addRow("right to left") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u202e\u0645\u0631\u062d\u0628\u0627")
+                                   << QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u202e\u0645\u0631\u062d\u0628\u0627");
+    QTest::addRow("a path") << QStringLiteral("../../x") << QStringLiteral("../../x");
+    QTest::addRow("an absolute path") << QStringLiteral("/etc/passwd") << QStringLiteral("/etc/passwd");
+    QTest::addRow("emoji and marks") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈") << QStringLiteral("Ива😀нов 👩‍👩‍👧 Ё̈");
+    QTest::addRow("a formula") << QStringLiteral("=1+2") << QStringLiteral("'=1+2");
+    QTest::addRow("a hyperlink formula") << QStringLiteral("=HYPERLINK(\"http://x\";\"y\")")
+                                         << QStringLiteral("'=HYPERLINK(\"http://x\";\"y\")");
+    QTest::addRow("a plus") << QStringLiteral("+7 495") << QStringLiteral("'+7 495");
+    QTest::addRow("a minus") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
+    QTest::addRow("an at") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
+    QTest::addRow("a leading tab") << QStringLiteral("\t=1") << QStringLiteral("'\t=1");
+    QTest::addRow("a leading carriage return") << QStringLiteral("\r=1") << QStringLiteral("'\r=1");
+    QTest::addRow("a formula sign inside") << QStringLiteral("Петров=1") << QStringLiteral("Петров=1");
 }
 
 void TestResults::hostileTextRoundTrips()
 {
     QFETCH(QString, text);
+    QFETCH(QString, csv);
     const QString grade = text + QStringLiteral(" 5 Б");
 
     // Through the windows: the record holds what the boxes hold (the boxes
@@ -350,7 +364,8 @@ void TestResults::hostileTextRoundTrips()
     QCOMPARE(record->Surname, typedSurname);
     QCOMPARE(record->Grade, typedGrade);
 
-    // Through a record file and the CSV: exactly the text, whatever it is.
+    // Through a record file: exactly the text, whatever it is; in the CSV,
+    // the same text unless a spreadsheet would run it as a formula.
     QTemporaryDir folder;
     QSaveFile file(folder.filePath(RecordFileName(QDateTime::currentDateTime(), QStringLiteral("m"), 1)));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -366,9 +381,9 @@ void TestResults::hostileTextRoundTrips()
     const QList<QStringList> rows = parseCsv(out);
     QVERIFY(rows.size() >= 2);
     QCOMPARE(rows[0].first(), QStringLiteral("Класс"));
-    QCOMPARE(rows[1].size(), 7);
-    QCOMPARE(rows[1][0], grade);
-    QCOMPARE(rows[1][1], text);
+    QCOMPARE(rows[1].size(), 8);
+    QCOMPARE(rows[1][0], csv + QStringLiteral(" 5 Б"));
+    QCOMPARE(rows[1][1], csv);
     QCOMPARE(rows[1][2], QStringLiteral("1"));
 }
 
@@ -596,7 +611,8 @@ void TestResults::tableIsSafeOnATerminal()
         QVERIFY2(c == u'\n' || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
                                 c.category() != QChar::Separator_Line),
                  qPrintable(QString::number(c.unicode(), 16)));
-    QCOMPARE(text.split(u'\n')[2].count(QStringLiteral("\uFFFD")), 7);
+    // Under the set's title and a blank line, the header and its rule.
+    QCOMPARE(text.split(u'\n')[4].count(QStringLiteral("\uFFFD")), 7);
 }
 
 QTEST_MAIN(TestResults)

@@ -18,15 +18,17 @@ set -euo pipefail
 # development files, the X11 platform plugin and the tools moc and rcc),
 # libjpeg for the pictures, Xlib and XCB for what the program tells the X11
 # window manager itself (its one taskbar entry), the font the windows are laid
-# out for, Qt's own texts in Russian, and Qt's translation tools (lrelease, and
+# out for, Qt's own texts in Russian, Qt's translation tools (lrelease, and
 # their CMake part qt_add_translations in qt6-tools-dev) that compile the
-# program's own Russian texts of the command line into it.
+# program's own Russian texts of the command line into it, and libxlsxwriter
+# (found through pkg-config) for the teacher's workbook.
 run_packages=(
-    cmake g++ make
+    cmake g++ make pkg-config
     qt6-base-dev qt6-tools-dev qt6-l10n-tools
     libjpeg62-turbo-dev
     libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
+    libxlsxwriter-dev
 )
 
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses
@@ -41,7 +43,9 @@ package_packages=(
 # session bus and the accessibility bus with their Python client; the checkers
 # of the desktop entry, the metainfo and the package (lintian); clang with its
 # sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
-# module and the URW fonts for the program that draws the pictures.
+# module and the URW fonts for the program that draws the pictures; the real
+# readers of the report's files: pdftotext and pdftoppm (poppler-utils) and
+# openpyxl for Debian's python3.
 test_packages=(
     xvfb openbox xdotool x11-utils x11-xkb-utils wmctrl xclip
     imagemagick faketime
@@ -49,6 +53,7 @@ test_packages=(
     desktop-file-utils appstream lintian
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
+    poppler-utils python3-openpyxl
 )
 
 usage() {

@@ -1,0 +1,356 @@
+// The files of the class report read back by real readers: the PDF by
+// pdftotext, the workbook by openpyxl (Debian's python3-openpyxl, through
+// /usr/bin/python3); and the records of the first format read as they were.
+#include "results/summary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Runs a reader; its standard output, or a failed test.
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAllStandardError();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TQuizRecord recordOf(const QString &grade, const QString &surname, const QString &answers, const QString &started)
+{
+    static const int key[] = {1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
+    TQuizRecord record;
+    record.Grade = grade;
+    record.Surname = surname;
+    record.SetTitle = TQuizRecord::BuiltInSetTitle();
+    for (int q = 0; q < 10; ++q) {
+        TAnswer answer;
+        answer.Right = answers[q] == u'+';
+        answer.Chosen = answer.Right ? key[q] : answers[q] == u'-' ? key[q] % 4 + 1 : 0;
+        record.Score += answer.Right ? 1 : 0;
+        record.Answers.push_back(answer);
+    }
+    record.Started = QDateTime::fromString(started, Qt::ISODate);
+    record.Ended = record.Started.addSecs(362);
+    record.Seconds = 362;
+    record.Machine = QStringLiteral("lab-03");
+    record.Version = QStringLiteral("1.0.0");
+    return record;
+}
+
+} // namespace
+
+class TestReportFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void workbookAndPdf();
+    void pagesOfALargeClass();
+    void workbookText_data();
+    void workbookText();
+    void unwritableFiles_data();
+    void unwritableFiles();
+    void firstFormatRecords();
+    void setsKeptApart();
+
+private:
+    QTemporaryDir Work;
+    QString Folder;
+};
+
+void TestReportFiles::initTestCase()
+{
+    QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/pdftotext")), "pdftotext (poppler-utils) is needed");
+    QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/python3")), "Debian's python3 is needed");
+    Folder = Work.filePath(QStringLiteral("7a"));
+    QVERIFY(QDir().mkpath(Folder));
+    QFile notes(QDir(Folder).filePath(QStringLiteral("notes.json")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a record");
+    notes.close();
+    const struct {
+        const char *Grade, *Surname, *Answers, *Started;
+    } records[] = {
+        {"7 А", "Петрова Е.", "+++++++++-", "2026-12-15T09:12:00+03:00"},
+        {"7 А", "=1+1", "+++-------", "2026-12-15T09:13:00+03:00"},
+        {"7 Б", "Смирнов А.", "++++..----", "2026-12-16T10:05:30+03:00"},
+        {"7 А", "@SUM(A1)", "++++++----", "2026-12-15T09:14:00+03:00"},
+    };
+    int i = 0;
+    for (const auto &each : records) {
+        QSaveFile file(QDir(Folder).filePath(QStringLiteral("r%1.json").arg(i++)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordToJson(recordOf(QString::fromUtf8(each.Grade), QString::fromUtf8(each.Surname),
+                                         QString::fromLatin1(each.Answers), QString::fromLatin1(each.Started))));
+        QVERIFY(file.commit());
+    }
+}
+
+void TestReportFiles::workbookAndPdf()
+{
+    const QString xlsx = Work.filePath(QStringLiteral("7а.xlsx"));
+    const QString pdf = Work.filePath(QStringLiteral("7а.pdf"));
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(Folder, xlsx, pdf, errors), 0);
+    QVERIFY2(errors.startsWith("arithquiz: skipped notes.json: "), errors.constData());
+
+    // The workbook: sheet one the class table in its order, text as text
+    // (the formula-like surnames too), numbers and times as such.
+    const QString cells = run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx});
+    QVERIFY(!cells.isEmpty());
+    const QStringList lines = cells.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("sheets\tКласс\tВопросы\tНе прочитаны"));
+    const QStringList want{
+        "Класс\tA1\ts\tКласс", "Класс\tB1\ts\tФамилия", "Класс\tC1\ts\tБаллы", "Класс\tF1\ts\tСекунд",
+        "Класс\tA2\ts\t7 А", "Класс\tB2\ts\t@SUM(A1)", "Класс\tC2\tn\t6", "Класс\tD2\ts\tзавершён",
+        "Класс\tE2\td\t2026-12-15 09:14:00", "Класс\tF2\tn\t362", "Класс\tH2\ts\tАрифметическая прогрессия",
+        "Класс\tB3\ts\t=1+1", "Класс\tC3\tn\t3", "Класс\tE3\td\t2026-12-15 09:13:00", "Класс\tB4\ts\tПетрова Е.",
+        "Класс\tC4\tn\t9", "Класс\tA5\ts\t7 Б", "Класс\tB5\ts\tСмирнов А.", "Класс\tC5\tn\t4",
+        "Класс\tE5\td\t2026-12-16 10:05:30",
+        // Question 1: all four right; question 5: three right, one without an answer.
+        "Вопросы\tA1\ts\tТест «Арифметическая прогрессия»", "Вопросы\tA3\tn\t1", "Вопросы\tB3\tn\t1",
+        "Вопросы\tC3\tn\t4", "Вопросы\tD3\tn\t1", "Вопросы\tB7\tn\t0.5", "Вопросы\tE7\tn\t1",
+        "Вопросы\tA14\ts\tЗаписей", "Вопросы\tB14\tn\t4", "Вопросы\tA15\ts\tСредний балл", "Вопросы\tB15\tn\t5.5",
+        // The file that is not a record, named apart.
+        "Не прочитаны\tA2\ts\tnotes.json"};
+    for (const QString &line : want)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + cells));
+    for (const QString &line : lines)
+        QVERIFY2(line.section(u'\t', 2, 2) != u"f", qPrintable(line)); // never a formula
+
+    // The PDF: the heading, the classes, the date range, the rows, the analysis, the page numbers.
+    const QString text =
+        run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const QString &words :
+         {QStringLiteral("Результаты теста «Арифметическая прогрессия»"), QStringLiteral("Классы: 7 А, 7 Б."),
+          QStringLiteral("Даты: с 15.12.2026 по 16.12.2026. Записей: 4."), QStringLiteral("Петрова Е."),
+          QStringLiteral("=1+1"), QStringLiteral("Смирнов А."), QStringLiteral("Анализ вопросов"),
+          QStringLiteral("Средний балл: 5,50 из 10."), QStringLiteral("Страница 1 из 1"),
+          QStringLiteral("Записей меньше 10 (4)"),
+          QStringLiteral("Не прочитаны (не записи теста, повреждены или другой версии), файлов: 1 — notes.json.")})
+        QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n---\n") + text));
+    // The rows in the table's order: class, then surname.
+    QVERIFY(text.indexOf(QStringLiteral("=1+1")) < text.indexOf(QStringLiteral("Петрова Е.")));
+    QVERIFY(text.indexOf(QStringLiteral("Петрова Е.")) < text.indexOf(QStringLiteral("Смирнов А.")));
+}
+
+// A class that takes several pages: each page under the heading and the
+// table's header, numbered "k из n" with the right n, every pupil once.
+void TestReportFiles::pagesOfALargeClass()
+{
+    QTemporaryDir folder;
+    const QString now = QDateTime::currentDateTime().addSecs(-600).toString(Qt::ISODate);
+    for (int i = 0; i < 150; ++i) {
+        QSaveFile file(folder.filePath(QStringLiteral("r%1.json").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordToJson(recordOf(QStringLiteral("8 В"), QStringLiteral("Ученик%1").arg(i, 3, 10, QChar(u'0')),
+                                         i % 7 ? "+++++-----" : "+---------", now)));
+        QVERIFY(file.commit());
+    }
+    const QString pdf = Work.filePath(QStringLiteral("large.pdf"));
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(folder.path(), QString(), pdf, errors), 0);
+    const QString info = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    static const QRegularExpression pagesLine(QStringLiteral("\nPages: +(\\d+)\n"));
+    const int pages = pagesLine.match(info).captured(1).toInt();
+    QVERIFY2(pages >= 3, qPrintable(info));
+    QStringList pupils;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = run(QStringLiteral("/usr/bin/pdftotext"),
+                                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                  QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.startsWith(QStringLiteral("Результаты теста «Арифметическая прогрессия»")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages)), qPrintable(text));
+        static const QRegularExpression pupil(QStringLiteral("Ученик\\d{3}"));
+        const qsizetype before = pupils.size();
+        for (auto match = pupil.globalMatch(text); match.hasNext();)
+            pupils << match.next().captured(0);
+        if (pupils.size() > before) // a page of the table has its header
+            QVERIFY2(text.contains(QStringLiteral("Класс")) && text.contains(QStringLiteral("Фамилия")),
+                     qPrintable(text));
+    }
+    QCOMPARE(pupils.size(), 150);
+    pupils.removeDuplicates();
+    QCOMPARE(pupils.size(), 150);
+}
+
+// Whatever a pupil typed, the workbook's cell shows it, or U+FFFD where a
+// workbook cannot hold a character; never a formula, never a shorter text.
+void TestReportFiles::workbookText_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("shown"); // as read_xlsx.py prints it
+    QTest::addRow("a formula") << "=1+1"
+                               << "=1+1";
+    QTest::addRow("a hyperlink formula") << "=HYPERLINK(\"http://x\";\"y\")"
+                                         << "=HYPERLINK(\"http://x\";\"y\")";
+    QTest::addRow("text that looks like an escape") << "_x0041_ и _x005F_"
+                                                    << "_x0041_ и _x005F_";
+    QTest::addRow("controls and a NUL") << QStringLiteral("а\u0001б\u0000в\u001b[31m")
+                                        << QStringLiteral("а\uFFFDб\uFFFDв\uFFFD[31m");
+    QTest::addRow("tab and line break kept") << "а\tб\nв"
+                                             << "а\\tб\\nв";
+    QTest::addRow("a broken surrogate") << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y")
+                                        << QStringLiteral("x\uFFFDy");
+    QTest::addRow("emoji and marks") << "Ива😀нов Ё̈"
+                                     << "Ива😀нов Ё̈";
+    QTest::addRow("longer than a cell holds") << QString(40000, u'щ') << QString(32000, u'щ') + u'…';
+}
+
+void TestReportFiles::workbookText()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, shown);
+    QTemporaryDir folder;
+    QSaveFile file(folder.filePath(QStringLiteral("r.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(RecordToJson(recordOf(QStringLiteral("7 А"), surname, "+++-------", "2026-12-15T09:13:00+03:00")));
+    QVERIFY(file.commit());
+    const QString xlsx = Work.filePath(QStringLiteral("text.xlsx"));
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(folder.path(), xlsx, QString(), errors), 0);
+    const QStringList lines =
+        run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx}).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(QStringLiteral("shown\t") + shown), qPrintable(lines.join(u'\n').left(3000)));
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(u"Класс\tB2\ts\t"); }));
+}
+
+// A file that cannot be written is said so, with status 1, and nothing is left in its place.
+void TestReportFiles::unwritableFiles_data()
+{
+    QTest::addColumn<QString>("xlsx");
+    QTest::addColumn<QString>("pdf");
+    QTest::addRow("workbook in a missing folder") << "missing/7a.xlsx"
+                                                  << "";
+    QTest::addRow("PDF in a missing folder") << ""
+                                             << "missing/7a.pdf";
+    QTest::addRow("workbook over a folder") << "folder"
+                                            << "";
+    QTest::addRow("PDF over a folder") << ""
+                                       << "folder";
+}
+
+void TestReportFiles::unwritableFiles()
+{
+    QFETCH(QString, xlsx);
+    QFETCH(QString, pdf);
+    QTemporaryDir where;
+    QVERIFY(QDir(where.path()).mkdir(QStringLiteral("folder")));
+    const auto path = [&where](const QString &name) { return name.isEmpty() ? name : where.filePath(name); };
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(Folder, path(xlsx), path(pdf), errors), 1);
+    const QString said = QString::fromUtf8(errors);
+    // Under the line for the folder's file that is not a record, one line for the file not written.
+    QVERIFY2(said.startsWith(QStringLiteral("arithquiz: skipped notes.json: ")), qPrintable(said));
+    QVERIFY2(said.section(u'\n', 1).startsWith(QStringLiteral("arithquiz: cannot write ") + path(xlsx + pdf)),
+             qPrintable(said));
+    QCOMPARE(said.count(u'\n'), 2);
+    // Only the folder that was there: no temporary file, no half a file.
+    QCOMPARE(QDir(where.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("folder")});
+    QCOMPARE(QDir(where.filePath(QStringLiteral("folder")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{});
+}
+
+// Records the first version of the quiz wrote, kept as they were.
+void TestReportFiles::firstFormatRecords()
+{
+    const TFolderContents contents = ReadResultsFolder(QFINDTESTDATA("fixtures/format1"));
+    QVERIFY(contents.Readable);
+    QCOMPARE(contents.Skipped.size(), 0u);
+    QCOMPARE(contents.Records.size(), 3u);
+    QStringList got;
+    for (const TFoundRecord &found : contents.Records) {
+        const TQuizRecord &r = found.Record;
+        QString chosen;
+        for (const TAnswer &answer : r.Answers)
+            chosen += QString::number(answer.Chosen) + (answer.Right ? u'+' : u'-');
+        got << QStringList{r.Grade,
+                           r.Surname,
+                           QString::number(r.Score),
+                           EndName(r.End),
+                           r.Started.toString(Qt::ISODate),
+                           QString::number(r.Seconds),
+                           r.Machine,
+                           r.SetTitle,
+                           QString::number(r.FormatVersion),
+                           chosen}
+                   .join(u'|');
+    }
+    QCOMPARE(got,
+             (QStringList{
+                 "7 А|Иванов С.|7|finished|2026-12-15T09:12:03+03:00|362|lab-03|Арифметическая прогрессия|1|"
+                 "1+4+2+1-3+4+2+2-1+3-",
+                 "7 А|Кузнецова М.|3|ended early|2026-12-15T09:19:07+03:00|161|lab-07|Арифметическая "
+                 "прогрессия|1|2-4+2+2+0-0-0-0-0-0-",
+                 "7 Б|Смирнов А.|4|time-out|2026-12-15T09:19:11+03:00|600|lab-12|Арифметическая прогрессия|1|"
+                 "1+0-2+3-0-4+1-3+0-0-",
+             }));
+    // --summary shows them under the built-in set's title.
+    QByteArray out, errors;
+    QCOMPARE(PrintSummary(QFINDTESTDATA("fixtures/format1"), TSummaryFormat::Table, out, errors), 0);
+    QCOMPARE(errors, QByteArray());
+    const QStringList lines = QString::fromUtf8(out).split(u'\n');
+    QCOMPARE(lines[0], QStringLiteral("Тест «Арифметическая прогрессия»"));
+    QCOMPARE(lines[4], QStringLiteral("7 А    Иванов С.     7      завершён       2026-12-15 09:12  6:02   lab-03"));
+    QCOMPARE(lines[6], QStringLiteral("7 Б    Смирнов А.    4      время истекло  2026-12-15 09:19  10:00  lab-12"));
+}
+
+// Records of two question sets in one folder: each set under its own title,
+// with its own table and figures; the same pupil in both is not "again".
+void TestReportFiles::setsKeptApart()
+{
+    QTemporaryDir folder;
+    const auto write = [&folder](const QString &name, TQuizRecord record) {
+        QSaveFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordToJson(record));
+        QVERIFY(file.commit());
+    };
+    const QString now = QDateTime::currentDateTime().addSecs(-600).toString(Qt::ISODate);
+    write(QStringLiteral("a.json"), recordOf(QStringLiteral("7 А"), QStringLiteral("Иванов С."), "++++++++++", now));
+    write(QStringLiteral("b.json"), recordOf(QStringLiteral("7 А"), QStringLiteral("Петрова Е."), "+---------", now));
+    TQuizRecord other = recordOf(QStringLiteral("7 А"), QStringLiteral("Иванов С."), "++--------", now);
+    other.Answers.resize(3);
+    other.Score = 2;
+    other.SetTitle = QStringLiteral("Геометрическая прогрессия");
+    other.SetSha256 = QString(64, u'e');
+    write(QStringLiteral("c.json"), other);
+
+    QByteArray out, errors;
+    QCOMPARE(PrintSummary(folder.path(), TSummaryFormat::Table, out, errors), 0);
+    QCOMPARE(errors, QByteArray());
+    const QString text = QString::fromUtf8(out);
+    const qsizetype first = text.indexOf(QStringLiteral("Тест «Арифметическая прогрессия»"));
+    const qsizetype second = text.indexOf(QStringLiteral("Тест «Геометрическая прогрессия»"));
+    QVERIFY2(first == 0 && second > first, qPrintable(text));
+    const QString builtIn = text.mid(first, second - first);
+    const QString geometric = text.mid(second);
+    QVERIFY(builtIn.contains(QStringLiteral("Петрова Е.")) && !geometric.contains(QStringLiteral("Петрова Е.")));
+    QVERIFY(builtIn.contains(QStringLiteral("Верные ответы по вопросам, из 2:\n")));
+    QVERIFY(builtIn.contains(QStringLiteral("Средний балл: 5,50 из 10.")));
+    QVERIFY(geometric.contains(QStringLiteral("Верные ответы по вопросам, из 1:\n")));
+    QVERIFY2(geometric.contains(QStringLiteral("\nВерно       100%   100%     0%\n")), qPrintable(geometric));
+    QVERIFY2(!text.contains(QStringLiteral("Отметки:")), qPrintable(text));
+
+    const std::vector<TReportInput> inputs = ReportInputs(ReadResultsFolder(folder.path()));
+    QCOMPARE(inputs.size(), 2u);
+    QCOMPARE(inputs[0].Stats.Questions.size(), 10u);
+    QCOMPARE(inputs[1].Stats.Questions.size(), 3u);
+    QCOMPARE(inputs[1].Stats.Questions[0].CorrectOption, 0); // no key known for another set
+}
+
+QTEST_MAIN(TestReportFiles)
+#include "tst_reportfiles.moc"
