@@ -137,7 +137,7 @@ grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\"" <<<"$man_page" ||
 man_page_ru=$(gzip -dc "$ROOT/usr/share/man/ru/man1/arithquiz.1.gz")
 grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\" \"Пользовательские команды\"" <<<"$man_page_ru" ||
     die "the Russian manual page's .TH line does not name version $VERSION: $(grep '^\.TH' <<<"$man_page_ru")"
-for option in help version results summary csv; do
+for option in help version results summary csv xlsx pdf; do
     grep -qF -- "\\-\\-$option" <<<"$man_page" || die "the manual page does not list --$option"
     grep -qF -- "\\-\\-$option" <<<"$man_page_ru" || die "the Russian manual page does not list --$option"
 done
