@@ -76,46 +76,113 @@
     </message>
     <message>
         <source>--csv does not go with --xlsx or --pdf.</source>
-        <translation>--csv нельзя указывать вместе с --xlsx или --pdf.</translation>
+        <translation>--csv не указывается вместе с --xlsx или --pdf.</translation>
     </message>
     <message>
-        <source>Usage: arithquiz [--results DIR]
-       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]
-A timed classroom quiz on arithmetic progressions (in Russian).
-
-  --results DIR   write each pupil&apos;s result into the folder DIR (it must exist);
-                  without it, the folder set as results/folder in
-                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing
-                  is written
-  --summary DIR   print the class table of the results in DIR and exit
-  --csv           with --summary: print it as CSV (UTF-8) instead
-  --xlsx FILE     with --summary: write the class table and the question
-                  analysis into the workbook FILE instead
-  --pdf FILE      with --summary: write the class report (A4) into FILE instead
-  -h, --help      print this and exit
-  -v, --version   print the version and exit
-
-Qt&apos;s own options (-platform, -display, -style, ...) are accepted.
-</source>
-        <translation>Использование: arithquiz [--results ПАПКА]
-               arithquiz --summary ПАПКА [--csv | [--xlsx ФАЙЛ] [--pdf ФАЙЛ]]
-Тест на время по арифметической прогрессии для урока (на русском языке).
-
-  --results ПАПКА  записывать результат каждого ученика в папку ПАПКА
-                   (она должна существовать); без этого параметра — в папку,
-                   заданную как results/folder в /etc/xdg/arithquiz/arithquiz.conf,
-                   если она задана; иначе ничего не записывается
-  --summary ПАПКА  вывести таблицу класса по результатам из ПАПКИ и выйти
-  --csv            вместе с --summary: вывести её в формате CSV (UTF-8)
-  --xlsx ФАЙЛ      вместе с --summary: записать таблицу класса и разбор
-                   вопросов в книгу ФАЙЛ вместо вывода
-  --pdf ФАЙЛ       вместе с --summary: записать отчёт по классу (A4) в ФАЙЛ
-                   вместо вывода
-  -h, --help       вывести эту справку и выйти
-  -v, --version    вывести версию и выйти
-
-Параметры самой Qt (-platform, -display, -style, ...) тоже принимаются.
-</translation>
+        <source>--teacher needs a folder, or none.</source>
+        <translation>--teacher указывается с одной папкой или без неё.</translation>
+    </message>
+    <message>
+        <source>--teacher goes with no other option.</source>
+        <translation>--teacher не указывается вместе с другими параметрами.</translation>
+    </message>
+    <message>
+        <source>arithquiz [--results DIR]</source>
+        <translation>arithquiz [--results ПАПКА]</translation>
+    </message>
+    <message>
+        <source>arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]</source>
+        <translation>arithquiz --summary ПАПКА [--csv | [--xlsx ФАЙЛ] [--pdf ФАЙЛ]]</translation>
+    </message>
+    <message>
+        <source>arithquiz --teacher [DIR]</source>
+        <translation>arithquiz --teacher [ПАПКА]</translation>
+    </message>
+    <message>
+        <source>--results DIR</source>
+        <translation>--results ПАПКА</translation>
+    </message>
+    <message>
+        <source>write each pupil&apos;s result into the folder DIR (it must exist);
+without it, the folder set as results/folder in
+/etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing
+is written</source>
+        <translation>записывать результат каждого ученика в папку ПАПКА
+(она должна существовать); без этого параметра — в папку,
+заданную как results/folder в /etc/xdg/arithquiz/arithquiz.conf,
+если она задана; иначе ничего не записывается</translation>
+    </message>
+    <message>
+        <source>--summary DIR</source>
+        <translation>--summary ПАПКА</translation>
+    </message>
+    <message>
+        <source>print the class table of the results in DIR and exit</source>
+        <translation>вывести таблицу класса по результатам из ПАПКИ и выйти</translation>
+    </message>
+    <message>
+        <source>--csv</source>
+        <translation>--csv</translation>
+    </message>
+    <message>
+        <source>with --summary: print it as CSV (UTF-8) instead</source>
+        <translation>вместе с --summary: вывести её в формате CSV (UTF-8)</translation>
+    </message>
+    <message>
+        <source>--xlsx FILE</source>
+        <translation>--xlsx ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>with --summary: write the class table and the question
+analysis into the workbook FILE instead</source>
+        <translation>вместе с --summary: записать таблицу класса и анализ
+вопросов в книгу ФАЙЛ (XLSX)</translation>
+    </message>
+    <message>
+        <source>--pdf FILE</source>
+        <translation>--pdf ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>with --summary: write the class report (A4) into FILE instead</source>
+        <translation>вместе с --summary: записать отчёт по классу (A4) в ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>--teacher [DIR]</source>
+        <translation>--teacher [ПАПКА]</translation>
+    </message>
+    <message>
+        <source>open the teacher&apos;s window on the results in DIR; without
+DIR, on the folder set as results/folder, or a chosen one</source>
+        <translation>открыть окно учителя с результатами из ПАПКИ; без неё —
+папку results/folder из настроек или выбранную</translation>
+    </message>
+    <message>
+        <source>-h, --help</source>
+        <translation>-h, --help</translation>
+    </message>
+    <message>
+        <source>print this and exit</source>
+        <translation>вывести эту справку и выйти</translation>
+    </message>
+    <message>
+        <source>-v, --version</source>
+        <translation>-v, --version</translation>
+    </message>
+    <message>
+        <source>print the version and exit</source>
+        <translation>вывести версию и выйти</translation>
+    </message>
+    <message>
+        <source>Usage:</source>
+        <translation>Использование:</translation>
+    </message>
+    <message>
+        <source>A timed classroom quiz on arithmetic progressions (in Russian).</source>
+        <translation>Тест на время по арифметической прогрессии для урока (на русском языке).</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s own options (-platform, -display, -style, ...) are accepted.</source>
+        <translation>Параметры самой Qt (-platform, -display, -style, ...) тоже принимаются.</translation>
     </message>
 </context>
 <context>

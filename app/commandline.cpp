@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // An option as it is written on the command line: --results, -h.
@@ -26,7 +28,7 @@ QString parseError(const QCommandLineParser &parser)
     if (error.startsWith(QLatin1String("Missing value")))
         return (name == QLatin1String("results") || name == QLatin1String("summary")
                     ? Say("TCommandLine", "%1 needs a folder.")
-                    : name == QLatin1String("xlsx") || name == QLatin1String("pdf")
+                : name == QLatin1String("xlsx") || name == QLatin1String("pdf")
                     ? Say("TCommandLine", "%1 needs a file.")
                     : Say("TCommandLine", "%1 needs a value."))
             .arg(written(name));
@@ -72,7 +74,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
     const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, version, results, summary, csv, xlsx, pdf});
+    // The folder of --teacher is optional, so it comes as the one positional argument.
+    const QCommandLineOption teacher(QStringLiteral("teacher"), QString());
+    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, teacher});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -92,10 +96,14 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     };
     if (!parser.parse(arguments))
         return refuse(parseError(parser));
-    if (!parser.positionalArguments().isEmpty())
-        return refuse(Say("TCommandLine", "Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && !(parser.isSet(teacher) && positional.size() == 1))
+        return refuse(Say("TCommandLine", "Unexpected argument '%1'.").arg(positional.constLast()));
+    if (parser.isSet(teacher) && positional.size() == 1 && positional.constFirst().isEmpty())
+        return refuse(Say("TCommandLine", "--teacher needs a folder, or none."));
     // Given twice, which one was meant is a guess: neither is taken.
-    if (const QCommandLineOption *twice = repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf}))
+    if (const QCommandLineOption *twice =
+            repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf, &teacher}))
         return refuse(Say("TCommandLine", "%1 is given more than once.").arg(written(twice->names().constLast())));
     if (parser.isSet(help)) {
         line.Action = TCommandLine::TAction::Help;
@@ -119,6 +127,13 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
                 Say("TCommandLine", "%1 goes with --summary DIR.").arg(written(option->names().constFirst())));
     if (parser.isSet(csv) && (parser.isSet(xlsx) || parser.isSet(pdf)))
         return refuse(Say("TCommandLine", "--csv does not go with --xlsx or --pdf."));
+    if (parser.isSet(teacher) && (parser.isSet(results) || parser.isSet(summary)))
+        return refuse(Say("TCommandLine", "--teacher goes with no other option."));
+    if (parser.isSet(teacher)) {
+        line.Action = TCommandLine::TAction::Teacher;
+        line.Teacher = positional.value(0);
+        return line;
+    }
     if (parser.isSet(results)) {
         const QFileInfo folder(parser.value(results));
         if (folder.exists() && !folder.isDir())
@@ -137,26 +152,68 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     return line;
 }
 
+namespace {
+
+// The ways to run the program, and each option with what it does: one text
+// each, so that a new option is one more row (and one more translation).
+constexpr const char *kSynopsis[] = {
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz [--results DIR]"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --teacher [DIR]"),
+};
+
+struct TOptionHelp {
+    const char *Option;
+    const char *Help; // lines after the first are indented under it
+};
+constexpr TOptionHelp kOptionHelp[] = {
+    {QT_TRANSLATE_NOOP("TCommandLine", "--results DIR"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "write each pupil's result into the folder DIR (it must exist);\n"
+                       "without it, the folder set as results/folder in\n"
+                       "/etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
+                       "is written")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--summary DIR"),
+     QT_TRANSLATE_NOOP("TCommandLine", "print the class table of the results in DIR and exit")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--csv"),
+     QT_TRANSLATE_NOOP("TCommandLine", "with --summary: print it as CSV (UTF-8) instead")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--xlsx FILE"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "with --summary: write the class table and the question\n"
+                       "analysis into the workbook FILE instead")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--pdf FILE"),
+     QT_TRANSLATE_NOOP("TCommandLine", "with --summary: write the class report (A4) into FILE instead")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--teacher [DIR]"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "open the teacher's window on the results in DIR; without\n"
+                       "DIR, on the folder set as results/folder, or a chosen one")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "-h, --help"), QT_TRANSLATE_NOOP("TCommandLine", "print this and exit")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "-v, --version"),
+     QT_TRANSLATE_NOOP("TCommandLine", "print the version and exit")},
+};
+
+} // namespace
+
 QString UsageText()
 {
-    return Say("TCommandLine",
-               "Usage: arithquiz [--results DIR]\n"
-               "       arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]\n"
-               "A timed classroom quiz on arithmetic progressions (in Russian).\n"
-               "\n"
-               "  --results DIR   write each pupil's result into the folder DIR (it must exist);\n"
-               "                  without it, the folder set as results/folder in\n"
-               "                  /etc/xdg/arithquiz/arithquiz.conf, if any; otherwise nothing\n"
-               "                  is written\n"
-               "  --summary DIR   print the class table of the results in DIR and exit\n"
-               "  --csv           with --summary: print it as CSV (UTF-8) instead\n"
-               "  --xlsx FILE     with --summary: write the class table and the question\n"
-               "                  analysis into the workbook FILE instead\n"
-               "  --pdf FILE      with --summary: write the class report (A4) into FILE instead\n"
-               "  -h, --help      print this and exit\n"
-               "  -v, --version   print the version and exit\n"
-               "\n"
-               "Qt's own options (-platform, -display, -style, ...) are accepted.\n");
+    const QString usage = Say("TCommandLine", "Usage:") + QLatin1Char(' ');
+    QString text;
+    for (const char *way : kSynopsis)
+        text += (text.isEmpty() ? usage : QString(usage.size(), u' ')) + Say("TCommandLine", way) + u'\n';
+    text +=
+        Say("TCommandLine", "A timed classroom quiz on arithmetic progressions (in Russian).") + QStringLiteral("\n\n");
+    qsizetype column = 0;
+    for (const TOptionHelp &each : kOptionHelp)
+        column = std::max(column, Say("TCommandLine", each.Option).size() + 3);
+    for (const TOptionHelp &each : kOptionHelp) {
+        const QString option = QStringLiteral("  ") + Say("TCommandLine", each.Option);
+        const QStringList lines = Say("TCommandLine", each.Help).split(u'\n');
+        text += option.leftJustified(column) + lines.first() + u'\n';
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += QString(column, u' ') + lines[i] + u'\n';
+    }
+    return text + u'\n' + Say("TCommandLine", "Qt's own options (-platform, -display, -style, ...) are accepted.")
+        + u'\n';
 }
 
 QString CommandLineErrorLine(const QString &error)

@@ -10,14 +10,15 @@
 #include <functional>
 
 struct TCommandLine {
-    enum class TAction { Run, Help, Version, Summary, Error };
+    enum class TAction { Run, Help, Version, Summary, Teacher, Error };
     TAction Action = TAction::Run;
     QString Results; // --results DIR: the folder the quiz writes its record into
     QString Summary; // --summary DIR: the folder whose records make the class table
     bool Csv = false;
-    QString Xlsx;  // --xlsx FILE: with --summary, the workbook to write instead of printing
-    QString Pdf;   // --pdf FILE: with --summary, the printed report to write instead of printing
-    QString Error; // one line saying what is wrong, for TAction::Error, in the user's language
+    QString Xlsx;    // --xlsx FILE: with --summary, the workbook to write instead of printing
+    QString Pdf;     // --pdf FILE: with --summary, the printed report to write instead of printing
+    QString Teacher; // --teacher [DIR]: the folder the teacher's window opens, empty for the default
+    QString Error;   // one line saying what is wrong, for TAction::Error, in the user's language
 };
 
 // `arguments` as the program got them, the program's own path first. Qt's

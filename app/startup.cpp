@@ -7,18 +7,22 @@
 #include "frame/form.h"
 #include "frame/texts.h"
 #include "quiz/windowset.h"
+#include "results/analysis.h"
 #include "results/results.h"
 #include "results/summary.h"
+#include "teacher/teacherwindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSessionManager>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -236,6 +240,45 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder,
     return code;
 }
 
+// The teacher's window on `folder`; without one, on the school's configured
+// folder, and with neither the window opens with the folder chooser.
+int runTeacher(int &argc, char **argv, const QString &folder)
+{
+    g_qtHandler = qInstallMessageHandler(holdingHandler);
+    QApplication qt(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
+    passHeldMessages();
+
+    TApplication Application;
+    // The quiz's name first: this machine's records not yet delivered are in
+    // the quiz's own data folder.
+    Application.SetName(QStringLiteral("ArithmeticQuiz"), QStringLiteral("ru.school.ArithmeticQuiz"));
+    const QString outbox =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/outbox");
+    // The desktop entry packaging/ru.school.ArithmeticQuiz.Teacher.desktop
+    // names this window class as its StartupWMClass.
+    Application.SetTitle(QStringLiteral("Результаты теста"));
+    Application.SetName(QStringLiteral("ArithmeticQuizTeacher"), QStringLiteral("ru.school.ArithmeticQuiz.Teacher"));
+    Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
+                         QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
+    QApplication::setQuitOnLastWindowClosed(true);
+    // A window to read tables in, not a quiz window of fixed design: the
+    // desktop's usual text size.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+
+    TTeacherWindow window(outbox, BuiltInAnswerKey());
+    window.show();
+    QString error;
+    const QString chosen = folder.isEmpty() ? systemResultsFolder(error) : folder;
+    if (!error.isEmpty())
+        printLine(error);
+    if (!chosen.isEmpty())
+        window.Open(chosen);
+    else
+        QTimer::singleShot(0, &window, [&window] { window.ChooseFolder(); });
+    return qt.exec();
+}
+
 } // namespace
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
@@ -267,12 +310,13 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
             std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
             return status;
         }
-        const int status = PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table,
-                                        out, errors);
+        const int status =
+            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return status;
     }
+    case TCommandLine::TAction::Teacher:
     case TCommandLine::TAction::Run:
         break;
     }
@@ -280,6 +324,8 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    if (line.Action == TCommandLine::TAction::Teacher)
+        return runTeacher(argc, argv, line.Teacher);
     QString folder = line.Results;
     if (folder.isEmpty()) {
         QString error;

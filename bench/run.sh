@@ -339,5 +339,8 @@ echo "written to bench/RESULTS.md"
 bash bench/results_bench.sh "$build"
 bash bench/summary_bench.sh "$build"
 
+# ---- (h): the teacher's window, appended as a section of its own
+bash bench/teacher_bench.sh "$build"
+
 # ---- (g): a huge paste, appended as a section of its own
 bash bench/paste_bench.sh "$build"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The tree that `cmake --install` lays out, checked in a scratch prefix:
-#  - exactly the program, the desktop entry, the metainfo and the icons, named
+#  - exactly the program, the two desktop entries (the quiz, the teacher's window), the metainfo and the icons, named
 #    after the application's id, the manual page, the copyright file and the
 #    changelog, and nothing else;
 #  - the icons of the sizes their folders say, the scalable one an SVG;
@@ -35,7 +35,9 @@ desktop=$share/applications/$id.desktop
 metainfo=$share/metainfo/$id.metainfo.xml
 
 # ---- the files
-want=$(printf '%s\n' bin/arithquiz "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+teacher=$share/applications/$id.Teacher.desktop
+want=$(printf '%s\n' bin/arithquiz "share/applications/$id.desktop" "share/applications/$id.Teacher.desktop" \
+    "share/metainfo/$id.metainfo.xml" \
     "share/icons/hicolor/16x16/apps/$id.png" "share/icons/hicolor/24x24/apps/$id.png" \
     "share/icons/hicolor/32x32/apps/$id.png" "share/icons/hicolor/48x48/apps/$id.png" \
     "share/icons/hicolor/scalable/apps/$id.svg" \
@@ -56,21 +58,29 @@ done
 svg=$share/icons/hicolor/scalable/apps/$id.svg
 [ -f "$svg" ] && ! grep -q '<svg' "$svg" && fail "$svg is not an SVG picture"
 
-# ---- the desktop entry
-if [ -f "$desktop" ]; then
+# ---- the desktop entries: the quiz, and the teacher's window
+# check_entry FILE NAME EXEC-ARGUMENTS WINDOW-CLASS
+check_entry() {
+    local desktop=$1 name=$2 arguments=$3 class=$4
+    [ -f "$desktop" ] || return 0
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
     field() { sed -n "s/^$1=//p" "$desktop"; }
-    [ "$(field Type)" = Application ] || fail "Type is [$(field Type)]"
-    [ "$(field Name)" = "Тест" ] || fail "Name is [$(field Name)], want [Тест]"
-    [ "$(field Icon)" = "$id" ] || fail "Icon is [$(field Icon)], want [$id]"
-    [ "$(field Categories)" = "Education;Math;" ] || fail "Categories are [$(field Categories)]"
-    [ -x "$stage/usr/bin/$(field Exec)" ] || fail "Exec [$(field Exec)] is not the installed program"
+    [ "$(field Type)" = Application ] || fail "$desktop: Type is [$(field Type)]"
+    [ "$(field Name)" = "$name" ] || fail "$desktop: Name is [$(field Name)], want [$name]"
+    [ "$(field Icon)" = "$id" ] || fail "$desktop: Icon is [$(field Icon)], want [$id]"
+    [ "$(field Categories)" = "Education;Math;" ] || fail "$desktop: Categories are [$(field Categories)]"
+    local program rest
+    read -r program rest <<<"$(field Exec)"
+    [ -x "$stage/usr/bin/$program" ] || fail "$desktop: Exec [$(field Exec)] is not the installed program"
+    [ "$rest" = "$arguments" ] || fail "$desktop: Exec arguments are [$rest], want [$arguments]"
     # The window class the program sets is its application name (test-package.sh
     # compares it with the running program's).
-    [ "$(field StartupWMClass)" = "ArithmeticQuiz" ] ||
-        fail "StartupWMClass is [$(field StartupWMClass)], want [ArithmeticQuiz]"
-    field Comment | grep -qP '\p{Cyrillic}' || fail "Comment [$(field Comment)] is not in Russian"
-fi
+    [ "$(field StartupWMClass)" = "$class" ] ||
+        fail "$desktop: StartupWMClass is [$(field StartupWMClass)], want [$class]"
+    field Comment | grep -qP '\p{Cyrillic}' || fail "$desktop: Comment [$(field Comment)] is not in Russian"
+}
+check_entry "$desktop" "Тест" "" ArithmeticQuiz
+check_entry "$teacher" "Результаты теста" "--teacher" ArithmeticQuizTeacher
 
 # ---- the metainfo
 if [ -f "$metainfo" ]; then

@@ -118,7 +118,8 @@ done
 ROOT=$DEB_DIR/root
 dpkg-deb -x "$DEB" "$ROOT" || die "dpkg-deb could not unpack $(basename "$DEB")"
 want=$(printf '%s\n' usr/bin/arithquiz \
-    "usr/share/applications/$APP_ID.desktop" "usr/share/metainfo/$APP_ID.metainfo.xml" \
+    "usr/share/applications/$APP_ID.desktop" "usr/share/applications/$APP_ID.Teacher.desktop" \
+    "usr/share/metainfo/$APP_ID.metainfo.xml" \
     "usr/share/icons/hicolor/16x16/apps/$APP_ID.png" "usr/share/icons/hicolor/24x24/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" "usr/share/icons/hicolor/48x48/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
@@ -137,7 +138,7 @@ grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\"" <<<"$man_page" ||
 man_page_ru=$(gzip -dc "$ROOT/usr/share/man/ru/man1/arithquiz.1.gz")
 grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\" \"Пользовательские команды\"" <<<"$man_page_ru" ||
     die "the Russian manual page's .TH line does not name version $VERSION: $(grep '^\.TH' <<<"$man_page_ru")"
-for option in help version results summary csv xlsx pdf; do
+for option in help version results summary csv xlsx pdf teacher; do
     grep -qF -- "\\-\\-$option" <<<"$man_page" || die "the manual page does not list --$option"
     grep -qF -- "\\-\\-$option" <<<"$man_page_ru" || die "the Russian manual page does not list --$option"
 done
@@ -155,14 +156,20 @@ printed=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/bin/arithquiz" --version 
     die "arithquiz --version failed: $printed"
 [ "$printed" = "arithquiz $VERSION" ] || die "arithquiz --version printed [$printed], want [arithquiz $VERSION]"
 
-# start_and_close PROGRAM DESKTOP-ENTRY : the program's window comes up with
-# the window class the desktop entry names, and closing it ends the program
-# with status 0.
+# start_and_close PROGRAM DESKTOP-ENTRY [TITLE [ARGUMENT...]] : the program
+# started with the desktop entry's arguments (and these) comes up with the
+# window TITLE (the quiz's by default), of the window class the desktop entry
+# names, and closing it ends the program with status 0.
 start_and_close() {
     PROGRAM=$1
     local desktop=$2
-    start_program
-    wait_window "$TITLE" 30
+    local title=${3:-$TITLE}
+    shift $(($# < 3 ? $# : 3))
+    local exec_arguments
+    read -r _ exec_arguments <<<"$(sed -n 's/^Exec=//p' "$desktop")"
+    # shellcheck disable=SC2086 # the entry's arguments, split as the desktop splits them
+    start_program -- $exec_arguments "$@"
+    wait_window "$title" 30
     # WM_CLASS as xprop prints it: "instance", "class", non-ASCII bytes in octal.
     local wm_class want_class
     wm_class=$(xprop -id "$WIN" -notype WM_CLASS | sed -n 's/^WM_CLASS = //p')
@@ -171,16 +178,20 @@ start_and_close() {
     [[ $wm_class == *", \"$want_class\"" ]] ||
         fail "WM_CLASS of $PROGRAM is [$wm_class]; the desktop entry says StartupWMClass=$want_class"
     log "WM_CLASS $wm_class matches StartupWMClass=$want_class"
-    wmctrl -i -c "$WIN" || fail "wmctrl could not close \"$TITLE\""
+    wmctrl -i -c "$WIN" || fail "wmctrl could not close \"$title\""
     wait_program_exit 20
-    [ "$EXIT_STATUS" -eq 0 ] || fail "closing \"$TITLE\" ended $PROGRAM with status $EXIT_STATUS"
+    [ "$EXIT_STATUS" -eq 0 ] || fail "closing \"$title\" ended $PROGRAM with status $EXIT_STATUS"
 }
 
 e2e_init "$ROOT/usr/bin/arithquiz"
 trap on_exit EXIT # e2e_init set its own; on_exit ends with it
 start_display
 start_and_close "$ROOT/usr/bin/arithquiz" "$ROOT/usr/share/applications/$APP_ID.desktop"
-log "the unpacked program started and closed"
+# The teacher's window, on an empty folder (without one it would ask for it).
+mkdir -p "$DEB_DIR/results"
+start_and_close "$ROOT/usr/bin/arithquiz" "$ROOT/usr/share/applications/$APP_ID.Teacher.desktop" \
+    "Результаты теста — $DEB_DIR/results" "$DEB_DIR/results"
+log "the unpacked program started and closed, the quiz and the teacher's window"
 
 # ---- 6. its dependencies can be installed
 chmod 755 "$DEB_DIR" && chmod 644 "$DEB" # apt's download user reads it
@@ -210,6 +221,8 @@ INSTALLED_HERE=1
     >"$DEB_DIR/install.log" 2>&1 || { cat "$DEB_DIR/install.log" >&2; fail "apt-get install failed"; }
 [ "$(package_state)" = installed ] || fail "$PACKAGE is not installed after apt-get install"
 start_and_close /usr/bin/arithquiz "/usr/share/applications/$APP_ID.desktop"
+start_and_close /usr/bin/arithquiz "/usr/share/applications/$APP_ID.Teacher.desktop" \
+    "Результаты теста — $DEB_DIR/results" "$DEB_DIR/results"
 remove_package || fail "apt-get purge $PACKAGE failed"
 [ ! -e /usr/bin/arithquiz ] || fail "/usr/bin/arithquiz is still there after the purge"
 log "package built, checked, unpacked and run, installed, run and purged"

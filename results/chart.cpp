@@ -8,8 +8,10 @@ void PaintFacilityChart(QPainter &painter, const QRectF &area, const TGroupStats
     const QFontMetricsF metrics(painter.font());
     const double line = metrics.height();
     const double axisWidth = metrics.horizontalAdvance(QStringLiteral("100 %")) + line * 0.5;
+    // Below the plot: the numbers (from 0.2 lines under it) and the caption
+    // (from 1.2 lines, one line high), within the area.
     const QRectF plot(area.left() + axisWidth, area.top() + line * 0.5, area.width() - axisWidth,
-                      area.height() - line * 2.2);
+                      area.height() - line * 2.7);
     const QColor ink = painter.pen().color();
 
     // The scale: a line every 25 %.

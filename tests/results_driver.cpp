@@ -1,7 +1,7 @@
 // The real program (its start-up, command line and results folder) with a
 // pupil built in, for the process-level tests of the results folder: it plays
 // one quiz offscreen the way QUIZ_DRIVE says and ends as a pupil would.
-//   finish   Start, an answer on every question, Next to the result, Exit
+//   finish   Start, an answer on every question (QUIZ_ANSWERS, or random), Next to the result, Exit
 //   timeout  Start, two answers, the clock run out, Exit, Exit
 //   none     Exit on the registration window
 //   wait     Start, then wait with the questions open (for a signal or a close)

@@ -17,6 +17,8 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void teacher_data();
+    void teacher();
     void summaryFiles_data();
     void summaryFiles();
     void platform_data();
@@ -116,6 +118,36 @@ void TestCommandLine::parse()
     QVERIFY(!line.Error.contains(QLatin1Char('\n'))); // one line
 }
 
+// --teacher takes its folder as the one argument after the options, or none.
+void TestCommandLine::teacher_data()
+{
+    using A = TCommandLine::TAction;
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("folder");
+    QTest::addRow("--teacher alone") << "--teacher" << A::Teacher << "";
+    QTest::addRow("--teacher DIR") << "--teacher /srv/r/7a" << A::Teacher << "/srv/r/7a";
+    QTest::addRow("DIR before --teacher") << "/srv/r --teacher" << A::Teacher << "/srv/r";
+    QTest::addRow("with Qt's options") << "-platform xcb --teacher /srv/r" << A::Teacher << "/srv/r";
+    QTest::addRow("two folders") << "--teacher /a /b" << A::Error << "";
+    QTest::addRow("an empty folder") << "--teacher=" << A::Error << "";
+    QTest::addRow("with --summary") << "--teacher --summary /a" << A::Error << "";
+    QTest::addRow("with --results") << "--teacher /a --results /b" << A::Error << "";
+    QTest::addRow("with --csv") << "--teacher /a --csv" << A::Error << "";
+    QTest::addRow("help wins") << "--teacher /a --help" << A::Help << "";
+}
+
+void TestCommandLine::teacher()
+{
+    QFETCH(QString, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QString, folder);
+    const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("arithquiz")} + arguments.split(u' '));
+    QCOMPARE(line.Action, action);
+    QCOMPARE(line.Teacher, folder);
+    QCOMPARE(line.Error.isEmpty(), action != TCommandLine::TAction::Error);
+}
+
 // The environment as a session sets it ("VAR=value ..."), and the platform asked for.
 void TestCommandLine::platform_data()
 {
@@ -125,15 +157,15 @@ void TestCommandLine::platform_data()
         << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0" << QByteArray("xcb");
     QTest::addRow("KDE Plasma on Wayland with XWayland")
         << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:1 XDG_CURRENT_DESKTOP=KDE" << QByteArray("xcb");
-    QTest::addRow("Wayland display without a session type") << "WAYLAND_DISPLAY=wayland-1 DISPLAY=:0"
-                                                            << QByteArray("xcb");
-    QTest::addRow("Wayland without XWayland: Qt's choice") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0"
-                                                           << QByteArray();
+    QTest::addRow("Wayland display without a session type")
+        << "WAYLAND_DISPLAY=wayland-1 DISPLAY=:0" << QByteArray("xcb");
+    QTest::addRow("Wayland without XWayland: Qt's choice")
+        << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0" << QByteArray();
     QTest::addRow("the user chose wayland") << "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 "
                                                "QT_QPA_PLATFORM=wayland"
                                             << QByteArray();
-    QTest::addRow("the user chose offscreen") << "WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 QT_QPA_PLATFORM=offscreen"
-                                              << QByteArray();
+    QTest::addRow("the user chose offscreen")
+        << "WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 QT_QPA_PLATFORM=offscreen" << QByteArray();
     QTest::addRow("an X11 session") << "XDG_SESSION_TYPE=x11 DISPLAY=:0" << QByteArray();
     QTest::addRow("a console") << "XDG_SESSION_TYPE=tty" << QByteArray();
     QTest::addRow("nothing set") << "" << QByteArray();

@@ -54,6 +54,9 @@ test_packages=(
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
     poppler-utils python3-openpyxl
+    # the teacher's window on a network share that stops answering: sshfs
+    # (FUSE) talking straight to OpenSSH's SFTP server, which the test freezes
+    sshfs openssh-sftp-server fuse3
 )
 
 usage() {

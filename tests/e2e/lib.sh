@@ -126,11 +126,18 @@ wm_answers() {
 
 # ---------------------------------------------------------------- program
 
-# start_program [ENV=VALUE...] : starts the program in the background.
+# start_program [ENV=VALUE...] [-- ARGUMENT...] : starts the program in the
+# background, with that environment and those arguments.
 start_program() {
+    local vars=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
     : >"$E2E_TMP/stdout"
     : >"$E2E_TMP/stderr"
-    env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$@" "$PROGRAM" \
+    env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "${vars[@]}" "$PROGRAM" "$@" \
         >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
     PROGRAM_PID=$!
     log "program started, pid $PROGRAM_PID"

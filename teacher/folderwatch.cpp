@@ -1,0 +1,146 @@
+#include "teacher/folderwatch.h"
+
+#include "teacher/folderscan.h"
+
+#include <QFileSystemWatcher>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// Lives on the worker thread; everything it touches is its own.
+class TFolderWorker : public QObject {
+    Q_OBJECT
+
+public:
+    TFolderWorker(const QString &folder, int scanEvery, std::function<void()> beforeScan)
+        : m_scan(folder)
+        , m_beforeScan(std::move(beforeScan))
+        , m_scanEvery(scanEvery)
+    {
+    }
+
+    void Start()
+    {
+        m_watcher = new QFileSystemWatcher(this);
+        m_soon = new QTimer(this);
+        m_soon->setSingleShot(true);
+        m_soon->setInterval(50); // a burst of changes makes one scan
+        auto *every = new QTimer(this);
+        every->setInterval(m_scanEvery);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_soon, qOverload<>(&QTimer::start));
+        connect(m_soon, &QTimer::timeout, this, &TFolderWorker::ScanNow);
+        connect(every, &QTimer::timeout, this, &TFolderWorker::ScanNow);
+        every->start();
+        ScanNow();
+    }
+
+Q_SIGNALS:
+    void Started();
+    void Finished(std::shared_ptr<const TFolderContents> contents); // null when nothing changed
+
+private:
+    void ScanNow()
+    {
+        Q_EMIT Started();
+        if (m_beforeScan)
+            m_beforeScan();
+        const bool changed = m_scan.Scan();
+        // Watched once the folder is there; a folder that comes back after
+        // it was gone is watched again.
+        if (m_scan.Contents().Readable && m_watcher->directories().isEmpty())
+            m_watcher->addPath(m_scan.Folder());
+        Q_EMIT Finished(changed ? std::make_shared<const TFolderContents>(m_scan.Contents()) : nullptr);
+    }
+
+    TFolderScan m_scan;
+    std::function<void()> m_beforeScan;
+    int m_scanEvery;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_soon = nullptr;
+};
+
+} // namespace
+
+TFolderWatch::TFolderWatch(QObject *parent, int scanEvery, int answerWithin)
+    : QObject(parent)
+    , m_answerTimer(new QTimer(this))
+    , m_scanEvery(scanEvery)
+{
+    qRegisterMetaType<std::shared_ptr<const TFolderContents>>();
+    m_answerTimer->setSingleShot(true);
+    m_answerTimer->setInterval(answerWithin);
+    connect(m_answerTimer, &QTimer::timeout, this, [this] {
+        m_answering = false;
+        Q_EMIT AnsweringChanged(false);
+    });
+}
+
+TFolderWatch::~TFolderWatch()
+{
+    // At the program's end a worker that is between scans stops at once; one
+    // stuck in a hung share is not waited for past a moment.
+    QThread *thread = m_thread;
+    Abandon();
+    if (thread && thread->wait(QDeadlineTimer(2000)))
+        delete thread;
+}
+
+void TFolderWatch::Open(const QString &folder)
+{
+    Abandon();
+    m_folder = folder;
+    m_thread = new QThread;
+    auto *worker = new TFolderWorker(folder, m_scanEvery, m_beforeScan);
+    worker->moveToThread(m_thread);
+    m_worker = worker;
+    const quint64 id = ++m_workerId;
+    connect(worker, &TFolderWorker::Started, this, [this, id] { ScanStarted(id); });
+    connect(worker, &TFolderWorker::Finished, this, [this, id](std::shared_ptr<const TFolderContents> contents) {
+        ScanFinished(id);
+        if (id == m_workerId && contents)
+            Q_EMIT ContentsChanged(std::move(contents));
+    });
+    connect(m_thread, &QThread::started, worker, &TFolderWorker::Start);
+    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
+    m_thread->start();
+}
+
+void TFolderWatch::ScanStarted(quint64 worker)
+{
+    if (worker == m_workerId && !m_answerTimer->isActive())
+        m_answerTimer->start();
+}
+
+void TFolderWatch::ScanFinished(quint64 worker)
+{
+    if (worker != m_workerId)
+        return;
+    m_answerTimer->stop();
+    if (!m_answering) {
+        m_answering = true;
+        Q_EMIT AnsweringChanged(true);
+    }
+}
+
+// The worker of the folder before stops at its next turn of the event loop;
+// one stuck in a hung file system is left to finish (or not) on its own, and
+// what it sends after this is not for the window.
+void TFolderWatch::Abandon()
+{
+    if (!m_thread)
+        return;
+    m_worker->disconnect(this);
+    QThread *thread = std::exchange(m_thread, nullptr);
+    m_worker = nullptr;
+    ++m_workerId;
+    m_answerTimer->stop();
+    if (!m_answering) {
+        m_answering = true;
+        Q_EMIT AnsweringChanged(true);
+    }
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->quit();
+}
+
+#include "folderwatch.moc"

@@ -1,0 +1,557 @@
+// The teacher's window below its widgets: the class table's model (cells,
+// merging a folder's new contents), the filter and sort of the table, the
+// folder read again only where it changed, and the watch that keeps it up to
+// date off the main thread and tells when the folder does not answer.
+#include "teacher/answersmodel.h"
+#include "teacher/classfilter.h"
+#include "teacher/classmodel.h"
+#include "teacher/folderscan.h"
+#include "teacher/folderwatch.h"
+#include "teacher/questionsmodel.h"
+#include "teacher/teacherwindow.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::vector<int> kKey{1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
+
+// A record as a pupil's machine writes it; `chosen` one digit a question
+// ('0' for none), scored with the built-in key.
+TQuizRecord record(const QString &grade, const QString &surname, const QString &started,
+                   const char *chosen = "1422342314", TQuizEnd end = TQuizEnd::Finished, int seconds = 362)
+{
+    TQuizRecord r;
+    r.Grade = grade;
+    r.Surname = surname;
+    r.Answers.resize(kKey.size());
+    for (std::size_t q = 0; q < r.Answers.size(); ++q) {
+        r.Answers[q].Chosen = chosen[q] - '0';
+        r.Answers[q].Right = r.Answers[q].Chosen == kKey[q];
+        r.Score += r.Answers[q].Right ? 1 : 0;
+    }
+    r.End = end;
+    r.Started = QDateTime::fromString(started, Qt::ISODate);
+    r.Ended = r.Started.addSecs(seconds);
+    r.Seconds = seconds;
+    r.Machine = QStringLiteral("lab-03");
+    r.Version = QStringLiteral("1.0.0");
+    return r;
+}
+
+TFoundRecord found(const QString &file, const TQuizRecord &r)
+{
+    return {r, file, {}, {}, {}};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), qPrintable(path));
+}
+
+// The fixture class: two classes, two days, surnames that sort by the Russian alphabet.
+std::vector<TFoundRecord> fixtureClass()
+{
+    return {
+        found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00")),
+        found("b.json", record("7 А", "Иванов", "2026-12-20T12:10:00+03:00", "1422300000")),
+        found("c.json", record("10 А", "Иванова", "2026-12-20T09:00:00+03:00", "0000000000")),
+        found("d.json", record("5 Б", "Смирнов", "2026-12-19T10:00:00+03:00", "1111111111")),
+        found("e.json", record("7 А", "Кузнецова", "2026-12-19T12:19:00+03:00", "1422342314", TQuizEnd::EndedEarly)),
+        found("f.json", record("7 А", "иванов", "2026-12-19T12:00:00+03:00", "1400000000")),
+    };
+}
+
+QStringList shownSurnames(const QAbstractItemModel &model)
+{
+    QStringList surnames;
+    for (int row = 0; row < model.rowCount(); ++row)
+        surnames << model.index(row, TClassModel::Surname).data().toString();
+    return surnames;
+}
+
+QStringList modelFiles(const TClassModel &model)
+{
+    QStringList files;
+    for (int row = 0; row < model.rowCount(); ++row)
+        files << model.Record(row).File;
+    return files;
+}
+
+} // namespace
+
+class TestTeacher : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cells_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("class as typed") << int(TClassModel::Grade) << "7 А";
+        QTest::addRow("surname as typed") << int(TClassModel::Surname) << "Кузнецова";
+        QTest::addRow("score") << int(TClassModel::Score) << "10";
+        QTest::addRow("how it ended, in Russian") << int(TClassModel::End) << "прерван";
+        QTest::addRow("start in the Russian date format") << int(TClassModel::Started) << "19.12.2026 12:19";
+        QTest::addRow("time used in minutes and seconds") << int(TClassModel::Time) << "6:02";
+        QTest::addRow("machine") << int(TClassModel::Machine) << "lab-03";
+        QTest::addRow("flags in a word each") << int(TClassModel::Flags) << "повтор, прерван";
+    }
+    void cells()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        TClassModel model;
+        const TQuizRecord r =
+            record("7 А", "Кузнецова", "2026-12-19T12:19:00+03:00", "1422342314", TQuizEnd::EndedEarly);
+        model.SetContents({found("e.json", r)},
+                          {{{TFlagKind::SamePupilAgain, "Этот ученик в папке не один раз."},
+                            {TFlagKind::EndedEarly, "Тест прерван до конца."}}});
+        QCOMPARE(model.index(0, column).data().toString(), text);
+    }
+
+    void flagLinesAsTooltip()
+    {
+        TClassModel model;
+        model.SetContents({found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00"))},
+                          {{{TFlagKind::ScoreMismatch, "По выбранным ответам баллов 3, а в записи 10."},
+                            {TFlagKind::SamePupilAgain, "Этот ученик в папке не один раз."}}});
+        QCOMPARE(model.index(0, TClassModel::Flags).data(Qt::ToolTipRole).toString(),
+                 "По выбранным ответам баллов 3, а в записи 10.\nЭтот ученик в папке не один раз.");
+        QCOMPARE(model.index(0, TClassModel::Surname).data(Qt::ToolTipRole), QVariant());
+        QCOMPARE(model.index(0, TClassModel::Flags).data().toString(), "баллы, повтор");
+    }
+
+    // New contents are merged by file name: the teacher's selection and the
+    // rows before stay, a new record is one inserted row.
+    void merge_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addRow("a record written")
+            << QStringList{"a", "b"} << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"} << 1 << 0;
+        QTest::addRow("a record written with a name sorting first")
+            << QStringList{"b", "c"} << QStringList{"a", "b", "c"} << QStringList{"b", "c", "a"} << 1 << 0;
+        QTest::addRow("a record removed")
+            << QStringList{"a", "b", "c"} << QStringList{"a", "c"} << QStringList{"a", "c"} << 0 << 1;
+        QTest::addRow("two apart removed, one added")
+            << QStringList{"a", "b", "c", "d"} << QStringList{"b", "d", "e"} << QStringList{"b", "d", "e"} << 1 << 2;
+        QTest::addRow("all gone") << QStringList{"a", "b"} << QStringList{} << QStringList{} << 0 << 1;
+        QTest::addRow("nothing changed") << QStringList{"a", "b"} << QStringList{"a", "b"} << QStringList{"a", "b"} << 0
+                                         << 0;
+    }
+    void merge()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, rows);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        const auto contents = [](const QStringList &files) {
+            std::vector<TFoundRecord> records;
+            for (const QString &file : files)
+                records.push_back(found(file, record("7 А", file, "2026-12-20T12:12:00+03:00")));
+            return records;
+        };
+        TClassModel model;
+        model.SetContents(contents(before), {});
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.SetContents(contents(after), {});
+        QCOMPARE(modelFiles(model), rows);
+        QCOMPARE(inserts.size(), inserted);
+        QCOMPARE(removes.size(), removed);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    void changedRecordUpdatesItsRow()
+    {
+        TClassModel model;
+        model.SetContents({found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "0000000000"))}, {});
+        QCOMPARE(model.index(0, TClassModel::Score).data().toInt(), 0);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.SetContents({found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00"))},
+                          {{{TFlagKind::ScoreMismatch, "…"}}});
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, TClassModel::Score).data().toInt(), 10);
+        QCOMPARE(model.index(0, TClassModel::Flags).data().toString(), "баллы");
+        QVERIFY(!changes.isEmpty());
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("surnames");
+        const QDate all;
+        const QDate day(2026, 12, 20);
+        QTest::addRow("everything, in the table's order: class (5 before 10), surname (case ignored), start")
+            << "" << all << "" << QStringList{"Смирнов", "иванов", "Иванов", "Кузнецова", "Петрова", "Иванова"};
+        QTest::addRow("one day") << "" << day << "" << QStringList{"Иванов", "Петрова", "Иванова"};
+        QTest::addRow("one class") << "7 А" << all << "" << QStringList{"иванов", "Иванов", "Кузнецова", "Петрова"};
+        QTest::addRow("class and day") << "7 А" << QDate(2026, 12, 19) << "" << QStringList{"иванов", "Кузнецова"};
+        QTest::addRow("search ignores case and finds a part")
+            << "" << all << "ИВАН" << QStringList{"иванов", "Иванов", "Иванова"};
+        QTest::addRow("search trims spaces") << "" << all << "  петр " << QStringList{"Петрова"};
+        QTest::addRow("search with class and day") << "7 А" << day << "иван" << QStringList{"Иванов"};
+        QTest::addRow("a class with no records") << "9 В" << all << "" << QStringList{};
+        QTest::addRow("a day with no records") << "" << QDate(2026, 12, 1) << "" << QStringList{};
+    }
+    void filter()
+    {
+        QFETCH(QString, grade);
+        QFETCH(QDate, date);
+        QFETCH(QString, search);
+        QFETCH(QStringList, surnames);
+        TClassModel model;
+        model.SetContents(fixtureClass(), {});
+        TClassFilter filter;
+        filter.setSourceModel(&model);
+        filter.sort(TClassModel::Grade);
+        filter.SetGrade(grade);
+        filter.SetDate(date.isValid() ? std::optional<QDate>(date) : std::nullopt);
+        filter.SetSearch(search);
+        QCOMPARE(shownSurnames(filter), surnames);
+    }
+
+    void sort_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("surnames");
+        QTest::addRow("score, highest first, ties in the table's order")
+            << int(TClassModel::Score) << int(Qt::DescendingOrder)
+            << QStringList{"Кузнецова", "Петрова", "Иванов", "Смирнов", "иванов", "Иванова"};
+        QTest::addRow("score, lowest first")
+            << int(TClassModel::Score) << int(Qt::AscendingOrder)
+            << QStringList{"Иванова", "Смирнов", "иванов", "Иванов", "Кузнецова", "Петрова"};
+        QTest::addRow("start, as times, not as text")
+            << int(TClassModel::Started) << int(Qt::AscendingOrder)
+            << QStringList{"Смирнов", "иванов", "Кузнецова", "Иванова", "Иванов", "Петрова"};
+        QTest::addRow("surname, by the Russian alphabet, case ignored")
+            << int(TClassModel::Surname) << int(Qt::AscendingOrder)
+            << QStringList{"иванов", "Иванов", "Иванова", "Кузнецова", "Петрова", "Смирнов"};
+    }
+    void sort()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QStringList, surnames);
+        TClassModel model;
+        model.SetContents(fixtureClass(), {});
+        TClassFilter filter;
+        filter.setSourceModel(&model);
+        filter.sort(column, Qt::SortOrder(order));
+        QCOMPARE(shownSurnames(filter), surnames);
+    }
+
+    // What the report and the files get from the window: the rows shown, in
+    // the order shown, the class and the day chosen, and the analysis of
+    // just those rows.
+    void reportInputIsWhatTheTableShows()
+    {
+        QTemporaryDir dir;
+        for (const TFoundRecord &each : fixtureClass())
+            writeFile(dir.filePath(each.File), RecordToJson(each.Record));
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 6, 10000);
+        window.Filter()->SetGrade(QStringLiteral("7 А"));
+        window.Filter()->SetDate(QDate(2026, 12, 19));
+        window.Filter()->sort(TClassModel::Score, Qt::DescendingOrder);
+        QCOMPARE(window.ReportInputs().size(), std::size_t(1));
+        const TReportInput input = window.ReportInputs().front();
+        QStringList surnames;
+        for (const TFoundRecord &each : input.Records)
+            surnames << each.Record.Surname;
+        QCOMPARE(surnames, (QStringList{"Кузнецова", "иванов"}));
+        QCOMPARE(input.Classes, "7 А");
+        QCOMPARE(input.From, QDate(2026, 12, 19));
+        QCOMPARE(input.To, QDate(2026, 12, 19));
+        QCOMPARE(input.Flags.size(), std::size_t(2));
+        QCOMPARE(input.Stats.Records, 2);
+
+        // Every class and day: the classes of the rows, the days they span.
+        window.Filter()->SetGrade({});
+        window.Filter()->SetDate(std::nullopt);
+        const TReportInput all = window.ReportInputs().front();
+        QCOMPARE(all.Records.size(), std::size_t(6));
+        QCOMPARE(all.From, QDate(2026, 12, 19));
+        QCOMPARE(all.To, QDate(2026, 12, 20));
+        QCOMPARE(all.Stats.Records, 6);
+    }
+
+    // Records of two question sets in one folder: the questions are those of
+    // one set, never the two mixed.
+    void analysisOfOneSetOnly()
+    {
+        QTemporaryDir dir;
+        for (const TFoundRecord &each : fixtureClass())
+            writeFile(dir.filePath(each.File), RecordToJson(each.Record));
+        TQuizRecord other = record("7 А", "Орлов", "2026-12-20T12:40:00+03:00", "2222222222");
+        other.SetTitle = QStringLiteral("Дроби");
+        other.SetSha256 = QString(64, u'a');
+        writeFile(dir.filePath("z.json"), RecordToJson(other));
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 7, 10000);
+        window.Filter()->SetDate(std::nullopt);
+        QCOMPARE(window.ShownStats().Records, 6);
+        QCOMPARE(window.ShownStats().Questions.front().CorrectOption, 1);
+        // The report and the files: one part per set, each with its own analysis.
+        const std::vector<TReportInput> inputs = window.ReportInputs();
+        QCOMPARE(inputs.size(), std::size_t(2));
+        QCOMPARE(inputs[0].Title, "Арифметическая прогрессия");
+        QCOMPARE(inputs[0].Records.size(), std::size_t(6));
+        QCOMPARE(inputs[0].Stats.Records, 6);
+        QCOMPARE(inputs[1].Title, "Дроби");
+        QCOMPARE(inputs[1].Records.size(), std::size_t(1));
+        QCOMPARE(inputs[1].Stats.Records, 1);
+        QCOMPARE(inputs[1].Stats.Questions.front().CorrectOption, 0);
+    }
+
+    // A record written after the table was sorted and filtered takes its
+    // place in it, and one outside the filter stays out.
+    void liveRowsKeepFilterAndOrder()
+    {
+        TClassModel model;
+        std::vector<TFoundRecord> records = fixtureClass();
+        model.SetContents(records, {});
+        TClassFilter filter;
+        filter.setSourceModel(&model);
+        filter.sort(TClassModel::Grade);
+        filter.SetGrade(QStringLiteral("7 А"));
+        filter.SetDate(QDate(2026, 12, 20));
+        records.push_back(found("g.json", record("7 А", "Жукова", "2026-12-20T12:30:00+03:00")));
+        records.push_back(found("h.json", record("7 Б", "Абрамова", "2026-12-20T12:30:00+03:00")));
+        model.SetContents(records, {});
+        QCOMPARE(shownSurnames(filter), (QStringList{"Жукова", "Иванов", "Петрова"}));
+    }
+
+    // A pupil's answers: chosen option or none, right or wrong, the key's option.
+    void answers_data()
+    {
+        QTest::addColumn<int>("question");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addRow("right") << 1 << QStringList{"1", "1", "верно", "1"};
+        QTest::addRow("wrong") << 2 << QStringList{"2", "3", "неверно", "4"};
+        QTest::addRow("none chosen") << 10 << QStringList{"10", "не выбран", "неверно", "4"};
+    }
+    void answers()
+    {
+        QFETCH(int, question);
+        QFETCH(QStringList, cells);
+        const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "1322342310");
+        TAnswersModel model;
+        model.SetRecord(&r, kKey);
+        QCOMPARE(model.rowCount(), 10);
+        QStringList got;
+        for (int column = 0; column < model.columnCount(); ++column)
+            got << model.index(question - 1, column).data().toString();
+        QCOMPARE(got, cells);
+        model.SetRecord(nullptr, kKey);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void answersWithoutAKey()
+    {
+        const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00");
+        TAnswersModel model;
+        model.SetRecord(&r, {});
+        QCOMPARE(model.index(0, TAnswersModel::RightOption).data().toString(), "неизвестен");
+    }
+
+    // The question table shows the analysis as given: numbers in Russian
+    // notation, "—" where a figure is not defined, the warning word.
+    void questionCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addRow("a good question") << 0 << QStringList{"1", "75 %", "2", "1", "0", "3", "0", "0", "0,52", ""};
+        QTest::addRow("a weak one") << 1 << QStringList{"2", "50 %", "4", "0",     "1",
+                                                        "1", "0",    "2", "-0,20", "слабо различает"};
+        QTest::addRow("undefined discrimination, no key")
+            << 2 << QStringList{"3", "100 %", "—", "0", "0", "0", "4", "0", "—", ""};
+    }
+    void questionCells()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, cells);
+        TGroupStats stats;
+        stats.Records = 4;
+        stats.Questions = {
+            {1, 3, 0.75, {1, 0, 3, 0, 0}, 2, 0.5234, false},
+            {2, 2, 0.5, {0, 1, 1, 0, 2}, 4, -0.2, true},
+            {3, 4, 1.0, {0, 0, 0, 4, 0}, 0, NAN, false},
+        };
+        TQuestionsModel model;
+        model.SetStats(stats);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 10);
+        QStringList got;
+        for (int column = 0; column < model.columnCount(); ++column)
+            got << model.index(row, column).data().toString();
+        QCOMPARE(got, cells);
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), "Выбрали 1");
+    }
+
+    void scanReadsOnlyWhatChanged()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.json");
+        writeFile(a, RecordToJson(record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "0000000002")));
+        TFolderScan scan(dir.path());
+        QVERIFY(scan.Scan());
+        QCOMPARE(scan.Contents().Records.size(), std::size_t(1));
+        QVERIFY(!scan.Scan());
+
+        // Same size and time: taken as unchanged and not read again, though the bytes differ.
+        struct stat before = {};
+        QCOMPARE(stat(QFile::encodeName(a).constData(), &before), 0);
+        writeFile(a, RecordToJson(record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "0000000003")));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0), 0);
+        QVERIFY(!scan.Scan());
+        QCOMPARE(scan.Contents().Records.front().Record.Answers[9].Chosen, 2);
+
+        // A newer time: read again.
+        const timespec later[2] = {{before.st_atime + 5, 0}, {before.st_mtime + 5, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(a).constData(), later, 0), 0);
+        QVERIFY(scan.Scan());
+        QCOMPARE(scan.Contents().Records.front().Record.Answers[9].Chosen, 3);
+
+        QVERIFY(QFile::remove(a));
+        QVERIFY(scan.Scan());
+        QVERIFY(scan.Contents().Records.empty());
+        QVERIFY(scan.Contents().Readable);
+    }
+
+    // What is not a record is listed apart with why, in Russian; a FIFO is
+    // never opened for a blocking read (the scan would wait for a writer forever).
+    void scanListsWhatIsNotARecord_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::addRow("half-written") << "half"
+                                      << "файл повреждён или записан не до конца";
+        QTest::addRow("foreign JSON") << "foreign"
+                                      << "это не запись теста";
+        QTest::addRow("unknown version") << "version"
+                                         << "запись неизвестной версии программы";
+        QTest::addRow("a FIFO named like a record") << "fifo"
+                                                    << "не обычный файл";
+    }
+    void scanListsWhatIsNotARecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.json");
+        const QByteArray good = RecordToJson(record("7 А", "Петрова", "2026-12-20T12:12:00+03:00"));
+        if (kind == "half")
+            writeFile(path, good.left(good.size() / 2));
+        else if (kind == "foreign")
+            writeFile(path, R"({"format": "something-else", "surname": "Петрова"})");
+        else if (kind == "version")
+            writeFile(path, QByteArray(good).replace("\"formatVersion\": 2", "\"formatVersion\": 99"));
+        else
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        writeFile(dir.filePath("good.json"), good);
+        writeFile(dir.filePath("notes.txt"), "not a record, not listed");
+        TFolderScan scan(dir.path());
+        QVERIFY(scan.Scan());
+        QCOMPARE(scan.Contents().Records.size(), std::size_t(1));
+        QCOMPARE(scan.Contents().Records.front().File, "good.json");
+        QCOMPARE(scan.Contents().Skipped.size(), std::size_t(1));
+        QCOMPARE(scan.Contents().Skipped.front().File, "x.json");
+        QCOMPARE(scan.Contents().Skipped.front().Why, why);
+    }
+
+    void scanOfAMissingFolder()
+    {
+        QTemporaryDir dir;
+        TFolderScan scan(dir.filePath("gone"));
+        QVERIFY(scan.Scan());
+        QVERIFY(!scan.Contents().Readable);
+        QCOMPARE(scan.Contents().Error, "папки нет");
+        QVERIFY(!scan.Scan());
+        QVERIFY(QDir().mkdir(dir.filePath("gone")));
+        QVERIFY(scan.Scan());
+        QVERIFY(scan.Contents().Readable);
+    }
+
+    // With the periodic scan far away, only the file system watcher can bring
+    // the new record in.
+    void watchSeesARecordWritten()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.json"), RecordToJson(record("7 А", "Петрова", "2026-12-20T12:12:00+03:00")));
+        TFolderWatch watch(nullptr, 3600 * 1000, 3600 * 1000);
+        QSignalSpy contents(&watch, &TFolderWatch::ContentsChanged);
+        watch.Open(dir.path());
+        QVERIFY(contents.wait(10000));
+        QCOMPARE(contents.last().at(0).value<std::shared_ptr<const TFolderContents>>()->Records.size(), std::size_t(1));
+        const TQuizRecord next = record("7 А", "Иванов", "2026-12-20T12:13:00+03:00");
+        QCOMPARE(WriteRecordFile(dir.path(), QStringLiteral("b.json"), RecordToJson(next)), TWriteFailure::None);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            contents.last().at(0).value<std::shared_ptr<const TFolderContents>>()->Records.size() == 2, 10000);
+    }
+
+    // A scan stuck in the file system (a hung share) is told as the folder
+    // not answering, and the watch comes back when the scan does.
+    void watchTellsAHungFolder()
+    {
+        QTemporaryDir dir;
+        auto gate = std::make_shared<QSemaphore>(0);
+        TFolderWatch watch(nullptr, 3600 * 1000, 100);
+        watch.SetBeforeScan([gate] { gate->acquire(); });
+        QSignalSpy answering(&watch, &TFolderWatch::AnsweringChanged);
+        QSignalSpy contents(&watch, &TFolderWatch::ContentsChanged);
+        watch.Open(dir.path());
+        QVERIFY(answering.wait(10000));
+        QCOMPARE(answering.last().at(0).toBool(), false);
+        QVERIFY(!watch.Answering());
+        QVERIFY(contents.isEmpty());
+        gate->release(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.Answering(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(contents.size(), 1, 10000);
+    }
+
+    // Another folder opened while the first hangs: the stuck worker is left
+    // behind, and the new folder's contents come.
+    void watchLeavesAHungFolderBehind()
+    {
+        QTemporaryDir hung;
+        QTemporaryDir next;
+        writeFile(next.filePath("a.json"), RecordToJson(record("7 А", "Петрова", "2026-12-20T12:12:00+03:00")));
+        auto gate = std::make_shared<QSemaphore>(0);
+        TFolderWatch watch(nullptr, 3600 * 1000, 100);
+        watch.SetBeforeScan([gate] { gate->acquire(); });
+        QSignalSpy answering(&watch, &TFolderWatch::AnsweringChanged);
+        watch.Open(hung.path());
+        QVERIFY(answering.wait(10000));
+        watch.SetBeforeScan({});
+        QSignalSpy contents(&watch, &TFolderWatch::ContentsChanged);
+        watch.Open(next.path());
+        QVERIFY(watch.Answering());
+        QVERIFY(contents.wait(10000));
+        QCOMPARE(contents.last().at(0).value<std::shared_ptr<const TFolderContents>>()->Records.front().File, "a.json");
+        gate->release(1000); // the first worker ends; nothing it sends reaches the watch
+        QTest::qWait(0);
+    }
+};
+
+QTEST_MAIN(TestTeacher)
+#include "tst_teacher.moc"
