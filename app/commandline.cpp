@@ -28,6 +28,8 @@ QString parseError(const QCommandLineParser &parser)
     if (error.startsWith(QLatin1String("Missing value")))
         return (name == QLatin1String("results") || name == QLatin1String("summary")
                     ? Say("TCommandLine", "%1 needs a folder.")
+                : name == QLatin1String("xlsx") || name == QLatin1String("pdf")
+                    ? Say("TCommandLine", "%1 needs a file.")
                     : Say("TCommandLine", "%1 needs a value."))
             .arg(written(name));
     if (error.startsWith(QLatin1String("Unexpected value")))

@@ -138,9 +138,10 @@ grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\"" <<<"$man_page" ||
 man_page_ru=$(gzip -dc "$ROOT/usr/share/man/ru/man1/arithquiz.1.gz")
 grep -q "^\.TH ARITHQUIZ 1 \"[0-9-]*\" \"arithquiz $VERSION\" \"Пользовательские команды\"" <<<"$man_page_ru" ||
     die "the Russian manual page's .TH line does not name version $VERSION: $(grep '^\.TH' <<<"$man_page_ru")"
-for option in help version results summary csv teacher; do
-    grep -qF -- "\\-\\-$option" <<<"$man_page" || die "the manual page does not list --$option"
-    grep -qF -- "\\-\\-$option" <<<"$man_page_ru" || die "the Russian manual page does not list --$option"
+for option in help version results summary csv xlsx pdf teacher init-results deliver outbox questions minutes check-questions export-questions; do
+    written="\\-\\-${option//-/\\-}" # as the page's source writes it: \-\-init\-results
+    grep -qF -- "$written" <<<"$man_page" || die "the manual page does not list --$option"
+    grep -qF -- "$written" <<<"$man_page_ru" || die "the Russian manual page does not list --$option"
 done
 gzip -dc "$ROOT/usr/share/doc/arithquiz/changelog.gz" | head -n 1 | grep -qF "arithquiz ($VERSION)" ||
     die "the changelog's latest entry is not for $VERSION"
