@@ -126,6 +126,27 @@ wm_answers() {
 
 # ---------------------------------------------------------------- program
 
+# start_teacher FOLDER : the teacher's window on FOLDER, readable through
+# AT-SPI; WIN and window are its id, TITLE its title.
+start_teacher() {
+    dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR ||
+        fail "could not pass the display to the session bus"
+    start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 -- --teacher "$1"
+    TITLE="Результаты теста — $1"
+    wait_window "$TITLE"
+    window=$WIN
+}
+
+# leave_result : Exit on the result window; the program ends with status 0.
+leave_result() {
+    wait_window "Результат"
+    expect_windows 10 "Результат"
+    click_control_button "$WIN" BitBtn2
+    wait_program_exit 30
+    [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
+}
+
+
 # start_program [ENV=VALUE...] [-- ARGUMENT...] : starts the program in the
 # background, with that environment and those arguments.
 start_program() {

@@ -90,13 +90,6 @@ the_record() {
     RECORD=$records
 }
 
-leave_result() {
-    wait_window "Результат"
-    expect_windows 10 "Результат"
-    click_control_button "$WIN" BitBtn2
-    wait_program_exit 30
-    [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
-}
 
 start_display
 

@@ -61,12 +61,7 @@ record "$DIR/e.json" "Орлов" "7 А" 0 finished 30 lab-05 planted || fail "c
 printf '{"format": "arithquiz-result", "formatVersion": 1, "surn' >"$DIR/damaged.json"
 
 start_display
-dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR ||
-    fail "could not pass the display to the session bus"
-start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 -- --teacher "$DIR"
-TITLE="Результаты теста — $DIR"
-wait_window "$TITLE"
-window=$WIN
+start_teacher "$DIR"
 
 TABLE=
 # read_table NAME : the rows of the window's table NAME into TABLE.

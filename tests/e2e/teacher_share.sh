@@ -67,12 +67,7 @@ poll 20 share_up || fail "sshfs did not mount the share: $(cat "$E2E_TMP/sshfs.l
 log "share mounted: sftp-server $SFTP_PID, sshfs $SSHFS_PID"
 
 start_display
-dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR ||
-    fail "could not pass the display to the session bus"
-start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 -- --teacher "$MNT"
-TITLE="Результаты теста — $MNT"
-wait_window "$TITLE"
-window=$WIN
+start_teacher "$MNT"
 
 TABLE=
 rows_are() {

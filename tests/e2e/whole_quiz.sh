@@ -30,14 +30,6 @@ wait_question() {
     expect_windows 10 "Вопрос $1" "Время"
 }
 
-# Clicks Exit on the result window and checks the program ends cleanly.
-leave_result() {
-    wait_window "Результат"
-    expect_windows 10 "Результат"
-    click_control_button "$WIN" BitBtn2
-    wait_program_exit 30
-    [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
-}
 
 start_display
 
