@@ -25,7 +25,9 @@ check:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 
 # The test suite, then the same suite under the sanitizers, the fuzzers of
-# the picture decoder and the question sets' parser for 30 seconds each and the Debian package's tests. Around it,
+# the picture decoder and the question sets' parser (a fixed count of inputs
+# from a fixed seed: the same verdict on every run; make fuzz searches
+# further) and the Debian package's tests. Around it,
 # what dpkg has is listed: the run must leave every package that was on the
 # machine as it was, the set-up only adding the build and test dependencies.
 # The steps run one after the other, also under make -j.
@@ -38,7 +40,7 @@ test:
 	@tools/installed-packages.sh list >$(BUILD)/packages-before-tests.txt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	JOBS=$(JOBS) tools/test-sanitized.sh
-	tools/test-fuzz.sh 30
+	tools/test-fuzz.sh --fixed
 	packaging/test-package.sh $(BUILD)
 	@tools/installed-packages.sh compare-setup $(BUILD)/packages-before-setup.txt $(BUILD)/packages-before-tests.txt
 	@tools/installed-packages.sh compare $(BUILD)/packages-before-tests.txt - "the tests"

@@ -163,10 +163,10 @@ private:
         // side of it, one stays.
         if (std::exchange(m_afterPicture, false) && s == u" " && (m_text.empty() || m_text.back().Text.endsWith(u' ')))
             return;
-        if (m_text.empty() || m_text.back().Kind != m_script || m_text.back().Kind == TKind::Break || m_newRun) {
+        // Runs of one kind side by side are one run: a<sub></sub>b is ab,
+        // and <sub>1</sub><sub>2</sub> is <sub>12</sub>.
+        if (m_text.empty() || m_text.back().Kind != m_script || m_text.back().Kind == TKind::Break)
             m_text.push_back({m_script, {}});
-            m_newRun = false;
-        }
         m_text.back().Text += s;
     }
 
@@ -230,7 +230,6 @@ private:
                     QStringLiteral("тег %1 внутри другого индекса").arg(q(QLatin1Char('<') + tag + QLatin1Char('>'))));
             m_script = lower == u"sub" ? TKind::Sub : TKind::Sup;
             m_scriptAt = start;
-            m_newRun = true;
             return std::nullopt;
         }
         if (lower == u"/sub" || lower == u"/sup") {
@@ -240,7 +239,6 @@ private:
                             QStringLiteral("закрывающий тег %1 без открывающего")
                                 .arg(q(QLatin1Char('<') + tag + QLatin1Char('>'))));
             m_script = TKind::Text;
-            m_newRun = true;
             return std::nullopt;
         }
         if (lower == u"br" || lower == u"br/" || lower == u"br /")
@@ -336,7 +334,6 @@ private:
     TRichText m_text;
     TKind m_script = TKind::Text;
     qsizetype m_scriptAt = 0;
-    bool m_newRun = false;
     QString m_picture;
     bool m_afterPicture = false;
 };
@@ -396,7 +393,7 @@ std::variant<std::vector<TAnswerRaw>, TFailure> splitAnswers(const QString &bloc
         answers.back().Raw += c;
     }
     for (const TAnswerRaw &answer : answers) {
-        if (answer.Raw.startsWith(u'%'))
+        if (answer.Raw.trimmed().startsWith(u'%'))
             return TFailure{answer.At, QStringLiteral("веса ответов (%...%) не поддерживаются")};
         if (answer.Right && answer.Raw.contains(QStringLiteral("->")))
             return TFailure{answer.At, QStringLiteral("вопрос на соответствие (->) не поддерживается")};

@@ -39,6 +39,7 @@ constexpr ReasonWord kReasons[] = {
 struct Pending {
     QByteArray Name; // in the outbox and in the folder
     QByteArray Data;
+    qint64 KeptMs; // when the quiz wrote it
     std::unique_ptr<QLockFile> Lock;
     bool Done = false;
 };
@@ -101,7 +102,7 @@ void tell(int fd, const QByteArray &line)
         _exit(0);
     for (std::size_t i = 0; i < records.size(); ++i) {
         QByteArray placed;
-        const TDeliveryFailure failure = DeliverAt(dir, records[i].Name, records[i].Data, &placed);
+        const TDeliveryFailure failure = DeliverAt(dir, records[i].Name, records[i].Data, &placed, records[i].KeptMs);
         tell(answer, "R " + QByteArray::number(qulonglong(i)) + ' ' + DeliveryReasonWord(failure) + ' ' + placed);
         if (failure != TDeliveryFailure::None)
             _exit(0); // the folder refuses: the rest would fare no better
@@ -172,7 +173,7 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
             ++report.Kept;
             continue;
         }
-        records.push_back({QFile::encodeName(name), entry.Bytes, std::move(lock)});
+        records.push_back({QFile::encodeName(name), entry.Bytes, entry.ModifiedMs, std::move(lock)});
     }
     const auto keepAll = [&](TDeliveryFailure failure) {
         for (Pending &record : records)

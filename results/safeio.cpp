@@ -251,7 +251,8 @@ TDeliveryFailure CheckPrepared(int folder)
     return failure == TDeliveryFailure::None ? TDeliveryFailure::Other : failure;
 }
 
-TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs)
+TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs,
+                           qint64 keptMs)
 {
     QByteArray target = name;
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -262,7 +263,13 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
                 continue;
             return DeliveryFailureOf(errno);
         }
-        const bool written = writeAll(fd, data) && fsync(fd) == 0;
+        bool written = writeAll(fd, data);
+        if (written && keptMs > 0) {
+            // A file system that cannot set the time still gets the record.
+            const timespec times[2] = {{0, UTIME_OMIT}, {time_t(keptMs / 1000), long(keptMs % 1000) * 1000000}};
+            futimens(fd, times);
+        }
+        written = written && fsync(fd) == 0;
         const int writeError = errno;
         const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here
         if (!written || !closed) {

@@ -62,8 +62,12 @@ TDeliveryFailure CheckPrepared(int folder);
 // or replaced: when a file with exactly `data` is there already (an earlier
 // delivery that was not told to the outbox), the delivery counts as done;
 // anything else there leaves `name` alone and the record goes under a name
-// with a new random part, which `placedAs` then holds.
-TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs = nullptr);
+// with a new random part, which `placedAs` then holds. A `keptMs` other than
+// 0 (when the record was written on the pupil's machine, ms since the epoch)
+// becomes the file's modification time, so that a record delivered hours
+// after its quiz still tells when it was written.
+TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs = nullptr,
+                           qint64 keptMs = 0);
 
 // True for the temporary names DeliverAt makes.
 bool IsDeliveryTemporary(const QByteArray &name);

@@ -3,6 +3,9 @@
 // failed writes, and the class table of a folder.
 #include "tests/quizfixture.h"
 
+#include "results/analysis.h"
+#include "results/deliver.h"
+#include "results/flags.h"
 #include "results/folder.h"
 #include "results/prepare.h"
 #include "results/record.h"
@@ -212,6 +215,7 @@ private Q_SLOTS:
     void deliveryReplacesNothing();
     void prepareTidiesOldTemporaries();
     void outboxOnAFullDisk();
+    void lateDeliveryKeepsItsTime();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
@@ -932,3 +936,43 @@ void TestResults::outboxOnAFullDisk()
 
 QTEST_MAIN(TestResults)
 #include "tst_results.moc"
+
+// A record kept while the share was down and delivered the next morning is
+// no stranger than one delivered at once: the file in the folder keeps the
+// time the quiz wrote it, and the teacher's flags stay quiet.
+void TestResults::lateDeliveryKeepsItsTime()
+{
+    QTemporaryDir root;
+    const QString outbox = root.filePath(QStringLiteral("outbox"));
+    const QString folder = root.filePath(QStringLiteral("results"));
+    QVERIFY(QDir().mkpath(outbox));
+    QCOMPARE(PrepareResultsFolder(folder).Status, 0);
+
+    const QDateTime yesterday = QDateTime::currentDateTime().addSecs(-20 * 3600);
+    TQuizRecord record = sampleRecord(QStringLiteral("9 А"), QStringLiteral("Иванов"),
+                                      yesterday.toString(Qt::ISODate));
+    const QString name = RecordFileName(record.Started, record.Machine, 1);
+    QFile kept(QDir(outbox).filePath(name));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write(RecordToJson(record));
+    kept.close();
+    const QDateTime written = record.Ended.addSecs(1);
+    QVERIFY(kept.open(QIODevice::ReadWrite));
+    QVERIFY(kept.setFileTime(written, QFileDevice::FileModificationTime));
+    kept.close();
+
+    const TDeliveryReport report = DeliverOutbox({outbox, folder});
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 0);
+
+    const QFileInfo delivered(QDir(folder).filePath(name));
+    QVERIFY(delivered.exists());
+    QCOMPARE(delivered.lastModified().toSecsSinceEpoch(), written.toSecsSinceEpoch());
+    const TFolderContents contents = ReadResultsFolder(folder);
+    QCOMPARE(contents.Records.size(), 1u);
+    const auto flags = FlagRecords(contents, BuiltInAnswerKey());
+    QCOMPARE(flags.size(), 1u);
+    for (const TFlag &flag : flags.front())
+        QVERIFY2(flag.Kind != TFlagKind::TimesDisagree && flag.Kind != TFlagKind::ChangedAfterWritten,
+                 qPrintable(flag.Text));
+}

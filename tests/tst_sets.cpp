@@ -78,6 +78,8 @@ private Q_SLOTS:
     void fiftyQuestionsAtMost();
     void titleFromCategoryOrFileName();
     void exportedBuiltInSetReadsBack();
+    void exportedSetReadsBack_data();
+    void exportedSetReadsBack();
     void exportWritesFileAndPictureAndNeverOverwrites();
     void rulesText_data();
     void rulesText();
@@ -216,6 +218,8 @@ void TestSets::refused_data()
     QTest::addRow("feedback") << QByteArray("Вопрос {\n=1 #верно\n~2}") << 2
                               << "отзывы к ответам (#...) не поддерживаются; чтобы написать знак # сам, напишите \\#";
     QTest::addRow("weight") << QByteArray("Вопрос {=1 ~%50%2 ~3}") << 1 << "веса ответов (%...%) не поддерживаются";
+    QTest::addRow("weight after a space") << QByteArray("Вопрос {=1 ~ %50%2 ~3}") << 1
+                                          << "веса ответов (%...%) не поддерживаются";
     QTest::addRow("matching") << QByteArray("Пары {=a -> 1 =b -> 2 ~c}") << 1
                               << "вопрос на соответствие (->) не поддерживается";
     QTest::addRow("missing word") << QByteArray("Москва {=столица ~деревня} России") << 1
@@ -329,6 +333,32 @@ void TestSets::titleFromCategoryOrFileName()
              QStringLiteral("Прогрессии 9А"));
     QCOMPARE(ParseGift("В {=1 ~2}", QStringLiteral("/x/y.gift")).Set.Sha256,
              QStringLiteral("630095c8b4a606ef122742d2315ddba7efe94516335da71b8ee2479660d840ff"));
+}
+
+// Sets written out read back as the same questions, run for run: the cases
+// are texts where the two ways of writing one thing once parted.
+void TestSets::exportedSetReadsBack_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<int>("runs"); // of the first question's text
+
+    QTest::addRow("an empty index between two pieces of text") << QByteArray("[html]а<sub></sub>>{~8=6}") << 1;
+    QTest::addRow("two indices side by side") << QByteArray("[html]a<sub>1</sub><sub>2</sub> {=1 ~2}") << 2;
+    QTest::addRow("an index, then text") << QByteArray("[html]a<sub>n</sub>+1 {=1 ~2}") << 3;
+    QTest::addRow("a break between indices") << QByteArray("[html]<sup>2</sup><br><sup>3</sup> {=1 ~2}") << 3;
+}
+
+void TestSets::exportedSetReadsBack()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(int, runs);
+    const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
+    QVERIFY2(parsed.Problems.empty(), qPrintable(ProblemLines("set.gift", parsed.Problems).join(u'\n')));
+    QCOMPARE(int(parsed.Set.Questions.front().Text.size()), runs);
+    const QByteArray exported = ExportGift(parsed.Set);
+    const TGiftParsed again = ParseGift(exported, QStringLiteral("/tmp/set.gift"));
+    QVERIFY2(again.Problems.empty(), exported.constData());
+    QVERIFY2(again.Set.Questions == parsed.Set.Questions, exported.constData());
 }
 
 void TestSets::exportedBuiltInSetReadsBack()
