@@ -23,6 +23,10 @@
         <source>arithquiz: cannot make the lock %1; a second quiz on this display will not be noticed</source>
         <translation>arithquiz: не удаётся создать блокировку %1; второй тест на этом дисплее не будет замечен</translation>
     </message>
+    <message>
+        <source>arithquiz: the folder %1 has not answered for %2 s (a network share that hangs?): no report was made</source>
+        <translation>arithquiz: папка %1 не отвечает уже %2 с (сетевая папка зависла?): отчёт не составлен</translation>
+    </message>
 </context>
 <context>
     <name>TCommandLine</name>

@@ -12,6 +12,7 @@
 #include "quiz/windowset.h"
 #include "results/analysis.h"
 #include "results/deliver.h"
+#include "results/heartbeat.h"
 #include "results/prepare.h"
 #include "results/results.h"
 #include "results/summary.h"
@@ -143,6 +144,9 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     int m_caught = 0;
 };
+
+// How long --summary waits for a folder that has stopped answering.
+constexpr int kSummaryQuietLimitMs = 10000;
 
 // The name the program's windows, data folder and outbox go by.
 const QString kProgramName = QStringLiteral("ArithmeticQuiz");
@@ -470,21 +474,31 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         printLine(CommandLineErrorLine(line.Error));
         return 2;
     case TCommandLine::TAction::Summary: {
-        QByteArray out;
-        QByteArray errors;
-        if (!line.Xlsx.isEmpty() || !line.Pdf.isEmpty()) {
-            // The report's fonts need a GUI application, never a display.
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            QGuiApplication application(argc, argv);
-            const int status = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors);
+        // The folder is read in a child process: on a share that stops
+        // answering, the teacher gets a line and the prompt back.
+        const std::optional<int> status = RunWithHeartbeat(kSummaryQuietLimitMs, [&] {
+            QByteArray out;
+            QByteArray errors;
+            if (!line.Xlsx.isEmpty() || !line.Pdf.isEmpty()) {
+                // The report's fonts need a GUI application, never a display.
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+                QGuiApplication application(argc, argv);
+                const int written = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors);
+                std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+                return written;
+            }
+            const int printed =
+                PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
             std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
-            return status;
-        }
-        const int status =
-            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
-        std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
-        std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
-        return status;
+            std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+            return printed;
+        });
+        if (!status)
+            printLine(Say("RunQuiz", "arithquiz: the folder %1 has not answered for %2 s (a network share that "
+                                      "hangs?): no report was made")
+                          .arg(line.Summary)
+                          .arg(kSummaryQuietLimitMs / 1000));
+        return status.value_or(EXIT_FAILURE);
     }
     case TCommandLine::TAction::CheckQuestions:
         return CheckQuestions(argc, argv, line.Questions);

@@ -2,6 +2,7 @@
 
 #include "frame/texts.h"
 
+#include "results/heartbeat.h"
 #include "results/safeio.h"
 
 #include <QCryptographicHash>
@@ -76,6 +77,7 @@ TFolderContents ReadResultsFolder(const QString &folder)
         const QByteArray name(entry->d_name);
         if (!name.startsWith('.') && name.endsWith(".json"))
             names.push_back(name);
+        Heartbeat();
         errno = 0;
     }
     const int listError = errno;
@@ -96,6 +98,7 @@ TFolderContents ReadResultsFolder(const QString &folder)
             continue;
         }
         const TReadEntry entry = ReadEntryAt(dir, name);
+        Heartbeat();
         if (entry.Failure != TReadFailure::None) {
             contents.Skipped.push_back({*text, ReadFailureText(entry)});
             continue;

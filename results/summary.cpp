@@ -1,5 +1,7 @@
 #include "results/summary.h"
 
+#include "results/heartbeat.h"
+
 #include "frame/texts.h"
 
 #include "results/analysis.h"
@@ -19,6 +21,7 @@ namespace {
 std::optional<TFolderContents> readFolder(const QString &folder, QByteArray &errors)
 {
     TFolderContents contents = ReadResultsFolder(folder);
+    HeartbeatDone(); // the rest is this process's own work
     if (!contents.Readable) {
         errors += QStringLiteral("arithquiz: %1\n").arg(Printable(contents.Error)).toUtf8();
         return std::nullopt;

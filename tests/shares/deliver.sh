@@ -9,7 +9,9 @@
 #     each delivered once when it is back;
 #  3. the share unmounted, so its mount point is an empty local folder:
 #     nothing written there, the red line's reason on stderr, the record
-#     delivered once the share is back.
+#     delivered once the share is back;
+#  4. --summary of a share whose server stops answering: a line and status 1
+#     after its quiet limit, not a terminal held until the server is back.
 set -u
 set -o pipefail
 export LC_ALL=C.UTF-8
@@ -124,4 +126,18 @@ sshfs_mount "$SHARES_TMP/sftp" "$SHARES_TMP/sshfs"
 deliver_until_empty "$ssh"
 [ "$(grep -c 'Ученик unmounted' <(cat "$SHARES_TMP/sftp"/*.json))" -eq 1 ] || fail "unmounted: not delivered once"
 log "unmounted share: nothing on the local disk, delivered once the share is back"
+
+# ---- 4. --summary of a share that stops answering
+share_freeze "$SSHD_PID"
+began=$(date +%s)
+timeout 60 "${run_env[@]}" "$program" --summary "$ssh" >"$work/log/frozen.out" 2>"$work/log/frozen.err"
+status=$?
+took=$(($(date +%s) - began))
+share_thaw "$SSHD_PID"
+[ "$status" -eq 1 ] || fail "frozen: --summary ended with status $status after $took s: $(cat "$work/log/frozen.err")"
+grep -q 'has not answered for 10 s' "$work/log/frozen.err" || fail "frozen: no line on stderr: $(cat "$work/log/frozen.err")"
+[ ! -s "$work/log/frozen.out" ] || fail "frozen: a table was printed: $(head -3 "$work/log/frozen.out")"
+"${run_env[@]}" "$program" --summary "$ssh" >"$work/log/thawed.out" 2>&1 || fail "thawed: --summary status $?"
+[ "$(grep -c 'Ученик' "$work/log/thawed.out")" -eq 31 ] || fail "thawed: $(grep -c 'Ученик' "$work/log/thawed.out") rows, want 31"
+log "frozen share: --summary gave up after $took s with a line and status 1; whole again once it answers"
 log PASS
