@@ -7,6 +7,7 @@
 #include "results/deliver.h"
 #include "results/flags.h"
 #include "results/folder.h"
+#include "results/heartbeat.h"
 #include "results/prepare.h"
 #include "results/record.h"
 #include "results/results.h"
@@ -216,6 +217,8 @@ private Q_SLOTS:
     void prepareTidiesOldTemporaries();
     void outboxOnAFullDisk();
     void lateDeliveryKeepsItsTime();
+    void workThatStopsIsGivenUp_data();
+    void workThatStopsIsGivenUp();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
@@ -975,4 +978,45 @@ void TestResults::lateDeliveryKeepsItsTime()
     for (const TFlag &flag : flags.front())
         QVERIFY2(flag.Kind != TFlagKind::TimesDisagree && flag.Kind != TFlagKind::ChangedAfterWritten,
                  qPrintable(flag.Text));
+}
+
+// The child's work as a share would make it: getting on, done, or stuck in
+// a call that never returns (here a read of a pipe nobody writes to).
+void TestResults::workThatStopsIsGivenUp_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("status"); // -1: given up
+
+    QTest::addRow("ends at once") << "end" << 3;
+    QTest::addRow("stuck before a beat") << "stuck" << -1;
+    QTest::addRow("beats, then stuck") << "beat,stuck" << -1;
+    QTest::addRow("beats past the limit, then ends") << "beat,beat,beat,beat,end" << 3;
+    QTest::addRow("done, then slower than the limit") << "done,slow,end" << 3;
+}
+
+void TestResults::workThatStopsIsGivenUp()
+{
+    QFETCH(QString, work);
+    QFETCH(int, status);
+    constexpr int limitMs = 300;
+    const std::optional<int> got = RunWithHeartbeat(limitMs, [&] {
+        for (const QString &step : work.split(u',')) {
+            if (step == u"beat") {
+                usleep(limitMs * 1000 / 2);
+                Heartbeat();
+            } else if (step == u"done") {
+                HeartbeatDone();
+            } else if (step == u"slow") {
+                usleep(limitMs * 1000 * 2);
+            } else if (step == u"stuck") {
+                int never[2];
+                if (pipe(never) == 0) {
+                    char c;
+                    [[maybe_unused]] const ssize_t n = read(never[0], &c, 1);
+                }
+            }
+        }
+        return 3;
+    });
+    QCOMPARE(got.value_or(-1), status);
 }
