@@ -1,6 +1,7 @@
 // The files of the class report read back by real readers: the PDF by
 // pdftotext, the workbook by openpyxl (Debian's python3-openpyxl, through
-// /usr/bin/python3); and the records of the first format read as they were.
+// /usr/bin/python3) and by LibreOffice, as a school opens it; and the
+// records of the first format read as they were.
 #include "results/summary.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ class TestReportFiles : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void workbookAndPdf();
+    void workbookAsLibreOfficeShowsIt();
     void pagesOfALargeClass();
     void workbookText_data();
     void workbookText();
@@ -143,6 +145,53 @@ void TestReportFiles::workbookAndPdf()
     // The rows in the table's order: class, then surname.
     QVERIFY(text.indexOf(QStringLiteral("=1+1")) < text.indexOf(QStringLiteral("Петрова Е.")));
     QVERIFY(text.indexOf(QStringLiteral("Петрова Е.")) < text.indexOf(QStringLiteral("Смирнов А.")));
+}
+
+// The workbook opened in LibreOffice (headless, a profile of its own), each
+// sheet saved as the cells show: the formula-like surnames stay text, the
+// numbers, times and shares are shown as numbers, times and shares.
+void TestReportFiles::workbookAsLibreOfficeShowsIt()
+{
+    QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/soffice")), "LibreOffice (libreoffice-calc-nogui) is needed");
+    const QString xlsx = Work.filePath(QStringLiteral("lo.xlsx"));
+    QByteArray errors;
+    QCOMPARE(WriteSummaryFiles(Folder, xlsx, QString(), errors), 0);
+    const QString out = Work.filePath(QStringLiteral("lo"));
+    // Comma, quote, UTF-8, from line 1; then: cells as shown, every sheet.
+    const QString filter = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1");
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // numbers shown as 5.50, not 5,50
+    office.setProcessEnvironment(environment);
+    office.start(QStringLiteral("/usr/bin/soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + Work.filePath(QStringLiteral("lo-profile")),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out,
+                  xlsx});
+    QVERIFY(office.waitForFinished(120000));
+    QVERIFY2(office.exitCode() == 0, office.readAllStandardError().constData());
+    const auto sheet = [&](const QString &name) {
+        QFile file(QDir(out).filePath(QStringLiteral("lo-%1.csv").arg(name)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    const QStringList table = sheet(QStringLiteral("Класс"));
+    QVERIFY2(table.size() == 5, qPrintable(table.join(u'\n')));
+    QCOMPARE(table[0], QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина,Тест,Отметки"));
+    const QStringList rows[] = {
+        {"7 А", "@SUM(A1)", "6", "завершён", "2026-12-15 09:14", "362"},
+        {"7 А", "=1+1", "3", "завершён", "2026-12-15 09:13", "362"},
+        {"7 А", "Петрова Е.", "9", "завершён", "2026-12-15 09:12", "362"},
+        {"7 Б", "Смирнов А.", "4", "завершён", "2026-12-16 10:05", "362"},
+    };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(table[i + 1].startsWith(rows[i].join(u',') + u','), qPrintable(table[i + 1]));
+    const QStringList questions = sheet(QStringLiteral("Вопросы"));
+    QVERIFY2(questions.size() > 12, qPrintable(questions.join(u'\n')));
+    QCOMPARE(questions[0].section(u',', 0, 0), QStringLiteral("Тест «Арифметическая прогрессия»"));
+    QVERIFY2(questions[2].startsWith(QStringLiteral("1,100%,4,1,0,4,0,0,0")), qPrintable(questions[2]));
+    QVERIFY2(questions[6].startsWith(QStringLiteral("5,50%,2,3,1,")), qPrintable(questions[6]));
+    QVERIFY2(questions.contains(QStringLiteral("Средний балл,5.50,,,,,,,,,")), qPrintable(questions.join(u'\n')));
+    QCOMPARE(sheet(QStringLiteral("Не прочитаны")).value(1).section(u',', 0, 0), QStringLiteral("notes.json"));
 }
 
 // A class that takes several pages: each page under the heading and the

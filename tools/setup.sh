@@ -44,8 +44,9 @@ package_packages=(
 # of the desktop entry, the metainfo and the package (lintian); clang with its
 # sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
 # module and the URW fonts for the program that draws the pictures; the real
-# readers of the report's files: pdftotext and pdftoppm (poppler-utils) and
-# openpyxl for Debian's python3. The results' network shares, served and
+# readers of the report's files: pdftotext and pdftoppm (poppler-utils),
+# openpyxl for Debian's python3 and LibreOffice's spreadsheet without its
+# desktop parts (what a school opens the workbook with). The results' network shares, served and
 # mounted on this machine: a Samba server mounted through smbnetfs and an sshd
 # mounted with sshfs (FUSE, fuse3's fusermount), since the kernel may have no
 # CIFS or NFS client; setpriv (util-linux, always there) runs a program as a
@@ -57,7 +58,7 @@ test_packages=(
     desktop-file-utils appstream lintian
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
-    poppler-utils python3-openpyxl
+    poppler-utils python3-openpyxl libreoffice-calc-nogui
     # the results delivered to real network shares, and the teacher's window on
     # a share that stops answering: a Samba server mounted through smbnetfs, an
     # sshd and OpenSSH's SFTP server mounted through sshfs (FUSE)
