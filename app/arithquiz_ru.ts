@@ -91,10 +91,6 @@
         <translation>--teacher не указывается вместе с другими параметрами.</translation>
     </message>
     <message>
-        <source>arithquiz [--results DIR]</source>
-        <translation>arithquiz [--results ПАПКА]</translation>
-    </message>
-    <message>
         <source>arithquiz [--results DIR] [--questions FILE] [--minutes N]</source>
         <translation>arithquiz [--results ПАПКА] [--questions ФАЙЛ] [--minutes N]</translation>
     </message>

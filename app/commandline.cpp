@@ -195,7 +195,6 @@ namespace {
 // The ways to run the program, and each option with what it does: one text
 // each, so that a new option is one more row (and one more translation).
 constexpr const char *kSynopsis[] = {
-    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz [--results DIR]"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz [--results DIR] [--questions FILE] [--minutes N]"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --check-questions FILE"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --export-questions DIR"),

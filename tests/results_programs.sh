@@ -129,9 +129,9 @@ C: -platform|C.UTF-8|arithquiz: --platform needs a value. Try 'arithquiz --help'
 ru: --csv|ru_RU.UTF-8|arithquiz: --csv указывается только вместе с --summary ПАПКА. Справка: arithquiz --help.
 TABLE
 out=$("${run_env[@]}" LC_ALL=ru_RU.UTF-8 "$program" --help) || fail "--help in Russian: status $?"
-[ "$(head -n1 <<<"$out")" = "Использование: arithquiz [--results ПАПКА]" ] || fail "--help in Russian: $out"
+[ "$(head -n1 <<<"$out")" = "Использование: arithquiz [--results ПАПКА] [--questions ФАЙЛ] [--minutes N]" ] || fail "--help in Russian: $out"
 out=$("${run_env[@]}" LC_ALL= LANG=en_US.UTF-8 "$program" --help) || fail "--help in English: status $?"
-[ "$(head -n1 <<<"$out")" = "Usage: arithquiz [--results DIR]" ] || fail "--help in English: $out"
+[ "$(head -n1 <<<"$out")" = "Usage: arithquiz [--results DIR] [--questions FILE] [--minutes N]" ] || fail "--help in English: $out"
 log "command line: Russian under a Russian locale, English otherwise; a repeated option"
 
 # ---- no display: the program's own line only, nothing from Qt's plugin loader
