@@ -5,6 +5,7 @@
 #include "results/summary.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -57,7 +58,7 @@ class TestReportFiles : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void workbookAndPdf();
-    void workbookAsLibreOfficeShowsIt();
+    void asLibreOfficeShowsThem();
     void pagesOfALargeClass();
     void workbookText_data();
     void workbookText();
@@ -147,34 +148,54 @@ void TestReportFiles::workbookAndPdf()
     QVERIFY(text.indexOf(QStringLiteral("Петрова Е.")) < text.indexOf(QStringLiteral("Смирнов А.")));
 }
 
-// The workbook opened in LibreOffice (headless, a profile of its own), each
-// sheet saved as the cells show: the formula-like surnames stay text, the
-// numbers, times and shares are shown as numbers, times and shares.
-void TestReportFiles::workbookAsLibreOfficeShowsIt()
+// `file` opened in LibreOffice (headless, a profile of its own, C locale),
+// each sheet saved as its cells show, as lines of CSV by sheet name; a CSV
+// is opened as a spreadsheet opens one, formulas evaluated.
+QMap<QString, QStringList> asLibreOfficeShows(const QString &file, const QString &work)
+{
+    const QFileInfo info(file);
+    const QString out = QDir(work).filePath(info.completeBaseName() + QStringLiteral("-shown"));
+    QStringList arguments{QStringLiteral("-env:UserInstallation=file://") + QDir(work).filePath(QStringLiteral("lo")),
+                          QStringLiteral("--headless")};
+    if (info.suffix() == u"csv") // comma, quote, UTF-8, from line 1, ..., formulas evaluated
+        arguments << QStringLiteral("--infilter=CSV:44,34,76,1,,0,false,true,false,false,false,-1,true");
+    // The same, then: cells as shown, every sheet in a file of its own.
+    arguments << QStringLiteral("--convert-to")
+              << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1")
+              << QStringLiteral("--outdir") << out << file;
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // numbers shown as 5.50, not 5,50
+    office.setProcessEnvironment(environment);
+    office.start(QStringLiteral("/usr/bin/soffice"), arguments);
+    if (!office.waitForFinished(120000) || office.exitCode() != 0) {
+        qWarning() << "soffice" << arguments << office.readAllStandardError();
+        return {};
+    }
+    QMap<QString, QStringList> sheets;
+    const QString prefix = info.completeBaseName() + u'-';
+    for (const QFileInfo &shown : QDir(out).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile csv(shown.filePath());
+        if (!csv.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = shown.completeBaseName().startsWith(prefix) ? shown.completeBaseName().mid(prefix.size())
+                                                                          : shown.completeBaseName();
+        sheets.insert(name, QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts));
+    }
+    return sheets;
+}
+
+// The workbook and the CSV as LibreOffice shows them: the formula-like
+// surnames stay text, the numbers, times and shares show as such.
+void TestReportFiles::asLibreOfficeShowsThem()
 {
     QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/soffice")), "LibreOffice (libreoffice-calc-nogui) is needed");
     const QString xlsx = Work.filePath(QStringLiteral("lo.xlsx"));
     QByteArray errors;
     QCOMPARE(WriteSummaryFiles(Folder, xlsx, QString(), errors), 0);
-    const QString out = Work.filePath(QStringLiteral("lo"));
-    // Comma, quote, UTF-8, from line 1; then: cells as shown, every sheet.
-    const QString filter = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1");
-    QProcess office;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // numbers shown as 5.50, not 5,50
-    office.setProcessEnvironment(environment);
-    office.start(QStringLiteral("/usr/bin/soffice"),
-                 {QStringLiteral("-env:UserInstallation=file://") + Work.filePath(QStringLiteral("lo-profile")),
-                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out,
-                  xlsx});
-    QVERIFY(office.waitForFinished(120000));
-    QVERIFY2(office.exitCode() == 0, office.readAllStandardError().constData());
-    const auto sheet = [&](const QString &name) {
-        QFile file(QDir(out).filePath(QStringLiteral("lo-%1.csv").arg(name)));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                              : QStringList();
-    };
-    const QStringList table = sheet(QStringLiteral("Класс"));
+    const QMap<QString, QStringList> book = asLibreOfficeShows(xlsx, Work.path());
+    QCOMPARE(book.keys(), (QStringList{"Вопросы", "Класс", "Не прочитаны"}));
+    const QStringList &table = book[QStringLiteral("Класс")];
     QVERIFY2(table.size() == 5, qPrintable(table.join(u'\n')));
     QCOMPARE(table[0], QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина,Тест,Отметки"));
     const QStringList rows[] = {
@@ -185,13 +206,29 @@ void TestReportFiles::workbookAsLibreOfficeShowsIt()
     };
     for (int i = 0; i < 4; ++i)
         QVERIFY2(table[i + 1].startsWith(rows[i].join(u',') + u','), qPrintable(table[i + 1]));
-    const QStringList questions = sheet(QStringLiteral("Вопросы"));
+    const QStringList &questions = book[QStringLiteral("Вопросы")];
     QVERIFY2(questions.size() > 12, qPrintable(questions.join(u'\n')));
     QCOMPARE(questions[0].section(u',', 0, 0), QStringLiteral("Тест «Арифметическая прогрессия»"));
     QVERIFY2(questions[2].startsWith(QStringLiteral("1,100%,4,1,0,4,0,0,0")), qPrintable(questions[2]));
     QVERIFY2(questions[6].startsWith(QStringLiteral("5,50%,2,3,1,")), qPrintable(questions[6]));
     QVERIFY2(questions.contains(QStringLiteral("Средний балл,5.50,,,,,,,,,")), qPrintable(questions.join(u'\n')));
-    QCOMPARE(sheet(QStringLiteral("Не прочитаны")).value(1).section(u',', 0, 0), QStringLiteral("notes.json"));
+    QCOMPARE(book[QStringLiteral("Не прочитаны")].value(1).section(u',', 0, 0), QStringLiteral("notes.json"));
+
+    // The CSV opened with formulas evaluated: the marked cells show as typed
+    // after their apostrophe; without it =1+1 would show 2.
+    QByteArray csv;
+    errors.clear();
+    QCOMPARE(PrintSummary(Folder, TSummaryFormat::Csv, csv, errors), 0);
+    QFile file(Work.filePath(QStringLiteral("class.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+    const QMap<QString, QStringList> opened = asLibreOfficeShows(file.fileName(), Work.path());
+    QCOMPARE(opened.size(), 1);
+    const QStringList shown = opened.first();
+    QVERIFY2(shown.size() >= 5, qPrintable(shown.join(u'\n')));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("7 А,'@SUM(A1),6,")), qPrintable(shown.join(u'\n')));
+    QVERIFY2(shown[2].startsWith(QStringLiteral("7 А,'=1+1,3,")), qPrintable(shown.join(u'\n')));
 }
 
 // A class that takes several pages: each page under the heading and the
