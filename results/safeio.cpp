@@ -263,19 +263,21 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
                 continue;
             return DeliveryFailureOf(errno);
         }
-        bool written = writeAll(fd, data);
-        if (written && keptMs > 0) {
-            // A file system that cannot set the time still gets the record.
-            const timespec times[2] = {{0, UTIME_OMIT}, {time_t(keptMs / 1000), long(keptMs % 1000) * 1000000}};
-            futimens(fd, times);
-        }
-        written = written && fsync(fd) == 0;
+        const bool written = writeAll(fd, data) && fsync(fd) == 0;
         const int writeError = errno;
         const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here
         if (!written || !closed) {
             const int error = written ? errno : writeError;
             unlinkat(folder, temporary.constData(), 0);
             return DeliveryFailureOf(error == 0 ? EIO : error);
+        }
+        if (keptMs > 0) {
+            // Set once the file is closed: a share may take the writes only
+            // then, and with them the time. One that cannot set the time
+            // still gets the record.
+            const timespec kept = {time_t(keptMs / 1000), long(keptMs % 1000) * 1000000};
+            const timespec times[2] = {kept, kept}; // both: a share may take neither where one is left out
+            utimensat(folder, temporary.constData(), times, AT_SYMLINK_NOFOLLOW);
         }
         const Move moved = moveNoReplace(folder, temporary.constData(), target.constData());
         const int moveError = errno;

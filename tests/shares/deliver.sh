@@ -6,10 +6,11 @@
 #  1. thirty programs finishing at once, on each share: thirty whole records;
 #     on Samba into a drop folder its user cannot list;
 #  2. the Samba server killed in the middle of deliveries: no damaged record,
-#     each delivered once when it is back;
+#     each delivered once when it is back; a record kept on the pupil's
+#     machine and delivered the next morning keeps the time it was written;
 #  3. the share unmounted, so its mount point is an empty local folder:
 #     nothing written there, the red line's reason on stderr, the record
-#     delivered once the share is back;
+#     delivered once the share is back, keeping the time it was written;
 #  4. --summary of a share whose server stops answering: a line and status 1
 #     after its quiet limit, not a terminal held until the server is back.
 set -u
@@ -112,6 +113,16 @@ deliver_until_empty "$smb"
 sed 's/^/    --deliver: /' "$work/log/deliver.out" "$work/log/deliver.err" >&2
 whole_table "$SHARES_TMP/export" 10 "after the server came back"
 log "server killed mid-delivery: ten whole records, each once, after it came back"
+# A record kept on the pupil's machine (its folder was not reachable: here
+# not prepared) and delivered the next morning.
+mkdir -p "$work/elsewhere"
+finish_many 1 "$work/elsewhere" late
+[ "$(records "$outbox")" -eq 1 ] || fail "late: the outbox holds $(records "$outbox") records, want 1"
+touch -m -d '-14 hours' "$outbox"/*.json
+deliver_until_empty "$smb"
+late=$(grep -l 'Ученик late 1' "$SHARES_TMP/export"/*.json)
+[ -n "$(find "$late" -mmin +600)" ] || fail "late: the record delivered late does not keep the time it was written: $(stat -c %y "$late")"
+log "a record kept on the pupil's machine, delivered to Samba the next morning, keeps the time it was written"
 
 # ---- 3. the share unmounted: its mount point is an empty local folder
 share_unmount "$SHARES_TMP/sshfs"
@@ -123,7 +134,10 @@ shares_poll 20 grep -q 'not a prepared results folder' "$work/log/unmounted.err"
 [ -z "$(ls -A "$ssh")" ] || fail "the record went onto the local disk under the mount point: $(ls -A "$ssh")"
 [ "$(records "$outbox")" -eq 1 ] || fail "unmounted: the outbox holds $(records "$outbox") records"
 sshfs_mount "$SHARES_TMP/sftp" "$SHARES_TMP/sshfs"
+touch -m -d '-14 hours' "$outbox"/*.json
 deliver_until_empty "$ssh"
+[ "$(find "$SHARES_TMP/sftp" -name '*.json' -mmin +600 | wc -l)" -eq 1 ] ||
+    fail "unmounted: the record delivered late does not keep the time it was written"
 [ "$(grep -c 'Ученик unmounted' <(cat "$SHARES_TMP/sftp"/*.json))" -eq 1 ] || fail "unmounted: not delivered once"
 log "unmounted share: nothing on the local disk, delivered once the share is back"
 
@@ -138,6 +152,7 @@ share_thaw "$SSHD_PID"
 grep -q 'has not answered for 10 s' "$work/log/frozen.err" || fail "frozen: no line on stderr: $(cat "$work/log/frozen.err")"
 [ ! -s "$work/log/frozen.out" ] || fail "frozen: a table was printed: $(head -3 "$work/log/frozen.out")"
 "${run_env[@]}" "$program" --summary "$ssh" >"$work/log/thawed.out" 2>&1 || fail "thawed: --summary status $?"
-[ "$(grep -c 'Ученик' "$work/log/thawed.out")" -eq 31 ] || fail "thawed: $(grep -c 'Ученик' "$work/log/thawed.out") rows, want 31"
+rows=$(grep -c '^7 А  *Ученик' "$work/log/thawed.out")
+[ "$rows" -eq 31 ] || fail "thawed: $rows rows, want 31"
 log "frozen share: --summary gave up after $took s with a line and status 1; whole again once it answers"
 log PASS
