@@ -35,11 +35,13 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -95,7 +97,8 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
 {
     setWindowTitle(kTitle);
     m_filter->setSourceModel(m_model);
-    m_filter->SetDate(QDate::currentDate());
+    m_today = QDate::currentDate();
+    m_filter->SetDate(m_today);
     m_skipped->setHorizontalHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Почему не прочитан")});
 
     m_tabs = new QTabWidget(this);
@@ -118,6 +121,14 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
     connect(m_filter, &QAbstractItemModel::layoutChanged, this, &TTeacherWindow::ShowStats);
     connect(m_filter, &QAbstractItemModel::dataChanged, this, &TTeacherWindow::ShowPupil);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TTeacherWindow::ShowPupil);
+    // A window left open overnight moves on to the new day.
+    auto *clock = new QTimer(this);
+    clock->setInterval(60 * 1000);
+    connect(clock, &QTimer::timeout, this, [this] {
+        if (QDate::currentDate() != m_today)
+            NewDay(QDate::currentDate());
+    });
+    clock->start();
     ShowStats();
     ShowPupil();
     ShowStatus();
@@ -322,7 +333,7 @@ void TTeacherWindow::FillGrades()
 // "Все даты", today, and every other day of the folder, the latest first.
 void TTeacherWindow::FillDates()
 {
-    std::set<QDate, std::greater<>> dates{QDate::currentDate()};
+    std::set<QDate, std::greater<>> dates{m_today};
     for (int row = 0; row < m_model->rowCount(); ++row)
         dates.insert(m_model->Record(row).Record.Started.date());
     if (const std::optional<QDate> chosen = m_filter->Date())
@@ -332,9 +343,18 @@ void TTeacherWindow::FillDates()
     m_date->addItem(QStringLiteral("Все даты"), QDate());
     for (const QDate &date : dates)
         m_date->addItem(
-            date == QDate::currentDate() ? QStringLiteral("Сегодня, %1").arg(dateText(date)) : dateText(date), date);
+            date == m_today ? QStringLiteral("Сегодня, %1").arg(dateText(date)) : dateText(date), date);
     const std::optional<QDate> chosen = m_filter->Date();
     m_date->setCurrentIndex(chosen ? m_date->findData(*chosen) : 0);
+}
+
+void TTeacherWindow::NewDay(const QDate &today)
+{
+    const QDate before = std::exchange(m_today, today);
+    if (m_filter->Date() == before)
+        m_filter->SetDate(today);
+    FillDates();
+    FiltersChanged();
 }
 
 void TTeacherWindow::FiltersChanged()

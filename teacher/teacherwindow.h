@@ -48,6 +48,9 @@ public:
     std::vector<TReportInput> ReportInputs() const;
     // The analysis the questions tab shows.
     const TGroupStats &ShownStats() const;
+    // A new day (the window checks the clock every minute): "Сегодня" is
+    // that day, and a table showing the day before shows the new one.
+    void NewDay(const QDate &today);
 
 private:
     QWidget *BuildClassTab();
@@ -80,6 +83,7 @@ private:
     QStandardItemModel *m_skipped;
     std::shared_ptr<const TFolderContents> m_contents;
     QDateTime m_readAt;
+    QDate m_today;
 
     QTabWidget *m_tabs = nullptr;
     QComboBox *m_grade = nullptr;

@@ -10,6 +10,7 @@
 #include "teacher/questionsmodel.h"
 #include "teacher/teacherwindow.h"
 
+#include <QComboBox>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -291,6 +292,40 @@ private Q_SLOTS:
         QCOMPARE(all.From, QDate(2026, 12, 19));
         QCOMPARE(all.To, QDate(2026, 12, 20));
         QCOMPARE(all.Stats.Records, 6);
+    }
+
+    // A window left open past midnight: "Сегодня" is the new day, and the
+    // table that showed the day before shows the new one; a day the teacher
+    // chose stays chosen.
+    void newDayMovesTodayOn()
+    {
+        QTemporaryDir dir;
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        QVERIFY(window.Filter()->Date());
+        const QDate today = *window.Filter()->Date(); // the window's today, also at midnight
+        writeFile(dir.filePath("a.json"), RecordToJson(record("7 А", "Орлов",
+                                                              QDateTime(today, QTime(12, 0)).toString(Qt::ISODate),
+                                                              "1111111111")));
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 10000);
+        QComboBox *dates = nullptr;
+        for (QComboBox *box : window.findChildren<QComboBox *>())
+            if (box->accessibleName() == u"Дата")
+                dates = box;
+        QVERIFY(dates);
+        QCOMPARE(window.Filter()->rowCount(), 1);
+
+        const QDate tomorrow = today.addDays(1);
+        window.NewDay(tomorrow);
+        QCOMPARE(window.Filter()->Date(), std::optional<QDate>(tomorrow));
+        QCOMPARE(window.Filter()->rowCount(), 0);
+        QCOMPARE(dates->currentText(), QStringLiteral("Сегодня, ") + tomorrow.toString(u"dd.MM.yyyy"));
+        QCOMPARE(dates->itemText(dates->findData(today)), today.toString(u"dd.MM.yyyy")); // yesterday's class
+
+        window.Filter()->SetDate(today);
+        window.NewDay(tomorrow.addDays(1));
+        QCOMPARE(window.Filter()->Date(), std::optional<QDate>(today));
+        QCOMPARE(window.Filter()->rowCount(), 1);
     }
 
     // Records of two question sets in one folder: the questions are those of
