@@ -16,6 +16,8 @@
 #include "results/prepare.h"
 #include "results/results.h"
 #include "results/summary.h"
+#include "teacher/folderreader.h"
+#include "teacher/folderwatch.h"
 #include "teacher/teacherwindow.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -441,6 +444,9 @@ int runTeacher(int &argc, char **argv, const QString &folder)
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
 
     TTeacherWindow window(outbox, BuiltInAnswerKey());
+    // The folders are read by a process of this program of their own: a
+    // share that hangs holds that one, never the window's.
+    window.Watch()->SetReader(QCoreApplication::applicationFilePath());
     window.show();
     QString error;
     const QString chosen = folder.isEmpty() ? systemResultsFolder(error) : folder;
@@ -457,6 +463,11 @@ int runTeacher(int &argc, char **argv, const QString &folder)
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
 {
+    // The teacher's window's folder reader (teacher/folderreader.h), started
+    // by the window itself and spoken to through pipes; not for people, so
+    // not among the options.
+    if (argc == 3 && std::strcmp(argv[1], "--read-folder") == 0)
+        return RunFolderReader(QFile::decodeName(argv[2]));
     // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
     LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;

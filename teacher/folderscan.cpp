@@ -89,20 +89,26 @@ QString ownerName(uid_t uid)
     return name;
 }
 
-} // namespace
-
 // Read as the class table reads it (results/safeio.h): without following a
 // symlink, without blocking, a regular file of a record's size only.
-std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)
+TReadEntry readEntry(const QString &folder, const QString &name)
 {
-    const QFileInfo info(path);
-    const int folder = OpenFolderPath(QFile::encodeName(info.path()));
-    if (folder < 0) {
-        why = QStringLiteral("файл не открывается");
-        return std::nullopt;
+    const int dir = OpenFolderPath(QFile::encodeName(folder));
+    if (dir < 0) {
+        TReadEntry entry;
+        entry.Failure = TReadFailure::Other;
+        entry.Errno = errno;
+        return entry;
     }
-    const TReadEntry entry = ReadEntryAt(folder, QFile::encodeName(info.fileName()));
-    ::close(folder);
+    TReadEntry entry = ReadEntryAt(dir, QFile::encodeName(name));
+    ::close(dir);
+    return entry;
+}
+
+} // namespace
+
+std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString &name, QString &why)
+{
     switch (entry.Failure) {
     case TReadFailure::None:
         break;
@@ -125,53 +131,92 @@ std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)
         return std::nullopt;
     }
     const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
-    return TFoundRecord{*record, info.fileName(), time(entry.ModifiedMs), time(entry.BirthMs), ownerName(entry.Owner)};
+    return TFoundRecord{*record, name, time(entry.ModifiedMs), time(entry.BirthMs), ownerName(entry.Owner)};
+}
+
+std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)
+{
+    const QFileInfo info(path);
+    return RecordOfEntry(readEntry(info.path(), info.fileName()), info.fileName(), why);
+}
+
+TFolderReading::TFolderReading(const QString &folder)
+    : m_folder(folder)
+{
+}
+
+TScanRead TFolderReading::Read()
+{
+    TScanRead read;
+    const QFileInfo where(m_folder);
+    read.Readable = where.isDir() && where.isReadable() && where.isExecutable();
+    if (!read.Readable) {
+        read.Error = where.exists() ? QStringLiteral("папка не читается") : QStringLiteral("папки нет");
+        m_known.clear();
+        return read;
+    }
+    QHash<QString, std::pair<qint64, qint64>> known;
+    for (const TEntry &entry : listRecordFiles(m_folder)) {
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt};
+        const auto before = m_known.constFind(entry.Name);
+        if (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified)
+            file.Read = readEntry(m_folder, entry.Name);
+        known.insert(entry.Name, {entry.Size, entry.Modified});
+        read.Files.push_back(std::move(file));
+    }
+    m_known = std::move(known);
+    return read;
 }
 
 TFolderScan::TFolderScan(const QString &folder)
     : m_folder(folder)
+    , m_reading(folder)
 {
 }
 
 bool TFolderScan::Scan()
 {
-    const QFileInfo where(m_folder);
+    return Apply(m_reading.Read());
+}
+
+bool TFolderScan::Apply(TScanRead read)
+{
     TFolderContents next;
-    next.Readable = where.isDir() && where.isReadable() && where.isExecutable();
+    next.Readable = read.Readable;
     if (!next.Readable) {
-        next.Error = where.exists() ? QStringLiteral("папка не читается") : QStringLiteral("папки нет");
+        next.Error = read.Error;
         const bool changed = !m_scanned || m_contents.Readable || m_contents.Error != next.Error;
         m_scanned = true;
         m_seen.clear();
         m_contents = std::move(next);
         return changed;
     }
-    const std::vector<TEntry> entries = listRecordFiles(m_folder);
     bool changed = !m_scanned || !m_contents.Readable;
     QHash<QString, TSeen> seen;
-    seen.reserve(qsizetype(entries.size()));
-    for (const TEntry &entry : entries) {
-        auto before = m_seen.find(entry.Name);
-        if (before != m_seen.end() && before->Size == entry.Size && before->Modified == entry.Modified) {
-            seen.insert(entry.Name, std::move(*before));
+    seen.reserve(qsizetype(read.Files.size()));
+    for (const TScanRead::TFile &file : read.Files) {
+        auto before = m_seen.find(file.Name);
+        if (!file.Read && before != m_seen.end()) {
+            seen.insert(file.Name, std::move(*before));
             continue;
         }
         changed = true;
-        TSeen now{entry.Size, entry.Modified, std::nullopt, {}};
-        now.Record = ReadRecordFile(m_folder + u'/' + entry.Name, now.Why);
-        seen.insert(entry.Name, std::move(now));
+        TSeen now{file.Size, file.Modified, std::nullopt, QStringLiteral("файл не открывается")};
+        if (file.Read)
+            now.Record = RecordOfEntry(*file.Read, file.Name, now.Why);
+        seen.insert(file.Name, std::move(now));
     }
     changed = changed || seen.size() != m_seen.size();
     m_seen = std::move(seen);
     m_scanned = true;
     if (!changed)
         return false;
-    for (const TEntry &entry : entries) {
-        const TSeen &each = m_seen[entry.Name];
+    for (const TScanRead::TFile &file : read.Files) {
+        const TSeen &each = m_seen[file.Name];
         if (each.Record)
             next.Records.push_back(*each.Record);
         else
-            next.Skipped.push_back({entry.Name, each.Why});
+            next.Skipped.push_back({file.Name, each.Why});
     }
     m_contents = std::move(next);
     return true;

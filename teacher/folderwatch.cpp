@@ -1,10 +1,14 @@
 #include "teacher/folderwatch.h"
 
+#include "teacher/folderreader.h"
 #include "teacher/folderscan.h"
 
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -13,22 +17,25 @@ class TFolderWorker : public QObject {
     Q_OBJECT
 
 public:
-    TFolderWorker(const QString &folder, int scanEvery, std::function<void()> beforeScan)
+    TFolderWorker(const QString &folder, int scanEvery, std::function<void()> beforeScan, const QString &reader)
         : m_scan(folder)
         , m_beforeScan(std::move(beforeScan))
         , m_scanEvery(scanEvery)
+        , m_reader(reader)
     {
     }
 
     void Start()
     {
-        m_watcher = new QFileSystemWatcher(this);
         m_soon = new QTimer(this);
         m_soon->setSingleShot(true);
         m_soon->setInterval(50); // a burst of changes makes one scan
         auto *every = new QTimer(this);
         every->setInterval(m_scanEvery);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_soon, qOverload<>(&QTimer::start));
+        if (m_reader.isEmpty()) {
+            m_watcher = new QFileSystemWatcher(this);
+            connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_soon, qOverload<>(&QTimer::start));
+        }
         connect(m_soon, &QTimer::timeout, this, &TFolderWorker::ScanNow);
         connect(every, &QTimer::timeout, this, &TFolderWorker::ScanNow);
         every->start();
@@ -45,19 +52,59 @@ private:
         Q_EMIT Started();
         if (m_beforeScan)
             m_beforeScan();
-        const bool changed = m_scan.Scan();
-        // Watched once the folder is there; a folder that comes back after
-        // it was gone is watched again.
-        if (m_scan.Contents().Readable && m_watcher->directories().isEmpty())
-            m_watcher->addPath(m_scan.Folder());
+        bool changed = false;
+        if (m_reader.isEmpty()) {
+            changed = m_scan.Scan();
+            // Watched once the folder is there; a folder that comes back
+            // after it was gone is watched again.
+            if (m_scan.Contents().Readable && m_watcher->directories().isEmpty())
+                m_watcher->addPath(m_scan.Folder());
+        } else {
+            std::optional<bool> read = ReadInReader();
+            if (!read)
+                return; // given up, or the reader is gone: the folder does not answer
+            changed = *read;
+        }
         Q_EMIT Finished(changed ? std::make_shared<const TFolderContents>(m_scan.Contents()) : nullptr);
+    }
+
+    // A reading by the reader process (started at the first scan, and again
+    // when one ended): whether the contents changed, or nothing when the
+    // worker was told to stop or the reader ended.
+    std::optional<bool> ReadInReader()
+    {
+        if (!m_process || m_process->Gone()) {
+            delete m_notices;
+            m_notices = nullptr;
+            m_process = std::make_unique<TFolderReaderProcess>(m_reader, m_scan.Folder());
+            if (m_process->Started()) {
+                m_notices = new QSocketNotifier(m_process->OutputFd(), QSocketNotifier::Read, this);
+                connect(m_notices, &QSocketNotifier::activated, this, [this] {
+                    if (m_process->TakeNotices())
+                        m_soon->start();
+                    if (m_process->Gone())
+                        m_notices->setEnabled(false);
+                });
+            }
+        }
+        TScanRead read;
+        bool noticed = false;
+        const auto stop = [] { return QThread::currentThread()->isInterruptionRequested(); };
+        if (m_process->Read(read, stop, noticed) != TFolderReaderProcess::TOutcome::Read)
+            return std::nullopt;
+        if (noticed)
+            m_soon->start();
+        return m_scan.Apply(std::move(read));
     }
 
     TFolderScan m_scan;
     std::function<void()> m_beforeScan;
     int m_scanEvery;
+    QString m_reader;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_soon = nullptr;
+    std::unique_ptr<TFolderReaderProcess> m_process;
+    QSocketNotifier *m_notices = nullptr;
 };
 
 } // namespace
@@ -93,7 +140,7 @@ void TFolderWatch::Open(const QString &folder)
     Abandon();
     m_folder = folder;
     m_thread = new QThread;
-    auto *worker = new TFolderWorker(folder, m_scanEvery, m_beforeScan);
+    auto *worker = new TFolderWorker(folder, m_scanEvery, m_beforeScan, m_reader);
     worker->moveToThread(m_thread);
     m_worker = worker;
     const quint64 id = ++m_workerId;
@@ -142,6 +189,7 @@ void TFolderWatch::Abandon()
         Q_EMIT AnsweringChanged(true);
     }
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->requestInterruption(); // a worker waiting on its reader gives up
     thread->quit();
 }
 

@@ -1,8 +1,12 @@
 // The results folder the teacher's window shows, kept up to date off the
 // main thread. A worker thread scans the folder (TFolderScan) at once, again
-// whenever QFileSystemWatcher reports a change (a local disk), and every
-// couple of seconds anyway (a network share, where inotify does not see the
-// other machines' writes). The window only ever receives finished contents.
+// whenever inotify reports a change (a local disk), and every couple of
+// seconds anyway (a network share, where inotify does not see the other
+// machines' writes). With a reader program (SetReader), the folder's file
+// system is touched only by that program's --read-folder process
+// (teacher/folderreader.h), and the worker makes the contents from what it
+// sends; without one, by the worker itself (QFileSystemWatcher for the
+// changes). The window only ever receives finished contents.
 // A scan that does not finish in time means the folder does not answer (a hung
 // share): that is reported, the window keeps what it last had, and opening
 // another folder leaves the stuck thread behind instead of waiting for it.
@@ -36,6 +40,9 @@ public:
     // For tests: what the worker calls before each scan (it may block, as a
     // hung share does).
     void SetBeforeScan(std::function<void()> hook) { m_beforeScan = std::move(hook); }
+    // The program whose --read-folder reads the folders opened after this
+    // (teacher/folderreader.h); empty (as at first): the worker reads itself.
+    void SetReader(const QString &program) { m_reader = program; }
 
 Q_SIGNALS:
     // New contents of the folder (sent only when they changed).
@@ -56,4 +63,5 @@ private:
     int m_scanEvery;
     bool m_answering = true;
     std::function<void()> m_beforeScan;
+    QString m_reader;
 };

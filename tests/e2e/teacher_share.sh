@@ -7,9 +7,9 @@
 #    it read;
 #  - stay responsive: the surname search still filters the table;
 #  - come back when the share does;
-#  - close at once when closed while the share hangs (the process ends once
-#    the share answers again: Linux keeps a process in a FUSE call that its
-#    server has taken until the server answers).
+#  - end at once when closed while the share hangs: the folder is read by a
+#    process of its own, the only one Linux keeps in the FUSE call its server
+#    has taken (until the server answers).
 if [ -z "${A11Y_SESSION_BUS:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "dbus-run-session is missing (package dbus-daemon)" >&2; exit 2; }
     exec env A11Y_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
@@ -116,16 +116,14 @@ expect_rows "Жукова${T}9
 Иванов${T}7
 Петрова${T}9"
 
-# ---- closed while the share hangs: the window goes at once. The process
-# itself ends only once the share answers the call its reader is stuck in:
-# Linux lets no process leave a FUSE call that its server has taken and not
-# answered, whatever the signal.
+# ---- closed while the share hangs: the window and its process end at once;
+# the folder's reader, stuck in the share, goes when the share answers.
 kill -STOP "$SFTP_PID" || fail "could not stop the SFTP server"
 expect_status "не отвечает"
 press "$window" ctrl+q
 no_window() { [ -z "$(program_windows)" ]; }
 poll 20 no_window || fail "the window is still shown after Ctrl+Q: $(program_windows)"
-kill -CONT "$SFTP_PID" || fail "could not resume the SFTP server"
-wait_program_exit 20
+wait_program_exit 5
 [ "$EXIT_STATUS" -eq 0 ] || fail "the window ended with status $EXIT_STATUS"
+kill -CONT "$SFTP_PID" || fail "could not resume the SFTP server"
 exit 0
