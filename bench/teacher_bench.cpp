@@ -5,8 +5,10 @@
 // a new record from its rename into the folder (as the quiz's writer puts it
 // there) to its row in the table, against a bare QFileSystemWatcher's notice
 // of the same kind of rename.
+// With READER (the program), the window reads through its --read-folder
+// process, as the program's own window does.
 //   round open_ms=... summary_ms=... live_ms=... notice_ms=...
-// teacher_bench FOLDER [ROUNDS] [RECORDS]
+// teacher_bench FOLDER [ROUNDS] [RECORDS] [READER]
 #include "quiz/questions.h"
 #include "results/analysis.h"
 #include "results/record.h"
@@ -14,6 +16,7 @@
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/folderscan.h"
+#include "teacher/folderwatch.h"
 #include "teacher/teacherwindow.h"
 
 #include <QApplication>
@@ -95,6 +98,7 @@ int main(int argc, char **argv)
     const QString folder = work.filePath(QStringLiteral("records"));
     const int rounds = args.value(2, QStringLiteral("7")).toInt();
     const int records = args.value(3, QStringLiteral("10000")).toInt();
+    const QString reader = args.value(4);
     const QString staging = work.filePath(QStringLiteral("staging"));
     QDir().mkpath(folder);
     QDir().mkpath(staging);
@@ -118,6 +122,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         auto window = std::make_unique<TTeacherWindow>(QString(), key);
+        window->Watch()->SetReader(reader);
         window->Filter()->SetDate(std::nullopt);
         window->show();
         window->Open(folder);

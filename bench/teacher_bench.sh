@@ -10,14 +10,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-$PWD/build-bench}
 rounds=${BENCH_ROUNDS:-9}
-cmake --build "$build" -j 4 --target teacher_bench >"$build/build-teacher.log" 2>&1 ||
+cmake --build "$build" -j 4 --target teacher_bench arithquiz >"$build/build-teacher.log" 2>&1 ||
     { tail -n 30 "$build/build-teacher.log" >&2; exit 1; }
 # On the local disk, next to the build, not in a tmpfs.
 work=$(mktemp -d "$build/teacher-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 echo "== (h) the teacher's window: 10,000 records opened, and a record written to its row shown"
-QT_QPA_PLATFORM=offscreen "$build/bench/teacher_bench" "$work" "$rounds" 10000 2>/dev/null | tee "$work/rounds.txt"
+QT_QPA_PLATFORM=offscreen "$build/bench/teacher_bench" "$work" "$rounds" 10000 "$build/arithquiz" 2>/dev/null | tee "$work/rounds.txt"
 
 # stats A B : "median-of-A median-of-B median-ratio (first-quartile–third-quartile)" over the rounds.
 stats() {
@@ -47,8 +47,8 @@ read -r live_ms notice_ms live_ratio live_spread <<<"$(stats live_ms notice_ms)"
     echo "| (h) 10,000 records: the window opened to the filled table, against the class table of \`--summary\`, ms | $open_ms | $summary_ms | $open_ratio $open_spread | |"
     echo "| (h) a record renamed into the folder to its row in the open window (10,000 rows), against a bare \`QFileSystemWatcher\`'s notice, ms | $live_ms | $notice_ms | $live_ratio $live_spread | within 2 s on a local disk |"
     echo
-    echo "Offscreen, in one process (\`bench/teacher_bench.cpp\`), on the local disk; each round"
-    echo "opens a new window, then runs the class table of \`--summary\` (\`PrintSummary\`) on the"
+    echo "Offscreen (\`bench/teacher_bench.cpp\`), on the local disk, the folder read by the"
+    echo "window's own \`--read-folder\` process as in the program; each round opens a new window, then runs the class table of \`--summary\` (\`PrintSummary\`) on the"
     echo "same folder. A new record costs the window one listing of the folder (a readdir and a"
     echo "stat per file, about 50 ms for 10,000), the 50 ms in which a burst of changes is"
     echo "gathered into one scan, and the merge into the table. On a network share, where inotify"
