@@ -26,7 +26,7 @@ check:
 
 # The test suite, then the same suite under the sanitizers, the fuzzers of
 # the picture decoder and the question sets' parser (a fixed count of inputs
-# from a fixed seed: the same verdict on every run; make fuzz searches
+# from a fixed seed, not a time and a random seed; make fuzz searches
 # further) and the Debian package's tests. Around it,
 # what dpkg has is listed: the run must leave every package that was on the
 # machine as it was, the set-up only adding the build and test dependencies.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes, with libFuzzer, for SECONDS seconds each (or, with --fixed, for a
-# fixed count of inputs from a fixed seed, the same inputs on every run: what
-# the test suite runs, so that its verdict does not depend on the machine's
-# speed or luck; the open-ended search is make fuzz's):
+# fixed count of inputs from a fixed seed: what the test suite runs, so that
+# its verdict depends neither on the machine's speed nor on a random seed;
+# libFuzzer's corpus still varies a little from run to run, by what the
+# program's coverage does with Qt's per-process hash seed and the like, so
+# a run may reach a little further or less far; the open-ended search is
+# make fuzz's):
 #   - the picture decoder (DecodeJpeg in frame/jpeg.cpp), starting from the
 #     program's own pictures;
 #   - the question sets' parser (ParseGift in quiz/gift.cpp), starting from
