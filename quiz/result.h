@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame/form.h"
+#include "quiz/clock.h"
 #include "quiz/windowset.h"
 
 #include <algorithm>

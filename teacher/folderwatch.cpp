@@ -3,11 +3,13 @@
 #include "teacher/folderreader.h"
 #include "teacher/folderscan.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -30,15 +32,15 @@ public:
         m_soon = new QTimer(this);
         m_soon->setSingleShot(true);
         m_soon->setInterval(50); // a burst of changes makes one scan
-        auto *every = new QTimer(this);
-        every->setInterval(m_scanEvery);
+        m_every = new QTimer(this);
+        m_every->setInterval(m_scanEvery);
         if (m_reader.isEmpty()) {
             m_watcher = new QFileSystemWatcher(this);
             connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_soon, qOverload<>(&QTimer::start));
         }
         connect(m_soon, &QTimer::timeout, this, &TFolderWorker::ScanNow);
-        connect(every, &QTimer::timeout, this, &TFolderWorker::ScanNow);
-        every->start();
+        connect(m_every, &QTimer::timeout, this, &TFolderWorker::ScanNow);
+        m_every->start();
         ScanNow();
     }
 
@@ -49,6 +51,8 @@ Q_SIGNALS:
 private:
     void ScanNow()
     {
+        QElapsedTimer took;
+        took.start();
         Q_EMIT Started();
         if (m_beforeScan)
             m_beforeScan();
@@ -66,6 +70,11 @@ private:
             changed = *read;
         }
         Q_EMIT Finished(changed ? std::make_shared<const TFolderContents>(m_scan.Contents()) : nullptr);
+        // A folder that takes long to read (thousands of records on a busy
+        // server) is read again after four times as long, at most a minute:
+        // the window spends a fifth of its time on it at the most, and so
+        // does the server.
+        m_every->setInterval(int(std::clamp<qint64>(4 * took.elapsed(), m_scanEvery, 60 * 1000)));
     }
 
     // A reading by the reader process (started at the first scan, and again
@@ -103,6 +112,7 @@ private:
     QString m_reader;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_soon = nullptr;
+    QTimer *m_every = nullptr;
     std::unique_ptr<TFolderReaderProcess> m_process;
     QSocketNotifier *m_notices = nullptr;
 };

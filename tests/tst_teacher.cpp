@@ -11,6 +11,8 @@
 #include "teacher/teacherwindow.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -564,6 +566,34 @@ private Q_SLOTS:
         gate->release(1000);
         QTRY_VERIFY_WITH_TIMEOUT(watch.Answering(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(contents.size(), 1, 10000);
+    }
+
+    // A folder that is slow to read is read less often: after a scan of T,
+    // the next periodic one comes 4 T later, not at the usual interval.
+    void slowFolderIsReadLessOften()
+    {
+        QTemporaryDir dir;
+        auto starts = std::make_shared<std::vector<qint64>>();
+        auto lock = std::make_shared<QMutex>();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        TFolderWatch watch(nullptr, 50, 10000);
+        watch.SetBeforeScan([=] {
+            {
+                const QMutexLocker locked(lock.get());
+                starts->push_back(clock->elapsed());
+            }
+            QThread::msleep(200); // the scan of a slow folder
+        });
+        watch.Open(dir.path());
+        const auto scans = [=] {
+            const QMutexLocker locked(lock.get());
+            return starts->size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(scans() >= 3, 20000);
+        const QMutexLocker locked(lock.get());
+        for (std::size_t i = 1; i < starts->size(); ++i) // 200 ms of scan, then 4 × 200 ms (less 5 % for a coarse timer)
+            QVERIFY2((*starts)[i] - (*starts)[i - 1] >= 960, qPrintable(QString::number((*starts)[i] - (*starts)[i - 1])));
     }
 
     // Another folder opened while the first hangs: the stuck worker is left
