@@ -19,10 +19,12 @@ class TFolderWorker : public QObject {
     Q_OBJECT
 
 public:
-    TFolderWorker(const QString &folder, int scanEvery, std::function<void()> beforeScan, const QString &reader)
+    TFolderWorker(const QString &folder, int scanEvery, int answerWithin, std::function<void()> beforeScan,
+                  const QString &reader)
         : m_scan(folder)
         , m_beforeScan(std::move(beforeScan))
         , m_scanEvery(scanEvery)
+        , m_answerWithin(answerWithin)
         , m_reader(reader)
     {
     }
@@ -71,10 +73,12 @@ private:
         }
         Q_EMIT Finished(changed ? std::make_shared<const TFolderContents>(m_scan.Contents()) : nullptr);
         // A folder that takes long to read (thousands of records on a busy
-        // server) is read again after four times as long, at most a minute:
-        // the window spends a fifth of its time on it at the most, and so
-        // does the server.
-        m_every->setInterval(int(std::clamp<qint64>(4 * took.elapsed(), m_scanEvery, 60 * 1000)));
+        // server) is read again after four times as long: the window spends
+        // a fifth of its time on it at the most, and so does the server. One
+        // that did not answer for a while is read again soon, to catch up.
+        const qint64 elapsed = took.elapsed();
+        m_every->setInterval(elapsed > m_answerWithin ? m_scanEvery
+                                                      : int(std::clamp<qint64>(4 * elapsed, m_scanEvery, 60 * 1000)));
     }
 
     // A reading by the reader process (started at the first scan, and again
@@ -109,6 +113,7 @@ private:
     TFolderScan m_scan;
     std::function<void()> m_beforeScan;
     int m_scanEvery;
+    int m_answerWithin;
     QString m_reader;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_soon = nullptr;
@@ -150,7 +155,7 @@ void TFolderWatch::Open(const QString &folder)
     Abandon();
     m_folder = folder;
     m_thread = new QThread;
-    auto *worker = new TFolderWorker(folder, m_scanEvery, m_beforeScan, m_reader);
+    auto *worker = new TFolderWorker(folder, m_scanEvery, m_answerTimer->interval(), m_beforeScan, m_reader);
     worker->moveToThread(m_thread);
     m_worker = worker;
     const quint64 id = ++m_workerId;
