@@ -56,22 +56,6 @@ QByteArray withNewRandomPart(const QByteArray &name)
     return base + '-' + hex16(randomNumber()) + ".json";
 }
 
-bool writeAll(int fd, const QByteArray &data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
 
 bool refusesNoReplace(int error)
 {
@@ -263,7 +247,7 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
                 continue;
             return DeliveryFailureOf(errno);
         }
-        const bool written = writeAll(fd, data) && fsync(fd) == 0;
+        const bool written = WriteAll(fd, data) && fsync(fd) == 0;
         const int writeError = errno;
         const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here
         if (!written || !closed) {
@@ -304,4 +288,21 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
 bool IsDeliveryTemporary(const QByteArray &name)
 {
     return name.startsWith('.') && name.endsWith(".part");
+}
+
+bool WriteAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }

@@ -69,5 +69,9 @@ TDeliveryFailure CheckPrepared(int folder);
 TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs = nullptr,
                            qint64 keptMs = 0);
 
+// Writes all of `data` to `fd`, again after EINTR and short writes; false
+// with errno set when it cannot (EIO for a write that wrote nothing).
+bool WriteAll(int fd, const QByteArray &data);
+
 // True for the temporary names DeliverAt makes.
 bool IsDeliveryTemporary(const QByteArray &name);

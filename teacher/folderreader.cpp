@@ -21,20 +21,6 @@ namespace {
 
 constexpr quint32 kMaxFrame = 512u * 1024 * 1024; // far above 10,000 records of 1 MB
 
-bool writeAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 bool writeFrame(int fd, char type, const QByteArray &payload)
 {
     QByteArray frame(1, type);
@@ -42,7 +28,7 @@ bool writeFrame(int fd, char type, const QByteArray &payload)
     for (int shift = 24; shift >= 0; shift -= 8)
         frame.append(char((size >> shift) & 0xff));
     frame.append(payload);
-    return writeAll(fd, frame.constData(), std::size_t(frame.size()));
+    return WriteAll(fd, frame);
 }
 
 // What inotify says of the folder: whether it changed, and whether the watch
@@ -263,7 +249,7 @@ std::optional<std::pair<char, QByteArray>> TFolderReaderProcess::NextFrame()
 TFolderReaderProcess::TOutcome TFolderReaderProcess::Read(TScanRead &read, const std::function<bool()> &cancelled,
                                                           bool &noticed)
 {
-    if (!Started() || m_gone || !writeAll(m_in, "scan\n", 5)) {
+    if (!Started() || m_gone || !WriteAll(m_in, QByteArrayLiteral("scan\n"))) {
         m_gone = true;
         return TOutcome::Gone;
     }

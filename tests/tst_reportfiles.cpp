@@ -28,6 +28,43 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// `file` opened in LibreOffice (headless, a profile of its own, C locale),
+// each sheet saved as its cells show, as lines of CSV by sheet name; a CSV
+// is opened as a spreadsheet opens one, formulas evaluated.
+QMap<QString, QStringList> asLibreOfficeShows(const QString &file, const QString &work)
+{
+    const QFileInfo info(file);
+    const QString out = QDir(work).filePath(info.completeBaseName() + QStringLiteral("-shown"));
+    QStringList arguments{QStringLiteral("-env:UserInstallation=file://") + QDir(work).filePath(QStringLiteral("lo")),
+                          QStringLiteral("--headless")};
+    if (info.suffix() == u"csv") // comma, quote, UTF-8, from line 1, ..., formulas evaluated
+        arguments << QStringLiteral("--infilter=CSV:44,34,76,1,,0,false,true,false,false,false,-1,true");
+    // The same, then: cells as shown, every sheet in a file of its own.
+    arguments << QStringLiteral("--convert-to")
+              << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1")
+              << QStringLiteral("--outdir") << out << file;
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // numbers shown as 5.50, not 5,50
+    office.setProcessEnvironment(environment);
+    office.start(QStringLiteral("/usr/bin/soffice"), arguments);
+    if (!office.waitForFinished(120000) || office.exitCode() != 0) {
+        qWarning() << "soffice" << arguments << office.readAllStandardError();
+        return {};
+    }
+    QMap<QString, QStringList> sheets;
+    const QString prefix = info.completeBaseName() + u'-';
+    for (const QFileInfo &shown : QDir(out).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile csv(shown.filePath());
+        if (!csv.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = shown.completeBaseName().startsWith(prefix) ? shown.completeBaseName().mid(prefix.size())
+                                                                          : shown.completeBaseName();
+        sheets.insert(name, QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts));
+    }
+    return sheets;
+}
+
 TQuizRecord recordOf(const QString &grade, const QString &surname, const QString &answers, const QString &started)
 {
     static const int key[] = {1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
@@ -146,43 +183,6 @@ void TestReportFiles::workbookAndPdf()
     // The rows in the table's order: class, then surname.
     QVERIFY(text.indexOf(QStringLiteral("=1+1")) < text.indexOf(QStringLiteral("Петрова Е.")));
     QVERIFY(text.indexOf(QStringLiteral("Петрова Е.")) < text.indexOf(QStringLiteral("Смирнов А.")));
-}
-
-// `file` opened in LibreOffice (headless, a profile of its own, C locale),
-// each sheet saved as its cells show, as lines of CSV by sheet name; a CSV
-// is opened as a spreadsheet opens one, formulas evaluated.
-QMap<QString, QStringList> asLibreOfficeShows(const QString &file, const QString &work)
-{
-    const QFileInfo info(file);
-    const QString out = QDir(work).filePath(info.completeBaseName() + QStringLiteral("-shown"));
-    QStringList arguments{QStringLiteral("-env:UserInstallation=file://") + QDir(work).filePath(QStringLiteral("lo")),
-                          QStringLiteral("--headless")};
-    if (info.suffix() == u"csv") // comma, quote, UTF-8, from line 1, ..., formulas evaluated
-        arguments << QStringLiteral("--infilter=CSV:44,34,76,1,,0,false,true,false,false,false,-1,true");
-    // The same, then: cells as shown, every sheet in a file of its own.
-    arguments << QStringLiteral("--convert-to")
-              << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1")
-              << QStringLiteral("--outdir") << out << file;
-    QProcess office;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // numbers shown as 5.50, not 5,50
-    office.setProcessEnvironment(environment);
-    office.start(QStringLiteral("/usr/bin/soffice"), arguments);
-    if (!office.waitForFinished(120000) || office.exitCode() != 0) {
-        qWarning() << "soffice" << arguments << office.readAllStandardError();
-        return {};
-    }
-    QMap<QString, QStringList> sheets;
-    const QString prefix = info.completeBaseName() + u'-';
-    for (const QFileInfo &shown : QDir(out).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
-        QFile csv(shown.filePath());
-        if (!csv.open(QIODevice::ReadOnly))
-            continue;
-        const QString name = shown.completeBaseName().startsWith(prefix) ? shown.completeBaseName().mid(prefix.size())
-                                                                          : shown.completeBaseName();
-        sheets.insert(name, QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts));
-    }
-    return sheets;
 }
 
 // The workbook and the CSV as LibreOffice shows them: the formula-like

@@ -164,6 +164,31 @@ start_program() {
     log "program started, pid $PROGRAM_PID"
 }
 
+# start_quiz FOLDER [ENV=VALUE...] [-- ARGUMENT...] : start_program with
+# --results FOLDER, the school's settings in $E2E_TMP/xdg, in a home of its own.
+start_quiz() {
+    local folder=$1 vars=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
+    mkdir -p "$E2E_TMP/home"
+    start_program HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/data" XDG_CONFIG_DIRS="$E2E_TMP/xdg" \
+        "${vars[@]}" -- --results "$folder" "$@"
+}
+
+# register_pupil SURNAME CLASS : the registration window filled in and its
+# first button clicked.
+register_pupil() {
+    wait_window "Арифметическая прогрессия"
+    type_text "$WIN" "$1"
+    press "$WIN" Tab
+    type_text "$WIN" "$2"
+    click_control "$WIN" BitBtn1
+}
+
 # start_program_faked FACTOR : the program with its clocks (wall and monotonic)
 # running FACTOR times faster, through libfaketime.
 start_program_faked() {

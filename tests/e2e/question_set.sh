@@ -50,29 +50,6 @@ set_sha=$(sha256sum "$set_file" | cut -d' ' -f1)
 RIGHT=(1 2 2)
 OPTIONS=(4 3 2)
 
-# run_quiz FOLDER [ARGUMENT...] : the program with --results FOLDER, the
-# school's settings in $E2E_TMP/xdg, in a home of its own.
-run_quiz() {
-    local folder=$1
-    shift
-    : >"$E2E_TMP/stdout"
-    : >"$E2E_TMP/stderr"
-    mkdir -p "$E2E_TMP/home"
-    env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/data" \
-        XDG_CONFIG_DIRS="$E2E_TMP/xdg" "$PROGRAM" --results "$folder" "$@" \
-        >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
-    PROGRAM_PID=$!
-    log "program started, pid $PROGRAM_PID"
-}
-
-register() {
-    wait_window "Арифметическая прогрессия"
-    type_text "$WIN" "$1"
-    press "$WIN" Tab
-    type_text "$WIN" "9 А"
-    click_control "$WIN" BitBtn1
-}
-
 # The options of the window FORM, as the program printed them.
 options_of() {
     awk -v form="$1" '$1 == "control" && $2 == form && $3 ~ /^RadioButton/ { print $3 }' "$E2E_TMP/stdout" | sort -u
@@ -97,8 +74,8 @@ start_display
 folder="$E2E_TMP/class1"
 mkdir -p "$folder"
 "$PROGRAM" --init-results "$folder" >/dev/null || fail "--init-results $folder"
-run_quiz "$folder" --questions "$set_file"
-register "Зайцева"
+start_quiz "$folder" -- --questions "$set_file"
+register_pupil "Зайцева" "9 А"
 CLICKED=(1 3 2)
 for n in 1 2 3; do
     wait_window "Вопрос $n"
@@ -126,8 +103,8 @@ printf '[questions]\nshuffle=all\n' >"$E2E_TMP/xdg/arithquiz/arithquiz.conf"
 folder="$E2E_TMP/class2"
 mkdir -p "$folder"
 "$PROGRAM" --init-results "$folder" >/dev/null || fail "--init-results $folder"
-run_quiz "$folder" --questions "$set_file"
-register "Шубин"
+start_quiz "$folder" -- --questions "$set_file"
+register_pupil "Шубин" "9 А"
 for n in 1 2 3; do
     wait_window "Вопрос $n"
     click_control "$WIN" RadioButton1
@@ -161,7 +138,7 @@ rm "$E2E_TMP/xdg/arithquiz/arithquiz.conf"
 # ---- 3. a set with two right answers on line 2: refused
 bad="$set_folder/bad.gift"
 printf '// неверный набор\nВопрос {=1 =2 ~3}\n' >"$bad"
-run_quiz "$E2E_TMP/class3" --questions "$bad"
+start_quiz "$E2E_TMP/class3" -- --questions "$bad"
 wait_window "Тест"
 grep -qxF "$bad:2: у вопроса 2 верных варианта, а нужен один" "$E2E_TMP/stderr" ||
     fail "the problem is not on stderr as FILE:LINE: message"
@@ -174,7 +151,7 @@ log "a bad set: refused with its line"
 # ---- 4. the school's settings
 conf="$E2E_TMP/xdg/arithquiz/arithquiz.conf"
 printf '[questions]\nfile=%s\nminutes=2\n' "$set_file" >"$conf"
-run_quiz "$E2E_TMP/class4"
+start_quiz "$E2E_TMP/class4"
 wait_window "Арифметическая прогрессия"
 press "$WIN" Return
 for n in 1 2 3; do
@@ -184,7 +161,7 @@ done
 leave_result
 expect_result "surname= class= score=0 shown=1"
 printf '[questions]\nfile=%s\nshuffle=sometimes\n' "$set_file" >"$conf"
-run_quiz "$E2E_TMP/class5"
+start_quiz "$E2E_TMP/class5"
 wait_window "Тест"
 grep -qxF "$conf: questions/shuffle=sometimes: допускаются none, options и all" "$E2E_TMP/stderr" ||
     fail "an unknown shuffle value is not refused by name: $(cat "$E2E_TMP/stderr")"

@@ -12,28 +12,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-# run_quiz FOLDER [ENV=VALUE...] : starts the program with --results FOLDER,
-# in a home of its own.
-run_quiz() {
-    local folder=$1
-    shift
-    : >"$E2E_TMP/stdout"
-    : >"$E2E_TMP/stderr"
-    mkdir -p "$E2E_TMP/home"
-    env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/data" \
-        XDG_CONFIG_DIRS="$E2E_TMP/xdg" "$@" "$PROGRAM" --results "$folder" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
-    PROGRAM_PID=$!
-    log "program started, pid $PROGRAM_PID"
-}
-
-register() {
-    wait_window "Арифметическая прогрессия"
-    type_text "$WIN" "$1"
-    press "$WIN" Tab
-    type_text "$WIN" "7 А"
-    click_control "$WIN" BitBtn1
-}
-
 # red_pixels ID : how many pure red pixels the screen shows in the band of
 # the window's client area where the red line stands (under the blue lines).
 red_pixels() {
@@ -56,8 +34,8 @@ start_display
 # ---- 1. closed from the taskbar mid-quiz
 folder="$E2E_TMP/class"
 prepare "$folder"
-run_quiz "$folder"
-register "Петрова"
+start_quiz "$folder"
+register_pupil "Петрова" "7 А"
 wait_window "Вопрос 1"
 click_control "$WIN" RadioButton1 # the right answer
 press "$WIN" Return
@@ -78,8 +56,8 @@ record=$(find "$folder" -name '*.json')
 log "closed from the taskbar: one record, ended early"
 
 # ---- 2. a folder that does not exist
-run_quiz "$E2E_TMP/no-such-folder"
-register "Орлов"
+start_quiz "$E2E_TMP/no-such-folder"
+register_pupil "Орлов" "7 А"
 for n in $(seq 1 10); do
     wait_window "Вопрос $n"
     press "$WIN" Return
@@ -96,8 +74,8 @@ kept=$(records_in "$E2E_TMP/home/data/ArithmeticQuiz/outbox")
 log "missing folder: red line ($red red pixels), record kept in the pupil's outbox"
 
 # ---- 3. a folder that works: no red line
-run_quiz "$folder"
-register "Сидоров"
+start_quiz "$folder"
+register_pupil "Сидоров" "7 А"
 for n in $(seq 1 10); do
     wait_window "Вопрос $n"
     press "$WIN" Return
@@ -116,8 +94,8 @@ late="$E2E_TMP/late"
 prepare "$late"
 # Qt then ends the program with exit() from inside its message loop, so what
 # Qt's libraries hold is never freed: under the sanitizers, no leak check.
-run_quiz "$late" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-register "Белов"
+start_quiz "$late" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+register_pupil "Белов" "7 А"
 wait_window "Вопрос 1"
 click_control "$WIN" RadioButton1
 stop_pid "$WM_PID"

@@ -21,7 +21,6 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-poll() { shares_poll "$@"; }
 
 work="$SHARES_TMP/teacher"
 mkdir -p "$work/home" "$work/runtime"
@@ -38,16 +37,16 @@ env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.U
 window=$!
 reader_of() { pgrep -f -- "--read-folder $SAMBA_SHARE" | head -n1; }
 has_reader() { [ -n "$(reader_of)" ]; }
-poll 20 has_reader || fail "no folder reader started: $(cat "$work/err")"
+shares_poll 20 has_reader || fail "no folder reader started: $(cat "$work/err")"
 reader=$(reader_of)
 
 share_freeze "$SAMBA_PID"
 # The reader's next scan (every 2 s) goes into the share and stays there.
 in_share() { [ "$(cat "/proc/$reader/wchan" 2>/dev/null)" = request_wait_answer ]; }
-poll 20 in_share || { share_thaw "$SAMBA_PID"; fail "the reader never waited on the share: $(cat "/proc/$reader/wchan")"; }
+shares_poll 20 in_share || { share_thaw "$SAMBA_PID"; fail "the reader never waited on the share: $(cat "/proc/$reader/wchan")"; }
 kill -TERM "$window"
 gone() { ! kill -0 "$window" 2>/dev/null; }
-if ! poll 3 gone; then
+if ! shares_poll 3 gone; then
     share_thaw "$SAMBA_PID"
     fail "the window's process is still there 3 s after SIGTERM, with the share frozen"
 fi
@@ -59,6 +58,6 @@ log "share frozen, reader stuck in it: the window's process ended at once on SIG
 
 share_thaw "$SAMBA_PID"
 reader_gone() { ! kill -0 "$reader" 2>/dev/null; }
-poll 30 reader_gone || fail "the reader stays after the share answers again"
+shares_poll 30 reader_gone || fail "the reader stays after the share answers again"
 log "the share answers again: the reader went by itself"
 log PASS
