@@ -5,6 +5,7 @@
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/folderwatch.h"
+#include "teacher/guide.h"
 #include "teacher/questionsmodel.h"
 
 #include "reports/classtable.h"
@@ -107,6 +108,7 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
     m_tabs->addTab(BuildSkippedTab(), QStringLiteral("&Не прочитаны"));
     setCentralWidget(m_tabs);
     BuildMenu();
+    AddGuideHelp();
     m_status = new QLabel(this);
     // A label's text is its accessible name: the description says what it is.
     m_status->setAccessibleDescription(QStringLiteral("Состояние"));
@@ -261,6 +263,20 @@ void TTeacherWindow::BuildMenu()
     add(QStringLiteral("Сохранить &CSV…"), {}, &TTeacherWindow::SaveCsv);
     file->addSeparator();
     add(QStringLiteral("В&ыход"), QKeySequence::Quit, &QWidget::close);
+}
+
+// F1 opens the guide where it explains the part with the focus; the flags
+// and the figures have an entry of their own in their context menus.
+void TTeacherWindow::AddGuideHelp()
+{
+    SetGuidePlace(m_tabs->widget(0), QStringLiteral("window.md#classes"));
+    SetGuidePlace(m_tabs->widget(1), QStringLiteral("window.md#stats"));
+    SetGuidePlace(m_tabs->widget(2), QStringLiteral("window.md#skipped"));
+    AddGuideMenu(this);
+    AddGuideEntry(m_table, QStringLiteral("Что значат замечания?"), QStringLiteral("window.md#flags"));
+    AddGuideEntry(m_pupilFlags, QStringLiteral("Что значат замечания?"), QStringLiteral("window.md#flags"));
+    AddGuideEntry(m_questionTable, QStringLiteral("Что значат эти числа?"), QStringLiteral("window.md#stats"));
+    AddGuideEntry(m_groupLine, QStringLiteral("Что значат эти числа?"), QStringLiteral("window.md#stats"));
 }
 
 void TTeacherWindow::Open(const QString &folder)

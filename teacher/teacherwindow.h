@@ -57,6 +57,7 @@ private:
     QWidget *BuildQuestionsTab();
     QWidget *BuildSkippedTab();
     void BuildMenu();
+    void AddGuideHelp();
 
     void ShowContents(const std::shared_ptr<const TFolderContents> &contents);
     void FillGrades();
