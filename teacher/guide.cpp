@@ -41,6 +41,8 @@ QString HeadingOf(const QTextDocument &document, const QString &anchor)
 }
 
 class TGuideWindow : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TGuideWindow(QWidget *owner)
         : QWidget(owner, Qt::Window)
@@ -77,7 +79,7 @@ public:
         connect(escape, &QShortcut::activated, this, &QWidget::close);
 
         const QSize room = screen()->availableSize() * 0.9;
-        resize(QSize(fontMetrics().averageCharWidth() * 100, fontMetrics().height() * 42).boundedTo(room));
+        resize(QSize(fontMetrics().averageCharWidth() * 120, fontMetrics().height() * 44).boundedTo(room));
     }
 
     void Show(const QString &place)
@@ -117,6 +119,8 @@ private:
 };
 
 } // namespace
+
+#include "guide.moc"
 
 void SetGuidePlace(QWidget *widget, const QString &place)
 {
@@ -178,6 +182,7 @@ void AddGuideMenu(QMainWindow *window)
 void AddGuideEntry(QWidget *widget, const QString &text, const QString &place)
 {
     auto *entry = new QAction(text, widget);
+    entry->setData(place);
     QObject::connect(entry, &QAction::triggered, widget, [widget, place] { OpenGuide(widget, place); });
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
     widget->addAction(entry);

@@ -23,7 +23,8 @@ QUrl GuideUrl(const QString &place);
 // The menu "Справка" of `window`: "Руководство учителя" (the guide's start)
 // and "Справка к этому месту" (F1: the place of the part with the keyboard focus).
 void AddGuideMenu(QMainWindow *window);
-// An entry `text` in the widget's context menu that opens the guide at `place`.
+// An entry `text` in the widget's context menu that opens the guide at `place`
+// (the action's data).
 void AddGuideEntry(QWidget *widget, const QString &text, const QString &place);
 
 // The guide's window of `owner` (one for each window), opened at `place`.

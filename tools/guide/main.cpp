@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QMap>
 #include <QMessageLogContext>
@@ -35,7 +36,10 @@
 
 namespace {
 
-constexpr int kPictureWidth = 640;
+// Pictures wider than this are shown scaled down: in the window and a browser
+// (written so, smoothly), and in the PDF, whose text is narrower.
+constexpr int kPictureWidth = 760;
+constexpr int kPrintedPictureWidth = 600;
 const QString kGuideTitle = QStringLiteral("Руководство учителя");
 
 struct TPage {
@@ -82,8 +86,8 @@ struct TFound {
     QStringList Pictures; // file names relative to the pages' folder
 };
 
-// Links to pages: .md → .html. Pictures: their shown size.
-TFound MarkLinksAndPictures(QTextDocument &document, const QDir &folder)
+// Links to pages: .md → .html. Pictures: their shown size, at most `widest`.
+TFound MarkLinksAndPictures(QTextDocument &document, const QDir &folder, int widest)
 {
     TFound found;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -98,7 +102,7 @@ TFound MarkLinksAndPictures(QTextDocument &document, const QDir &folder)
                 found.Pictures << image.name();
                 const QSize size = QImageReader(folder.filePath(image.name())).size();
                 if (size.isValid()) {
-                    const int width = qMin(size.width(), kPictureWidth);
+                    const int width = qMin(size.width(), widest);
                     image.setWidth(width);
                     image.setHeight(qRound(double(size.height()) * width / size.width()));
                     cursor.setCharFormat(image);
@@ -181,7 +185,7 @@ std::shared_ptr<TPage> ReadPage(const QString &file)
     page->Document->setDefaultFont(GuideFont());
     page->Document->setMarkdown(QString::fromUtf8(in.readAll()), QTextDocument::MarkdownDialectGitHub);
     MarkAnchors(*page);
-    TFound found = MarkLinksAndPictures(*page->Document, QFileInfo(file).dir());
+    TFound found = MarkLinksAndPictures(*page->Document, QFileInfo(file).dir(), kPictureWidth);
     page->Links = found.Links;
     page->Pictures = found.Pictures;
     for (QTextBlock block = page->Document->begin(); block.isValid() && page->Title.isEmpty(); block = block.next())
@@ -191,6 +195,24 @@ std::shared_ptr<TPage> ReadPage(const QString &file)
                                        page->Title == kGuideTitle ? kGuideTitle
                                                                   : kGuideTitle + QStringLiteral(" — ") + page->Title);
     return page;
+}
+
+// The page's pictures beside it, at the size shown.
+bool WritePictures(const TPage &page, const QDir &folder, const QDir &out)
+{
+    for (const QString &name : page.Pictures) {
+        QImage image(folder.filePath(name));
+        if (image.isNull())
+            return false;
+        if (image.width() > kPictureWidth)
+            image = image.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
+        QDir().mkpath(QFileInfo(out.filePath(name)).absolutePath());
+        if (!image.save(out.filePath(name))) {
+            Say(QStringLiteral("%1: cannot write it").arg(out.filePath(name)));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WriteHtml(const TPage &page, const QDir &out)
@@ -235,7 +257,7 @@ bool WritePdf(const QStringList &files, const QString &pdf)
         first = false;
     }
     // Pictures at most the text's width.
-    MarkLinksAndPictures(document, QFileInfo(files.first()).dir());
+    MarkLinksAndPictures(document, QFileInfo(files.first()).dir(), kPrintedPictureWidth);
     QPdfWriter writer(pdf);
     writer.setTitle(kGuideTitle);
     writer.setCreator(QStringLiteral("arithquiz"));
@@ -288,7 +310,7 @@ int main(int argc, char **argv)
         return linksGood ? 0 : 1;
     QDir().mkpath(html);
     for (const auto &page : pages)
-        if (!WriteHtml(*page, QDir(html)))
+        if (!WriteHtml(*page, QDir(html)) || !WritePictures(*page, folder, QDir(html)))
             return 1;
     if (!pdf.isEmpty() && !WritePdf(args, pdf)) {
         Say(QStringLiteral("%1: cannot write it").arg(pdf));

@@ -1,0 +1,132 @@
+// The teacher's guide inside the teacher's window: every place of the guide
+// the window names (for F1 and in context menus) is a page and a place the
+// built guide has, F1 finds the place from the widget with the focus, and the
+// menu and the context-menu entries open the guide's window at their place.
+#include "teacher/guide.h"
+#include "teacher/teacherwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const std::vector<int> kKey{1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
+
+// The guide's window of `owner`, once shown.
+QWidget *guideOf(QWidget *owner)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != owner && top->parentWidget() == owner && top->isVisible() &&
+            top->windowTitle().startsWith(QStringLiteral("Руководство учителя")))
+            return top;
+    return nullptr;
+}
+
+QString htmlOf(const QUrl &url)
+{
+    QFile page(u':' + url.path());
+    return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+}
+
+} // namespace
+
+class TestGuide : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void urls_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("the start") << QString() << "qrc:/guide/index.html";
+        QTest::newRow("a page") << "questions.md" << "qrc:/guide/questions.html";
+        QTest::newRow("a place") << "window.md#flags" << "qrc:/guide/window.html#flags";
+    }
+    void urls()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, url);
+        QCOMPARE(GuideUrl(place).toString(), url);
+    }
+
+    // The nearest widget that names a place; a tab widget by its tab shown.
+    void placeOfTheFocus()
+    {
+        QWidget top;
+        SetGuidePlace(&top, QStringLiteral("index.md"));
+        auto *tabs = new QTabWidget(&top);
+        auto *first = new QWidget;
+        auto *second = new QWidget;
+        tabs->addTab(first, QStringLiteral("1"));
+        tabs->addTab(second, QStringLiteral("2"));
+        SetGuidePlace(first, QStringLiteral("window.md#classes"));
+        SetGuidePlace(second, QStringLiteral("window.md#stats"));
+        auto *inside = new QWidget(second);
+        QCOMPARE(GuidePlaceOf(inside), QStringLiteral("window.md#stats"));
+        QCOMPARE(GuidePlaceOf(tabs), QStringLiteral("window.md#classes"));
+        tabs->setCurrentIndex(1);
+        QCOMPARE(GuidePlaceOf(tabs), QStringLiteral("window.md#stats"));
+        QCOMPARE(GuidePlaceOf(&top), QStringLiteral("index.md"));
+        QCOMPARE(GuidePlaceOf(nullptr), QString());
+    }
+
+    // Every place the window names is in the guide compiled into it.
+    void placesExist()
+    {
+        TTeacherWindow window(QString(), kKey);
+        QStringList places;
+        for (const QWidget *widget : window.findChildren<QWidget *>())
+            if (const QString place = widget->property("guidePlace").toString(); !place.isEmpty())
+                places << place;
+        for (const QAction *action : window.findChildren<QAction *>())
+            if (const QString place = action->data().toString(); place.contains(QStringLiteral(".md")))
+                places << place;
+        QVERIFY2(places.size() >= 5, qPrintable(places.join(u' ')));
+        QVERIFY(!htmlOf(GuideUrl(QString())).isEmpty());
+        for (const QString &place : places) {
+            const QUrl url = GuideUrl(place);
+            const QString html = htmlOf(url);
+            QVERIFY2(!html.isEmpty(), qPrintable(place + QStringLiteral(": no such page in the guide")));
+            QVERIFY2(url.fragment().isEmpty() || html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(url.fragment())),
+                     qPrintable(place + QStringLiteral(": no such place on the page")));
+        }
+    }
+
+    void menuAndContextEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Справка → Руководство учителя") << "Руководство учителя" << "Руководство учителя";
+        QTest::newRow("the table's flags") << "Что значат замечания?"
+                                           << "Руководство учителя — Замечания к записям";
+        QTest::newRow("the figures") << "Что значат эти числа?"
+                                     << "Руководство учителя — Вкладка «Вопросы»: статистика";
+    }
+    void menuAndContextEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        TTeacherWindow window(QString(), kKey);
+        window.show();
+        QAction *action = nullptr;
+        for (QAction *candidate : window.findChildren<QAction *>())
+            if (QString(candidate->text()).remove(u'&') == entry)
+                action = candidate;
+        QVERIFY2(action, qPrintable(entry));
+        action->trigger();
+        QWidget *guide = guideOf(&window);
+        QVERIFY(guide);
+        QCOMPARE(guide->windowTitle(), title);
+        // One guide window for the teacher's window, moved to the new place.
+        action->trigger();
+        QCOMPARE(guideOf(&window), guide);
+    }
+};
+
+QTEST_MAIN(TestGuide)
+#include "tst_guide.moc"
