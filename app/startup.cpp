@@ -161,6 +161,11 @@ int refuseSet(const QString &headline, const QStringList &problems)
     return EXIT_FAILURE;
 }
 
+// Where the teacher reads what the check's lines mean: the last line of its output.
+constexpr const char *kCheckGuide =
+    "Что значат эти строки и что исправить: «Руководство учителя», раздел «Сообщения проверки» "
+    "(клавиша F1 в окне «Результаты теста», или /usr/share/doc/arithquiz/guide/questions.html#check).";
+
 // The check before the lesson measures the texts at the design fonts, which
 // takes fonts but no display.
 int CheckQuestions(int &argc, char **argv, const QString &file)
@@ -174,6 +179,7 @@ int CheckQuestions(int &argc, char **argv, const QString &file)
     if (!loaded.Good()) {
         for (const QString &problem : ProblemLines(file, loaded.Problems))
             std::printf("%s\n", problem.toUtf8().constData());
+        std::printf("%s\n", kCheckGuide);
         return EXIT_FAILURE;
     }
     std::printf("OK: %s\n", QuestionCount(int(loaded.Set.Questions.size())).toUtf8().constData());

@@ -11,7 +11,9 @@
   its level or above): each fixed part of the message (the text between its
   %1, %2, ...) is there, in a code span as the program prints it;
 - every reason the pupil's result window can give for a record kept on the
-  machine is on the page of the class folder.
+  machine is on the page of the class folder;
+- every place of the guide a program names in what it prints
+  (".../guide/PAGE.html#PLACE") is there.
 
   coverage.py SOURCE_ROOT            check, status 1 with one line per gap
   coverage.py SOURCE_ROOT --list     print the messages and settings found
@@ -116,6 +118,15 @@ for reason in re.findall(r"\{TDeliveryFailure::\w+,\s*\"([^\"]+)\"\}", reasons_t
         print("reason", reason)
     if reason not in pupil_sees:
         problems.append(f"records/results.cpp: the reason «{reason}» is not explained in doc/guide/folder.md {{#pupil-sees}}")
+
+# ---- the places of the guide the programs name in what they print.
+for path in sources:
+    for page, anchor in re.findall(r"/guide/([a-z0-9-]+)\.html#([a-z0-9-]+)", path.read_text(encoding="utf-8")):
+        md = guide / f"{page}.md"
+        if not md.exists() or not re.search(r"\{#" + re.escape(anchor) + r"\}", md.read_text(encoding="utf-8")):
+            problems.append(f"{path.relative_to(root)}: names the place {page}.html#{anchor}, which the guide does not have")
+        elif listing:
+            print("place", path.relative_to(root), f"{page}#{anchor}")
 
 for problem in problems:
     print(problem)
