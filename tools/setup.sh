@@ -21,14 +21,16 @@ set -euo pipefail
 # out for, Qt's own texts in Russian, Qt's translation tools (lrelease, and
 # their CMake part qt_add_translations in qt6-tools-dev) that compile the
 # program's own Russian texts of the command line into it, and libxlsxwriter
-# (found through pkg-config) for the teacher's workbook.
+# (found through pkg-config) for the teacher's workbook, with zlib's
+# development files, which its link line names (-lz). tests/setup_links.sh
+# checks that every library the build links comes from these lists.
 run_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-tools-dev qt6-l10n-tools
     libjpeg62-turbo-dev
     libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
-    libxlsxwriter-dev
+    libxlsxwriter-dev zlib1g-dev
 )
 
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses
@@ -63,6 +65,8 @@ test_packages=(
     # a share that stops answering: a Samba server mounted through smbnetfs, an
     # sshd and OpenSSH's SFTP server mounted through sshfs (FUSE)
     samba smbnetfs openssh-server openssh-sftp-server sshfs fuse3
+    # the README's two commands tried on a bare Debian 12 root (tools/fresh-root.sh)
+    debootstrap
 )
 
 usage() {
