@@ -5,6 +5,7 @@
 #   tools/setup.sh package   that, and building the Debian package (make package)
 #   tools/setup.sh test      that, and the tools the tests use (make test)
 #   tools/setup.sh --missing TASK   only lists the packages TASK would install
+#   tools/setup.sh --list TASK      lists every package TASK asks for
 #
 # A package counts as present only when dpkg has it in the state "installed":
 # one that was removed but not purged (its configuration files left) is
@@ -70,15 +71,16 @@ test_packages=(
 )
 
 usage() {
-    echo "usage: $0 [--missing] run|package|test" >&2
+    echo "usage: $0 [--missing|--list] run|package|test" >&2
     exit 2
 }
 
 list_only=0
-if [ "${1:-}" = --missing ]; then
-    list_only=1
-    shift
-fi
+list_all=0
+case ${1:-} in
+--missing) list_only=1; shift ;;
+--list) list_all=1; shift ;;
+esac
 [ $# -eq 1 ] || usage
 case $1 in
 run)
@@ -92,6 +94,11 @@ test)
     why="building the quiz and running its tests" ;;
 *) usage ;;
 esac
+
+if [ "$list_all" -eq 1 ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 # The packages of the list that dpkg has installed, one a line. dpkg-query
 # lists a package it knows in any state (also "config-files", "not-installed")
