@@ -58,12 +58,11 @@ logs=$cache/logs
 # from the one-line lists and the deb822 stanzas alike ("deb" entries only;
 # options in brackets and disabled stanzas left out).
 apt_sources() {
-    local dir
-    dir=$(apt-config dump | sed -n 's/^Dir::Etc::sourceparts "\(.*\)";$/\1/p')
-    local parts=/etc/apt/${dir:-sources.list.d}
-    {
-        cat /etc/apt/sources.list "$parts"/*.list 2>/dev/null || true
-    } | sed 's/#.*//; s/\[[^]]*\]//' | awk '$1 == "deb" { $1 = ""; sub(/^ /, ""); print }'
+    local list parts
+    eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
+    parts=${parts%/}
+    cat "$list" "$parts"/*.list 2>/dev/null |
+        sed 's/#.*//; s/\[[^]]*\]//' | awk '$1 == "deb" { $1 = ""; sub(/^ /, ""); print }'
     for file in "$parts"/*.sources; do
         [ -e "$file" ] || continue
         awk '
@@ -114,6 +113,7 @@ fi
 
 echo "fresh-root: Debian 12 from $mirror; the build inside uses -j $jobs"
 
+started=$(date +%s)
 step_start=0
 step() {
     step_start=$(date +%s)
@@ -128,12 +128,31 @@ took() {
 # before anything is deleted, and the removal stays on the build's file
 # system, never following a mount.
 inside_pid=
+processes_in_root() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        case $(readlink "$proc/root" 2>/dev/null) in
+        "$root" | "$root"/*) printf '%s ' "${proc#/proc/}" ;;
+        esac
+    done
+}
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
+    # unshare ignores SIGTERM while it waits; killed, it takes the namespace's
+    # first process with it, and the kernel every other one there.
     if [ -n "$inside_pid" ] && kill -0 "$inside_pid" 2>/dev/null; then
-        kill -TERM "$inside_pid" 2>/dev/null || true
+        kill -KILL "$inside_pid" 2>/dev/null || true
         wait "$inside_pid" 2>/dev/null || true
+    fi
+    local waited=0
+    while [ -n "$(processes_in_root)" ] && [ "$waited" -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if [ -n "$(processes_in_root)" ]; then
+        echo "fresh-root: processes still running in $root: $(processes_in_root)" >&2
+        exit 1
     fi
     for dir in "$root" "$cache/pristine.new"; do
         awk -v dir="$dir" 'index($2, dir "/") == 1 { print $2 }' /proc/mounts | sort -r |
@@ -191,7 +210,6 @@ for absent in cmake g++ qmake6 pkg-config; do
     [ ! -e "$root/usr/bin/$absent" ] || fail "the pristine root already has /usr/bin/$absent"
 done
 [ ! -e "$root/usr/lib/locale/locale-archive" ] || fail "the pristine root already has compiled locales"
-du_before=$(du -sxm "$root" | cut -f1)
 took
 
 # The commands inside, run with an empty environment but for PATH.
@@ -225,9 +243,14 @@ inside() {
     return "$status"
 }
 
-# What the set-up said it installed, from a step's output.
+# What the set-up said it installed, from a step's output; and what else the
+# step left on the disk: apt's downloaded packages (kept until apt-get clean)
+# and the build folder.
 installed_line() {
     grep '^setup: installed ' "$logs/$1.out" | tail -n 1 | sed 's/^setup: //'
+}
+left_on_disk() {
+    echo "apt keeps $(du -sm "$root/var/cache/apt/archives" | cut -f1) MB of downloaded packages, build/ has $(du -sm "$root/root/arithquiz/build" | cut -f1) MB"
 }
 
 step "make run (no display: the quiz must start and say that none could be opened)"
@@ -243,9 +266,7 @@ if ! grep -qxF "$display_line" "$logs/run.err" || [ ! -x "$root/root/arithquiz/b
     tail -n 40 "$logs/run.out" "$logs/run.err" >&2
     fail "make run on a bare Debian 12 did not build and start the quiz (exit status $status; logs: $logs/run.out, run.err)"
 fi
-run_installed=$(installed_line run)
-du_run=$(du -sxm "$root" | cut -f1)
-echo "fresh-root:   make run: $run_installed; the root grew by $((du_run - du_before)) MB"
+echo "fresh-root:   make run: $(installed_line run); $(left_on_disk)"
 
 step "make setup-test build (the test tools and every target of the test build)"
 status=0
@@ -256,7 +277,5 @@ if [ "$status" -ne 0 ]; then
     [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the test build took longer than $test_limit s"
     fail "the test build on a bare Debian 12 failed (exit status $status; logs: $logs/test.out, test.err)"
 fi
-test_installed=$(installed_line test)
-du_test=$(du -sxm "$root" | cut -f1)
-echo "fresh-root:   make test's set-up: $test_installed; the root grew by $((du_test - du_run)) MB more (with both builds)"
-echo "fresh-root: passed: on a bare Debian 12, make run builds and starts the quiz and every test target builds"
+echo "fresh-root:   make test's set-up: $(installed_line test); $(left_on_disk)"
+echo "fresh-root: passed in $(($(date +%s) - started)) s: on a bare Debian 12, make run builds and starts the quiz and every test target builds"
