@@ -28,10 +28,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-[ -f "$build/CMakeCache.txt" ] && [ -f "$build/CMakeFiles/TargetDirectories.txt" ] || {
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/CMakeFiles/TargetDirectories.txt" ]; then
     echo "FAIL: $build is not a configured build (no CMakeCache.txt or TargetDirectories.txt)" >&2
     exit 1
-}
+fi
 
 # The packages a task installs: its list and everything those depend on, as
 # installed on this machine (one alternative of a dependency is enough).
@@ -109,7 +109,7 @@ while read -r dir; do
             esac ;;
         esac
     done
-    task=test
+    task="test"
     grep -qxF "$output" <<<"$installed_programs" && task=run
     for library in "${libraries[@]}"; do
         use "$task" "$library" "$target"
@@ -123,7 +123,7 @@ while IFS= read -r line; do
     prefix=${line#__pkg_config_arguments_}
     prefix=${prefix%%:*}
     arguments=${line#*=}
-    task=test
+    task="test"
     [[ ";$arguments;" == *";REQUIRED;"* ]] && task=run
     IFS=';' read -r -a words <<<"$arguments"
     queue=()

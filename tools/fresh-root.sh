@@ -100,16 +100,24 @@ mirror=$(awk -v suite="$suite" '$2 == suite { print $1; exit }' <<<"$sources")
 # serves a fixed snapshot of the archive has its Valid-Until in the past).
 acquire_conf=$(apt-config dump |
     grep -E '^Acquire::(https?|ftp)::Proxy(::[^ ]*)? |^Acquire::Check-(Valid-Until|Date) ' || true)
-http_proxy_value=$(sed -n 's/^Acquire::http::Proxy "\(.*\)";$/\1/p' <<<"$acquire_conf")
-if [ -n "$http_proxy_value" ] && [ "$http_proxy_value" != DIRECT ]; then
-    export http_proxy=$http_proxy_value
-fi
+# debootstrap's downloads (wget) take the same proxies.
+for scheme in http https; do
+    proxy=$(sed -n "s/^Acquire::$scheme::Proxy \"\(.*\)\";\$/\1/p" <<<"$acquire_conf")
+    if [ -n "$proxy" ] && [ "$proxy" != DIRECT ]; then
+        export "${scheme}_proxy=$proxy"
+    fi
+done
 
-# The mirror answers: its Release file of the suite, through the same proxy.
-if command -v curl >/dev/null; then
-    curl -fsS -o /dev/null --max-time 30 "$mirror/dists/$suite/InRelease" ||
-        fail "the mirror $mirror (from this machine's apt sources) does not answer for $suite"
+# The mirror answers: apt itself, with this machine's configuration, fetches
+# the suite's Release file.
+probe=$(mktemp -d "${TMPDIR:-/tmp}/fresh-root-mirror.XXXXXX")
+if ! timeout 120 /usr/lib/apt/apt-helper -o APT::Sandbox::User=root \
+    download-file "$mirror/dists/$suite/InRelease" "$probe/InRelease" >"$probe/log" 2>&1; then
+    grep '^E:' "$probe/log" >&2 || tail -n 5 "$probe/log" >&2
+    rm -rf "$probe"
+    fail "the mirror $mirror (from this machine's apt sources) does not answer for $suite"
 fi
+rm -rf "$probe"
 
 echo "fresh-root: Debian 12 from $mirror; the build inside uses -j $jobs"
 
@@ -227,6 +235,7 @@ STEPS
 # $logs/STEP.out and STEP.err; its status is the step's.
 inside() {
     local step=$1 limit=$2 status=0
+    # shellcheck disable=SC2016 # the root's paths expand inside, as arguments
     unshare --mount --pid --fork --kill-child --propagation private bash -c '
         set -e
         root=$1
@@ -274,7 +283,9 @@ inside test "$test_limit" || status=$?
 took
 if [ "$status" -ne 0 ]; then
     tail -n 40 "$logs/test.out" "$logs/test.err" >&2
-    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the test build took longer than $test_limit s"
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        fail "the test build took longer than $test_limit s"
+    fi
     fail "the test build on a bare Debian 12 failed (exit status $status; logs: $logs/test.out, test.err)"
 fi
 echo "fresh-root:   make test's set-up: $(installed_line test); $(left_on_disk)"
