@@ -12,8 +12,8 @@
   %1, %2, ...) is there, in a code span as the program prints it;
 - every reason the pupil's result window can give for a record kept on the
   machine is on the page of the class folder;
-- every place of the guide a program names in what it prints
-  (".../guide/PAGE.html#PLACE") is there.
+- every place of the guide a program names in what it prints, or a manual
+  page names (".../guide/PAGE.html#PLACE"), is there.
 
   coverage.py SOURCE_ROOT            check, status 1 with one line per gap
   coverage.py SOURCE_ROOT --list     print the messages and settings found
@@ -120,7 +120,7 @@ for reason in re.findall(r"\{TDeliveryFailure::\w+,\s*\"([^\"]+)\"\}", reasons_t
         problems.append(f"records/results.cpp: the reason «{reason}» is not explained in doc/guide/folder.md {{#pupil-sees}}")
 
 # ---- the places of the guide the programs name in what they print.
-for path in sources:
+for path in sources + sorted((root / "packaging").glob("*.in")):
     for page, anchor in re.findall(r"/guide/([a-z0-9-]+)\.html#([a-z0-9-]+)", path.read_text(encoding="utf-8")):
         md = guide / f"{page}.md"
         if not md.exists() or not re.search(r"\{#" + re.escape(anchor) + r"\}", md.read_text(encoding="utf-8")):

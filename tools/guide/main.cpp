@@ -30,6 +30,9 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QColor>
 
 #include <cstdio>
 #include <memory>
@@ -86,10 +89,28 @@ struct TFound {
     QStringList Pictures; // file names relative to the pages' folder
 };
 
+// Tables as wide as the text, with room in their cells.
+void WidenTables(QTextFrame *frame)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child)) {
+            QTextTableFormat format = table->format();
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            format.setCellPadding(4);
+            format.setCellSpacing(0);
+            format.setBorderCollapse(true);
+            format.setBorderBrush(QColor(0xa0, 0xa0, 0xa0));
+            table->setFormat(format);
+        }
+        WidenTables(child);
+    }
+}
+
 // Links to pages: .md → .html. Pictures: their shown size, at most `widest`.
 TFound MarkLinksAndPictures(QTextDocument &document, const QDir &folder, int widest)
 {
     TFound found;
+    WidenTables(document.rootFrame());
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -100,8 +121,11 @@ TFound MarkLinksAndPictures(QTextDocument &document, const QDir &folder, int wid
             if (format.isImageFormat()) {
                 QTextImageFormat image = format.toImageFormat();
                 found.Pictures << image.name();
-                const QSize size = QImageReader(folder.filePath(image.name())).size();
-                if (size.isValid()) {
+                const QImage picture(folder.filePath(image.name()));
+                const QSize size = picture.size();
+                if (!picture.isNull()) {
+                    // Given to the document: the PDF draws it from there.
+                    document.addResource(QTextDocument::ImageResource, QUrl(image.name()), picture);
                     const int width = qMin(size.width(), widest);
                     image.setWidth(width);
                     image.setHeight(qRound(double(size.height()) * width / size.width()));
@@ -237,8 +261,7 @@ bool WritePdf(const QStringList &files, const QString &pdf)
             return false;
         markdown += QString::fromUtf8(in.readAll()) + QStringLiteral("\n\n");
     }
-    static const QRegularExpression mark(QStringLiteral("\\s*\\{#[a-z0-9-]+\\}[ \\t]*$"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression mark(QStringLiteral("[ \\t]*\\{#[a-z0-9-]+\\}"));
     markdown.remove(mark);
     QTextDocument document;
     document.setDefaultFont(GuideFont());
