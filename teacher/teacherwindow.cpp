@@ -269,9 +269,17 @@ void TTeacherWindow::BuildMenu()
 // and the figures have an entry of their own in their context menus.
 void TTeacherWindow::AddGuideHelp()
 {
-    SetGuidePlace(m_tabs->widget(0), QStringLiteral("window.md#classes"));
-    SetGuidePlace(m_tabs->widget(1), QStringLiteral("window.md#stats"));
-    SetGuidePlace(m_tabs->widget(2), QStringLiteral("window.md#skipped"));
+    // Each tab by what it holds, wherever it stands among the tabs.
+    const auto tabPlace = [this](const QWidget *inside, const QString &place) {
+        for (int i = 0; i < m_tabs->count(); ++i)
+            if (m_tabs->widget(i)->isAncestorOf(inside))
+                SetGuidePlace(m_tabs->widget(i), place);
+    };
+    tabPlace(m_table, QStringLiteral("window.md#classes"));
+    tabPlace(m_questionTable, QStringLiteral("window.md#stats"));
+    for (const QTableView *table : findChildren<QTableView *>())
+        if (table->model() == m_skipped)
+            tabPlace(table, QStringLiteral("window.md#skipped"));
     AddGuideMenu(this);
     AddGuideEntry(m_table, QStringLiteral("Что значат замечания?"), QStringLiteral("window.md#flags"));
     AddGuideEntry(m_pupilFlags, QStringLiteral("Что значат замечания?"), QStringLiteral("window.md#flags"));

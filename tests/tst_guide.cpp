@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMap>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -95,6 +96,28 @@ private Q_SLOTS:
             QVERIFY2(url.fragment().isEmpty() || html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(url.fragment())),
                      qPrintable(place + QStringLiteral(": no such place on the page")));
         }
+    }
+
+    // Every tab of the window names its place (a tab added later too); F1
+    // from inside a tab finds it.
+    void tabPlaces()
+    {
+        TTeacherWindow window(QString(), kKey);
+        auto *tabs = window.findChild<QTabWidget *>();
+        QVERIFY(tabs);
+        QMap<QString, QString> places;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            const QString name = QString(tabs->tabText(i)).remove(u'&');
+            QVERIFY2(!GuidePlaceOf(tabs).isEmpty(), qPrintable(name + QStringLiteral(": names no place of the guide")));
+            places[name.section(u" (", 0, 0)] = GuidePlaceOf(tabs);
+            const auto inside = tabs->widget(i)->findChildren<QWidget *>();
+            QVERIFY(!inside.isEmpty());
+            QCOMPARE(GuidePlaceOf(inside.last()), GuidePlaceOf(tabs));
+        }
+        QCOMPARE(places.value(QStringLiteral("Ученики")), QStringLiteral("window.md#classes"));
+        QCOMPARE(places.value(QStringLiteral("Вопросы")), QStringLiteral("window.md#stats"));
+        QCOMPARE(places.value(QStringLiteral("Не прочитаны")), QStringLiteral("window.md#skipped"));
     }
 
     void menuAndContextEntries_data()
