@@ -110,7 +110,7 @@ private Q_SLOTS:
             tabs->setCurrentIndex(i);
             const QString name = QString(tabs->tabText(i)).remove(u'&');
             QVERIFY2(!GuidePlaceOf(tabs).isEmpty(), qPrintable(name + QStringLiteral(": names no place of the guide")));
-            places[name.section(u" (", 0, 0)] = GuidePlaceOf(tabs);
+            places[name.section(QStringLiteral(" ("), 0, 0)] = GuidePlaceOf(tabs);
             const auto inside = tabs->widget(i)->findChildren<QWidget *>();
             QVERIFY(!inside.isEmpty());
             QCOMPARE(GuidePlaceOf(inside.last()), GuidePlaceOf(tabs));
