@@ -63,16 +63,19 @@ def cpp_literals(text, pattern):
 sources = [p for folder in ("app", "frame", "quiz", "records", "reports", "teacher")
            for p in sorted((root / folder).glob("*.cpp")) + sorted((root / folder).glob("*.h"))]
 
-# ---- settings: "section/key" read from a QSettings.
+# ---- settings: "section/key" read from a QSettings. A key built from a
+# pattern ("marks/%1") stands for its section: some key of that section must
+# be named.
+KEY = r"([a-z][a-z0-9_]*/(?:[a-z0-9_]+|%\d))"
 keys = set()
 for path in sources:
     text = path.read_text(encoding="utf-8")
-    for call in re.finditer(r"\.(?:value|contains)\(\s*(?:QStringLiteral\(|QLatin1String\(|u)?\"([a-z0-9_]+/[a-z0-9_]+)\"",
+    for call in re.finditer(r"\.(?:value|contains)\(\s*(?:QStringLiteral\(|QLatin1String\(|QString\(|u)?\"" + KEY + r"\"",
                             text):
         keys.add(call.group(1))
     # Keys kept in a table or a constant: "section/key" literals in a file that reads the settings.
     if "SchoolSettings()" in text:
-        for literal in re.findall(r"\"([a-z]+/[a-z0-9_]+)\"", text):
+        for literal in re.findall(r"\"" + KEY + r"\"", text):
             keys.add(literal)
 if not keys:
     problems.append("found no setting read in the sources: the search for them is out of date")
@@ -81,7 +84,11 @@ named = set(code_spans(settings))
 for key in sorted(keys):
     if listing:
         print("setting", key)
-    if key not in named:
+    pattern = re.match(r"(.*/)%\d$", key)
+    if pattern:
+        if not any(name.startswith(pattern.group(1)) for name in named):
+            problems.append(f"the settings {key} are read by the program but none is named in doc/guide/folder.md {{#settings}}")
+    elif key not in named:
         problems.append(f"the setting {key} is read by the program but not named in doc/guide/folder.md {{#settings}}")
 
 # ---- the check's messages: Russian QStringLiteral texts of the files that report a set's problems.
