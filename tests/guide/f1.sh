@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The teacher's guide from the teacher's window, by keyboard only: F1 on the
 # class table opens the guide at the window's class tab, F1 on the questions
-# tab at the statistics. The guide window's title names the section it shows.
+# tab at the statistics, and a link of the guide followed from the keyboard.
+# The guide window's title names the section it shows.
 # (The menu and the context-menu entries: tests/tst_guide.cpp.)
 if [ -z "${A11Y_SESSION_BUS:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "dbus-run-session is missing (package dbus-daemon)" >&2; exit 2; }
@@ -40,6 +41,13 @@ poll 30 tree_has "Папка $DIR: записей 17, показано 17" || fa
 table_focus
 press "$window" F1
 guide_at " — Вкладка «Ученики»"
+
+# A link followed by keyboard: the page's first link leads to the class folder.
+table_focus
+press "$window" F1
+wait_window "Руководство учителя — Вкладка «Ученики»" 20
+press "$WIN" ctrl+Home Tab Return
+guide_at " — Папка класса"
 
 
 table_focus
