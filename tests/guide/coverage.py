@@ -73,8 +73,8 @@ for path in sources:
     for call in re.finditer(r"\.(?:value|contains)\(\s*(?:QStringLiteral\(|QLatin1String\(|QString\(|u)?\"" + KEY + r"\"",
                             text):
         keys.add(call.group(1))
-    # Keys kept in a table or a constant: "section/key" literals in a file that reads the settings.
-    if "SchoolSettings()" in text:
+    # Keys kept in a table or a constant: "section/key" literals in a file that reads settings.
+    if "SchoolSettings()" in text or "QSettings" in text:
         for literal in re.findall(r"\"" + KEY + r"\"", text):
             keys.add(literal)
 if not keys:
