@@ -12,6 +12,8 @@
   %1, %2, ...) is there, in a code span as the program prints it;
 - every reason the pupil's result window can give for a record kept on the
   machine is on the page of the class folder;
+- every flag (its word in the class table, its sentence) is in the guide's
+  table of flags (window.md {#flags});
 - every place of the guide a program names in what it prints, or a manual
   page names (".../guide/PAGE.html#PLACE"), is there.
 
@@ -125,6 +127,31 @@ for reason in re.findall(r"\{TDeliveryFailure::\w+,\s*\"([^\"]+)\"\}", reasons_t
         print("reason", reason)
     if reason not in pupil_sees:
         problems.append(f"records/results.cpp: the reason «{reason}» is not explained in doc/guide/folder.md {{#pupil-sees}}")
+
+# ---- the flags: each short word of the class table's flags column is a row of
+# the guide's table of flags, and each flag's sentence is quoted there (its
+# fixed parts, as for the check's messages).
+flags_section = re.sub(r"\s+", " ", section("window.md", "flags"))
+words_text = (root / "teacher" / "classmodel.cpp").read_text(encoding="utf-8")
+flag_words = re.findall(r"\{TFlagKind::\w+,\s*\"([^\"]+)\"\}", words_text)
+if not flag_words:
+    problems.append("found no flag words in teacher/classmodel.cpp: the search for them is out of date")
+for word in flag_words:
+    if listing:
+        print("flag", word)
+    if f"| {word} |" not in flags_section:
+        problems.append(f"teacher/classmodel.cpp: the flag «{word}» has no row in doc/guide/window.md {{#flags}}")
+for sentence in cpp_literals((root / "reports" / "flags.cpp").read_text(encoding="utf-8"), r"QStringLiteral"):
+    if not re.match("[А-ЯЁ]", sentence):
+        continue
+    if listing:
+        print("flag sentence", sentence)
+    for part in re.split(r"%\d", sentence):
+        part = re.sub(r"\s+", " ", part).strip(" .,:;")
+        if len(re.sub(r"[^а-яёa-z]", "", part, flags=re.IGNORECASE)) >= 3 and part not in flags_section:
+            problems.append(f"reports/flags.cpp: the flag «{sentence}» is not quoted in doc/guide/window.md "
+                            f"{{#flags}} (missing: «{part}»)")
+            break
 
 # ---- the places of the guide the programs name in what they print.
 for path in sources + sorted((root / "packaging").glob("*.in")):
