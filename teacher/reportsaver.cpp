@@ -4,6 +4,7 @@
 #include "reports/render.h"
 #include "reports/xlsx.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -62,7 +63,7 @@ void TReportSaver::Save(TSaveKind kind, const QString &file, std::vector<TReport
     QPointer<TReportSaver> self(this);
     std::thread([self, alive = m_alive, kind, file, inputs = std::move(inputs)] {
         TMade made = make(kind, inputs);
-        QMetaObject::invokeMethod(qApp, [self, alive, file, made = std::move(made)] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, alive, file, made = std::move(made)] {
             if (!*alive || !self)
                 return;
             if (!made.Bytes) {
@@ -81,14 +82,14 @@ void TReportSaver::Write(const QString &file, const QByteArray &bytes)
 {
     auto *waiting = new QTimer(this);
     waiting->setSingleShot(true);
-    connect(waiting, &QTimer::timeout, this, [this, file] { emit Waiting(file); });
+    connect(waiting, &QTimer::timeout, this, [this, file] { Q_EMIT Waiting(file); });
     waiting->start(m_answerWithin);
     if (m_writer.isEmpty()) {
         QPointer<TReportSaver> self(this);
         QPointer<QTimer> timer(waiting);
         std::thread([self, alive = m_alive, timer, file, bytes] {
             const TTeacherFileOutcome outcome = WriteTeacherFile(file, bytes);
-            QMetaObject::invokeMethod(qApp, [self, alive, timer, file, outcome] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, alive, timer, file, outcome] {
                 if (!*alive || !self)
                     return;
                 delete timer.data();
@@ -121,5 +122,5 @@ void TReportSaver::Write(const QString &file, const QByteArray &bytes)
 void TReportSaver::Done(const QString &file, const TTeacherFileOutcome &outcome)
 {
     --m_pending;
-    emit Finished(file, outcome);
+    Q_EMIT Finished(file, outcome);
 }

@@ -32,7 +32,7 @@ public:
     // Saves not finished yet.
     int Pending() const { return m_pending; }
 
-signals:
+Q_SIGNALS:
     // The save to `file` has not answered within the limit.
     void Waiting(const QString &file);
     void Finished(const QString &file, const TTeacherFileOutcome &outcome);

@@ -11,6 +11,9 @@
 #include "teacher/teacherwindow.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
@@ -19,7 +22,9 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,21 @@ TQuizRecord record(const QString &grade, const QString &surname, const QString &
 TFoundRecord found(const QString &file, const TQuizRecord &r)
 {
     return {r, file, {}, {}, {}};
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The status bar's line for the saves.
+QString saveStatus(const TTeacherWindow &window)
+{
+    for (QLabel *label : window.findChildren<QLabel *>())
+        if (label->accessibleDescription() == QStringLiteral("Сохранение"))
+            return label->text();
+    return QStringLiteral("(no save status line)");
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -617,6 +637,113 @@ private Q_SLOTS:
         QCOMPARE(contents.last().at(0).value<std::shared_ptr<const TFolderContents>>()->Records.front().File, "a.json");
         gate->release(1000); // the first worker ends; nothing it sends reaches the watch
         QTest::qWait(0);
+    }
+
+    // The window's saves through the teacher's program's writer process: a
+    // name a pupil planted in the results folder is left as it is, the
+    // status line and a message say so, and the message offers another name.
+    void saveOverAPlantedName_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("planted");
+        for (const auto &[kind, name] : {std::pair{TSaveKind::Pdf, "PDF"}, std::pair{TSaveKind::Xlsx, "XLSX"},
+                                         std::pair{TSaveKind::Csv, "CSV"}}) {
+            QTest::addRow("%s over a link to the teacher's file", name) << int(kind) << "link";
+            QTest::addRow("%s over a link to /dev/null", name) << int(kind) << "null";
+            QTest::addRow("%s over a FIFO", name) << int(kind) << "fifo";
+            QTest::addRow("%s over a folder", name) << int(kind) << "folder";
+            QTest::addRow("%s over someone else's file", name) << int(kind) << "theirs";
+            QTest::addRow("%s, a new file", name) << int(kind) << "";
+        }
+    }
+
+    void saveOverAPlantedName()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, planted);
+        QTemporaryDir dir;
+        for (const TFoundRecord &each : fixtureClass())
+            writeFile(dir.filePath(each.File), RecordToJson(each.Record));
+        const QString teachers = dir.filePath("plan.txt");
+        writeFile(teachers, "the teacher's plan");
+        const QString target = dir.filePath("report");
+        const QByteArray path = QFile::encodeName(target);
+        if (planted == "link")
+            QVERIFY(QFile::link(teachers, target));
+        else if (planted == "null")
+            QVERIFY(QFile::link("/dev/null", target));
+        else if (planted == "fifo")
+            QCOMPARE(mkfifo(path.constData(), 0666), 0);
+        else if (planted == "folder")
+            QVERIFY(QDir().mkdir(target));
+        else if (planted == "theirs") {
+            writeFile(target, "theirs");
+            QVERIFY2(chown(path.constData(), 65534, 65534) == 0, "run as root, as CI does");
+        }
+        struct stat before;
+        const bool existed = lstat(path.constData(), &before) == 0;
+
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Saver()->SetWriter(QStringLiteral(TEACHER_PROGRAM));
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 6, 10000);
+        QSignalSpy finished(window.Saver(), &TReportSaver::Finished);
+        window.SaveTo(TSaveKind(kind), target);
+        QVERIFY(finished.wait(20000));
+        const auto outcome = finished.first().at(1).value<TTeacherFileOutcome>();
+        const QString status = saveStatus(window);
+        QCOMPARE(contentOf(teachers), QByteArray("the teacher's plan"));
+        if (planted.isEmpty()) {
+            QVERIFY(outcome.Written());
+            QVERIFY2(status.startsWith(QStringLiteral("Сохранено: ")), qPrintable(status));
+            QVERIFY(QFileInfo(target).size() > 100);
+            return;
+        }
+        QVERIFY(outcome.Refused());
+        struct stat after;
+        QCOMPARE(lstat(path.constData(), &after), 0);
+        QVERIFY(existed);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        QVERIFY2(status.contains(QStringLiteral("выберите другое имя")), qPrintable(status));
+        auto *box = window.findChild<QMessageBox *>(QStringLiteral("saveRefused"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), status);
+        QVERIFY(box->buttons().size() == 2);
+        box->reject();
+        // Nothing temporary left in the folder.
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
+            QVERIFY2(!name.endsWith(".part"), qPrintable(name));
+    }
+
+    // A share that does not answer: the status line says the save waits, the
+    // window goes on, and closing it does not wait for the writer.
+    void saveToAFolderThatDoesNotAnswer()
+    {
+        QTemporaryDir dir;
+        // A writer that never answers, as one held by a hung share.
+        const QString writer = dir.filePath("writer");
+        writeFile(writer, "#!/bin/sh\necho $$ >\"$0.pid\"\nexec sleep 600\n");
+        QVERIFY(QFile::setPermissions(writer, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+        auto window = std::make_unique<TTeacherWindow>(dir.filePath("outbox"), kKey);
+        window->Saver()->SetWriter(writer);
+        QSignalSpy waiting(window->Saver(), &TReportSaver::Waiting);
+        QSignalSpy finished(window->Saver(), &TReportSaver::Finished);
+        window->SaveTo(TSaveKind::Pdf, dir.filePath("7a.pdf"));
+        QVERIFY(waiting.wait(20000));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(window->Saver()->Pending(), 1);
+        const QString status = saveStatus(*window);
+        QVERIFY2(status.startsWith(QStringLiteral("Папка не отвечает: ")), qPrintable(status));
+        QVERIFY(status.contains(QStringLiteral("закрыть окно")));
+        window.reset(); // returns while the writer still waits
+        QTRY_VERIFY(QFile::exists(writer + ".pid"));
+        const pid_t pid = contentOf(writer + ".pid").trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(kill(pid, 0), 0); // still there: nobody waited for it
+        kill(pid, SIGKILL);
     }
 };
 
