@@ -486,6 +486,25 @@ Pupils&apos; accounts then add files there; only the teacher lists and reads the
     </message>
 </context>
 <context>
+    <name>TTeacherFile</name>
+    <message>
+        <source>a symbolic link stands there; it was left alone, choose another name</source>
+        <translation>на этом месте стоит ссылка; она оставлена как есть, выберите другое имя</translation>
+    </message>
+    <message>
+        <source>not a regular file; it was left alone, choose another name</source>
+        <translation>это не обычный файл; он оставлен как есть, выберите другое имя</translation>
+    </message>
+    <message>
+        <source>a file of another user's; it was left alone, choose another name</source>
+        <translation>это файл другого пользователя; он оставлен как есть, выберите другое имя</translation>
+    </message>
+    <message>
+        <source>it was replaced while the file was written; it was left alone</source>
+        <translation>его подменили во время записи; он оставлен как есть</translation>
+    </message>
+</context>
+<context>
     <name>TXlsx</name>
     <message>
         <source>cannot create the file</source>

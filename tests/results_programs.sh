@@ -248,6 +248,33 @@ grep -q '^arithquiz: cannot write ' "$work/log/nopdf.err" || fail "--pdf into a 
 [ $? -eq 2 ] || fail "--csv with --xlsx: want status 2"
 log "--summary --pdf and --xlsx without a display: the fifty pupils in both, failures said"
 
+# ---- a name a pupil planted in the results folder: the report goes through no link and over no file not the teacher's
+echo "the teacher's plan" >"$work/plan.txt"
+for planted in link null fifo folder theirs; do
+    for kind in pdf xlsx; do
+        target="$work/class/7a.$kind"
+        rm -rf "$target"
+        case $planted in
+        link) ln -s "$work/plan.txt" "$target" ;;
+        null) ln -s /dev/null "$target" ;;
+        fifo) mkfifo "$target" ;;
+        folder) mkdir "$target" ;;
+        theirs) echo theirs >"$target" && chown nobody "$target" ;;
+        esac
+        before=$(stat -c '%i %F %s %U' "$target")
+        "${run_env[@]}" LC_ALL=ru_RU.UTF-8 "$program" --summary "$work/class" "--$kind" "$target" \
+            >/dev/null 2>"$work/log/planted.err"
+        [ $? -eq 1 ] || fail "--$kind over a planted $planted: want status 1"
+        grep -q "^arithquiz: не удаётся записать $target: .*выберите другое имя" "$work/log/planted.err" ||
+            fail "--$kind over a planted $planted said: $(cat "$work/log/planted.err")"
+        [ "$(stat -c '%i %F %s %U' "$target")" = "$before" ] || fail "--$kind over a planted $planted changed it"
+        [ "$(cat "$work/plan.txt")" = "the teacher's plan" ] || fail "--$kind over a planted $planted wrote the teacher's file"
+        rm -rf "$target"
+    done
+done
+[ -z "$(find "$work/class" -name '*.part')" ] || fail "a refused report left a temporary file"
+log "--pdf and --xlsx over a planted link, FIFO, folder or someone else's file: refused, left as it was"
+
 # ---- SIGKILL after the third answer: the three answers are kept, and the
 # next start delivers them once, ended early
 prepare "$work/power"
