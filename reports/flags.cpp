@@ -106,12 +106,13 @@ void speedFlags(const TQuizRecord &record, std::vector<TFlag> &flags)
                              .arg(longest.size())});
 }
 
-// The same start on the same machine: one quiz, two records.
+// The same start on the same machine in one question set: one quiz, two records.
 QString startKey(const TQuizRecord &record)
 {
     if (!record.Started.isValid() || record.Machine.isEmpty())
         return {};
-    return record.Started.toUTC().toString(Qt::ISODateWithMs) + QChar(u'\n') + record.Machine;
+    return record.Started.toUTC().toString(Qt::ISODateWithMs) + QChar(u'\n') + record.Machine + QChar(u'\n')
+        + record.SetTitle + QChar(u'\n') + record.SetSha256;
 }
 
 // The same answers at the same times: known only where the record keeps the times.

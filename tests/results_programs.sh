@@ -227,7 +227,8 @@ arrive "$work/class" 50 "fifty programs"
 "${run_env[@]}" "$program" --summary "$work/class" >"$work/log/class.txt" 2>"$work/log/class.err" ||
     fail "--summary of fifty records: status $?"
 [ ! -s "$work/log/class.err" ] || fail "--summary of fifty records complained: $(cat "$work/log/class.err")"
-rows=$(grep -c 'Ученик' "$work/log/class.txt")
+# Rows, not the flags under them: fifty quizzes started at once on this one machine look like copies.
+rows=$(grep -v 'копия?' "$work/log/class.txt" | grep -c 'Ученик')
 [ "$rows" -eq 50 ] || fail "--summary of fifty records shows $rows rows"
 "${run_env[@]}" "$program" --summary "$work/class" --csv >"$work/log/class.csv" || fail "--csv: status $?"
 [ "$(grep -c 'Ученик' "$work/log/class.csv")" -eq 50 ] || fail "--csv of fifty records"
@@ -237,7 +238,7 @@ log "fifty programs at once: fifty whole records"
 "${run_env[@]}" "$program" --summary "$work/class" --pdf "$work/class.pdf" --xlsx "$work/class.xlsx" \
     >"$work/log/files.out" 2>"$work/log/files.err" || fail "--pdf and --xlsx: status $?"
 [ ! -s "$work/log/files.out" ] || fail "--pdf and --xlsx printed on stdout: $(head -3 "$work/log/files.out")"
-[ "$(pdftotext "$work/class.pdf" - | grep -c 'Ученик')" -eq 50 ] || fail "the PDF does not hold the fifty pupils"
+[ "$(pdftotext "$work/class.pdf" - | grep -o 'Ученик [0-9]*' | sort -u | wc -l)" -eq 50 ] || fail "the PDF does not hold the fifty pupils"
 [ "$(/usr/bin/python3 -c 'import openpyxl, sys
 print(sum(1 for row in openpyxl.load_workbook(sys.argv[1])["Класс"].iter_rows(min_row=2) if row[1].value))' \
     "$work/class.xlsx")" -eq 50 ] || fail "the workbook does not hold the fifty pupils"

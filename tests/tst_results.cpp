@@ -438,7 +438,7 @@ void TestResults::hostileTextRoundTrips()
     const QList<QStringList> rows = parseCsv(out);
     QVERIFY(rows.size() >= 2);
     QCOMPARE(rows[0].first(), QStringLiteral("Класс"));
-    QCOMPARE(rows[1].size(), 8);
+    QCOMPARE(rows[1].size(), 9);
     QCOMPARE(rows[1][0], csv + QStringLiteral(" 5 Б"));
     QCOMPARE(rows[1][1], csv);
     QCOMPARE(rows[1][2], QStringLiteral("1"));

@@ -55,7 +55,10 @@ finish_many() {
 whole_table() {
     "${run_env[@]}" "$program" --summary "$1" >"$work/log/table.txt" 2>"$work/log/table.err" || fail "$3: --summary status $?"
     [ ! -s "$work/log/table.err" ] || fail "$3: --summary skipped files: $(head -3 "$work/log/table.err")"
-    [ "$(grep -c 'Ученик' "$work/log/table.txt")" -eq "$2" ] || fail "$3: $(grep -c 'Ученик' "$work/log/table.txt") rows, want $2"
+    # Rows, not the flags under them (quizzes started at once on one machine look like copies).
+    local rows
+    rows=$(grep -v 'копия?' "$work/log/table.txt" | grep -c 'Ученик')
+    [ "$rows" -eq "$2" ] || fail "$3: $rows rows, want $2"
 }
 
 # deliver_until_empty FOLDER : --deliver, as a school's timer runs it, until the
