@@ -238,15 +238,23 @@ TDeliveryFailure CheckPrepared(int folder)
 TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs,
                            qint64 keptMs)
 {
+    // In a prepared drop folder (set-group-ID, its group the teacher's) a
+    // record is the pupil's and that group's to read, no one else's; in any
+    // other folder the teacher reads it as any account does.
+    struct stat where;
+    const mode_t mode = fstat(folder, &where) == 0 && (where.st_mode & S_ISGID) ? 0640 : 0644;
     QByteArray target = name;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QByteArray temporary = '.' + target + '.' + hex16(randomNumber()).left(6) + ".part";
-        int fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return DeliveryFailureOf(errno);
         }
+        // Whatever the pupil's umask: the teacher must be able to read it.
+        // A share that keeps its own modes refuses, and its own mask holds.
+        fchmod(fd, mode);
         const bool written = WriteAll(fd, data) && fsync(fd) == 0;
         const int writeError = errno;
         const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here

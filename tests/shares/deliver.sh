@@ -75,7 +75,7 @@ deliver_until_empty() {
 # ---- the servers: Samba serving a drop folder, sshd serving a plain one
 mkdir -p "$SHARES_TMP/export" "$SHARES_TMP/sftp"
 "${run_env[@]}" "$program" --init-results "$SHARES_TMP/export" >"$work/log/init.out" || fail "--init-results on the server"
-[ "$(stat -c %a "$SHARES_TMP/export")" = 1733 ] || fail "the server's folder is not a drop folder: $(stat -c %a "$SHARES_TMP/export")"
+[ "$(stat -c %a "$SHARES_TMP/export")" = 3733 ] || fail "the server's folder is not a drop folder: $(stat -c %a "$SHARES_TMP/export")"
 "${run_env[@]}" "$program" --init-results "$SHARES_TMP/sftp" >/dev/null || fail "--init-results on the sftp server"
 samba_start "$SHARES_TMP/export"
 smbnetfs_mount
