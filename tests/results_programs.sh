@@ -351,4 +351,49 @@ written=$(records "$work/killed")
     fail "--summary after SIGKILL: status $?"
 [ ! -s "$work/log/killed.err" ] || fail "--summary found damaged records after SIGKILL: $(head -3 "$work/log/killed.err")"
 log "SIGKILL during deliveries: $written whole records, nothing damaged"
+# ---- two pupils' accounts and the teacher's in a prepared drop folder: a
+# pupil cannot read a classmate's record, the teacher's group can (existing
+# system accounts: daemon the teacher, nobody and www-data two pupils)
+chmod 711 "$work" # the accounts below only pass through it
+install -d -o daemon -g daemon -m 755 "$work/lesson"
+setpriv --reuid=daemon --regid=daemon --clear-groups "$program" --init-results "$work/lesson/drop" \
+    >"$work/log/lesson-init.out" 2>&1 || fail "--init-results as the teacher: $(cat "$work/log/lesson-init.out")"
+grep -q 'mode 3733, owner uid 1, group daemon' "$work/log/lesson-init.out" ||
+    fail "--init-results did not say it set the group up: $(cat "$work/log/lesson-init.out")"
+[ "$(stat -c '%a %U %G' "$work/lesson/drop")" = "3733 daemon daemon" ] ||
+    fail "the drop folder is $(stat -c '%a %U %G' "$work/lesson/drop")"
+for pupil in nobody www-data; do
+    install -d -o "$pupil" -m 700 "$work/lesson/home-$pupil" "$work/lesson/home-$pupil/runtime"
+    # A pupil's umask that would keep the teacher out: the record is 0640 all the same.
+    setpriv --reuid="$pupil" --regid="$(id -g "$pupil")" --clear-groups sh -c 'umask 077; exec "$@"' sh \
+        env -i PATH="$PATH" HOME="$work/lesson/home-$pupil" XDG_RUNTIME_DIR="$work/lesson/home-$pupil/runtime" \
+        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen QUIZ_DRIVE=finish QUIZ_SURNAME="Ученик $pupil" QUIZ_CLASS="7 А" \
+        "$driver" --results "$work/lesson/drop" >"$work/log/lesson-$pupil.out" 2>&1 ||
+        fail "the quiz as $pupil: $(cat "$work/log/lesson-$pupil.out")"
+done
+poll 20 has_records "$work/lesson/drop" 2 || fail "two pupils delivered $(records "$work/lesson/drop") records"
+for record in "$work/lesson/drop"/*.json; do
+    [ "$(stat -c '%a %G' "$record")" = "640 daemon" ] || fail "a record is $(stat -c '%a %G' "$record"), want 640 daemon"
+    owner=$(stat -c %U "$record")
+    other=nobody
+    [ "$owner" != nobody ] || other=www-data
+    ! setpriv --reuid="$other" --regid="$(id -g "$other")" --clear-groups cat "$record" >/dev/null 2>&1 ||
+        fail "$other read $owner's record"
+    setpriv --reuid=daemon --regid=daemon --clear-groups cat "$record" >/dev/null ||
+        fail "the teacher's group cannot read $owner's record"
+done
+! setpriv --reuid=nobody --regid=nogroup --clear-groups ls "$work/lesson/drop" >/dev/null 2>&1 ||
+    fail "a pupil listed the drop folder"
+# A folder whose group has pupils in it, and records any account may read: both said.
+mkdir -p "$work/shared-group"
+chgrp nogroup "$work/shared-group"
+echo '{}' >"$work/shared-group/old.json"
+chmod 644 "$work/shared-group/old.json"
+"${run_env[@]}" "$program" --init-results "$work/shared-group" >"$work/log/shared-group.out" 2>&1 ||
+    fail "--init-results of a folder of a shared group: status $?"
+grep -q 'Warning: the group nogroup has other accounts too (.*nobody' "$work/log/shared-group.out" ||
+    fail "--init-results did not warn of the group: $(cat "$work/log/shared-group.out")"
+grep -q 'Warning: 1 record(s) here can be read by every account' "$work/log/shared-group.out" ||
+    fail "--init-results did not warn of the readable record: $(cat "$work/log/shared-group.out")"
+log "two pupils in a prepared drop folder: neither reads the other's record, the teacher's group reads both"
 log PASS
