@@ -104,30 +104,6 @@ bool writeMarker(int dir, int &error)
     return true;
 }
 
-// Removes the temporary files of deliveries older than `age` seconds.
-int tidy(int dir, qint64 age)
-{
-    const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *stream = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (!stream) {
-        if (listing >= 0)
-            close(listing);
-        return 0;
-    }
-    int removed = 0;
-    const time_t now = time(nullptr);
-    while (const dirent *entry = readdir(stream)) {
-        const QByteArray name(entry->d_name);
-        struct stat info;
-        if (!IsDeliveryTemporary(name) || fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISREG(info.st_mode) && now - info.st_mtime > age && unlinkat(dir, entry->d_name, 0) == 0)
-            ++removed;
-    }
-    closedir(stream);
-    return removed;
-}
-
 } // namespace
 
 TPrepareReport PrepareResultsFolder(const QString &folder, qint64 tidyOlderThanS)
@@ -185,7 +161,7 @@ TPrepareReport PrepareResultsFolder(const QString &folder, qint64 tidyOlderThanS
         say(Say("TPrepare", "Warning: %1 record(s) here can be read by every account (written before the folder "
                             "was prepared); a pupil who knows a name can read them.")
                 .arg(readable));
-    if (const int removed = tidy(dir, tidyOlderThanS))
+    if (const int removed = TidyTemporaries(dir, tidyOlderThanS))
         say(Say("TPrepare", "Removed %1 temporary file(s) of interrupted deliveries older than a day.").arg(removed));
     close(dir);
 

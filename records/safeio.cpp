@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,6 +255,8 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
                 continue;
             return DeliveryFailureOf(errno);
         }
+        // Held while the file is written: a tidying reader leaves it alone.
+        flock(fd, LOCK_EX | LOCK_NB);
         // Whatever the pupil's umask: the teacher must be able to read it.
         // A share that keeps its own modes refuses, and its own mask holds.
         fchmod(fd, mode);
@@ -296,6 +301,39 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
 bool IsDeliveryTemporary(const QByteArray &name)
 {
     return name.startsWith('.') && name.endsWith(".part");
+}
+
+int TidyTemporaries(int folder, qint64 olderThanS)
+{
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *stream = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!stream) {
+        if (listing >= 0)
+            ::close(listing);
+        return 0;
+    }
+    int removed = 0;
+    const time_t now = time(nullptr);
+    while (const dirent *entry = readdir(stream)) {
+        if (!IsDeliveryTemporary(QByteArray(entry->d_name)))
+            continue;
+        struct stat named;
+        if (fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+            || now - named.st_mtime <= olderThanS)
+            continue;
+        // Its lock: free, and on the very file the name still stands for.
+        const int fd = openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && now - opened.st_mtime > olderThanS;
+        if (free && unlinkat(folder, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    closedir(stream);
+    return removed;
 }
 
 bool WriteAll(int fd, const QByteArray &data)

@@ -88,6 +88,8 @@ TFolderContents ReadResultsFolder(const QString &folder)
     }
     std::sort(names.begin(), names.end());
     contents.Readable = true;
+    TidyTemporaries(dir); // where the teacher may remove them
+    Heartbeat();
 
     std::map<QByteArray, QString> seen; // a record's SHA-256, and the file it was first found in
     std::map<unsigned, QString> owners; // looked up once per account, not once per file

@@ -155,6 +155,15 @@ TScanRead TFolderReading::Read()
         m_known.clear();
         return read;
     }
+    // What interrupted deliveries left, where the teacher may remove it:
+    // looked for at the first scan and every ten minutes after.
+    if (const qint64 now = QDateTime::currentMSecsSinceEpoch(); now - m_tidiedAt > 10 * 60 * 1000) {
+        m_tidiedAt = now;
+        if (const int dir = OpenFolderPath(QFile::encodeName(m_folder)); dir >= 0) {
+            TidyTemporaries(dir);
+            ::close(dir);
+        }
+    }
     QHash<QString, std::pair<qint64, qint64>> known;
     for (const TEntry &entry : listRecordFiles(m_folder)) {
         TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt};

@@ -44,6 +44,7 @@ public:
 private:
     QString m_folder;
     QHash<QString, std::pair<qint64, qint64>> m_known; // name: size, time
+    qint64 m_tidiedAt = 0; // when the folder's stale temporary files were last removed, ms since the epoch
 };
 
 class TFolderScan {

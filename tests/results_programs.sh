@@ -351,6 +351,23 @@ written=$(records "$work/killed")
     fail "--summary after SIGKILL: status $?"
 [ ! -s "$work/log/killed.err" ] || fail "--summary found damaged records after SIGKILL: $(head -3 "$work/log/killed.err")"
 log "SIGKILL during deliveries: $written whole records, nothing damaged"
+# What the killed writers left: an hour later (their age stands for it) the
+# next delivery removes it; a temporary file of a writer still at it (under
+# an hour old) stays.
+left=$(find "$work/killed" -name '.*.part' | wc -l)
+if [ "$left" -eq 0 ]; then # the kills all fell between writes: one left as a killed writer leaves it
+    echo '{"format": "arithquiz-re' >"$work/killed/.20261218T091500Z-lab-01-00000000000000aa.json.1a2b3c.part"
+    left=1
+fi
+find "$work/killed" -name '.*.part' -exec touch -d '2 hours ago' {} +
+echo '{' >"$work/killed/.20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part"
+prepare "$work/killed"
+drive finish after-kill --results "$work/killed" || fail "the delivery after the kills: status $?"
+poll 20 has_records "$outbox" 0 || fail "the delivery after the kills did not arrive"
+only_young() { [ "$(find "$work/killed" -name '.*.part')" = "$work/killed/.20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part" ]; }
+# The delivery tidies after it has told the quiz the record arrived.
+poll 20 only_young || fail "after the next delivery: $(find "$work/killed" -name '.*.part' | tr '\n' ' ')"
+log "SIGKILL during deliveries: the $left temporary file(s) left removed by the next delivery an hour later"
 # ---- two pupils' accounts and the teacher's in a prepared drop folder: a
 # pupil cannot read a classmate's record, the teacher's group can (existing
 # system accounts: daemon the teacher, nobody and www-data two pupils)
