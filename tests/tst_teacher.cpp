@@ -11,6 +11,7 @@
 #include "teacher/teacherwindow.h"
 
 #include <QComboBox>
+#include <QProcess>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -508,7 +509,7 @@ private Q_SLOTS:
         QTest::addRow("unknown version") << "version"
                                          << "запись неизвестной версии программы";
         QTest::addRow("a FIFO named like a record") << "fifo"
-                                                    << "не обычный файл";
+                                                    << "не обычный файл (ссылка, папка, канал или устройство)";
     }
     void scanListsWhatIsNotARecord()
     {
@@ -716,6 +717,89 @@ private Q_SLOTS:
         // Nothing temporary left in the folder.
         for (const QString &name : QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
             QVERIFY2(!name.endsWith(".part"), qPrintable(name));
+    }
+
+    // One reader, one list: the window (through the teacher's program's
+    // reader process, as it reads) and --summary list the same files as not
+    // read, for the same reasons, in a folder with everything a pupil can
+    // plant there.
+    void windowAndSummaryListTheSameUnreadFiles()
+    {
+        QTemporaryDir dir;
+        const QByteArray good = RecordToJson(record("7 А", "Петрова", "2026-12-20T12:12:00+03:00"));
+        writeFile(dir.filePath("a.json"), good);
+        writeFile(dir.filePath("copy.json"), good);
+        writeFile(dir.filePath("half.json"), good.left(good.size() / 2));
+        writeFile(dir.filePath("foreign.json"), R"({"format": "something-else"})");
+        writeFile(dir.filePath("notes.txt"), "not listed");
+        writeFile(dir.filePath(".hidden.json"), "not listed");
+        QVERIFY(QFile::link(dir.filePath("a.json"), dir.filePath("link-to-record.json")));
+        QVERIFY(QFile::link("/dev/null", dir.filePath("link-to-null.json")));
+        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling.json")));
+        QVERIFY(QFile::link(dir.path(), dir.filePath("link-to-folder.json")));
+        QVERIFY(QDir(dir.path()).mkdir("x.json"));
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("fifo.json")).constData(), 0600), 0);
+        const QByteArray latin1 = QFile::encodeName(dir.path()) + "/\xc9l\xe8ve.json"; // "Élève" in Latin-1
+        {
+            const int fd = open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(write(fd, good.constData(), std::size_t(good.size())), ssize_t(good.size()));
+            close(fd);
+        }
+
+        TFolderWatch watch(nullptr, 3600 * 1000);
+        watch.SetReader(QStringLiteral(TEACHER_PROGRAM));
+        QSignalSpy contents(&watch, &TFolderWatch::ContentsChanged);
+        watch.Open(dir.path());
+        QVERIFY(contents.wait(20000));
+        const auto shown = contents.last().at(0).value<std::shared_ptr<const TFolderContents>>();
+        QStringList window;
+        for (const TSkippedFile &file : shown->Skipped)
+            window << file.File + QStringLiteral(": ") + file.Why;
+
+        const TFolderContents read = ReadResultsFolder(dir.path());
+        QStringList summary;
+        for (const TSkippedFile &file : read.Skipped)
+            summary << file.File + QStringLiteral(": ") + file.Why;
+        QCOMPARE(window, summary);
+        QCOMPARE(shown->Records.size(), std::size_t(1));
+        QCOMPARE(window.size(), 10);
+        const QStringList expected{
+            "copy.json: та же запись, что и a.json, учтена один раз",
+            "dangling.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "fifo.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "foreign.json: это не запись теста",
+            "half.json: файл повреждён или записан не до конца",
+            "link-to-folder.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "link-to-null.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "link-to-record.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "x.json: не обычный файл (ссылка, папка, канал или устройство)",
+            QStringLiteral("\uFFFDl\uFFFDve.json: имя файла не в UTF-8"),
+        };
+        QStringList sortedWindow = window;
+        QStringList sortedExpected = expected;
+        sortedWindow.sort();
+        sortedExpected.sort();
+        QCOMPARE(sortedWindow, sortedExpected);
+
+        // And the program's own --summary names the same files on stderr.
+        QProcess program;
+        program.setProcessEnvironment([] {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LC_ALL", "C.UTF-8");
+            return environment;
+        }());
+        program.start(QStringLiteral(TEACHER_PROGRAM), {"--summary", dir.path()});
+        QVERIFY(program.waitForFinished(30000));
+        QStringList named;
+        for (const QString &line : QString::fromUtf8(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts)) {
+            QVERIFY2(line.startsWith("arithquiz: skipped "), qPrintable(line));
+            named << line.mid(int(strlen("arithquiz: skipped "))).section(QStringLiteral(": "), 0, 0);
+        }
+        QStringList files;
+        for (const TSkippedFile &file : shown->Skipped)
+            files << file.File;
+        QCOMPARE(named, files);
     }
 
     // A share that does not answer: the status line says the save waits, the
