@@ -40,9 +40,10 @@ void TQuizModel::Choose(int question, int option)
 
 void TQuizModel::QuestionShown(int question)
 {
-    if (!m_started || m_ended || question < 0 || question >= QuestionCount() || m_shownMs[std::size_t(question)] >= 0)
+    if (m_ended || question < 0 || question >= QuestionCount() || m_shownMs[std::size_t(question)] >= 0)
         return;
-    m_shownMs[std::size_t(question)] = m_sinceStart.elapsed();
+    // The first question shows as Start is pressed, just before the quiz starts.
+    m_shownMs[std::size_t(question)] = m_started ? m_sinceStart.elapsed() : 0;
 }
 
 bool TQuizModel::Right(int question) const

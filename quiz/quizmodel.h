@@ -27,7 +27,8 @@ public:
     // The first choice on question `question` (0-based, in the set's own
     // order): option 1 to n in the set's own numbering. A second choice, or one after the quiz ended, changes nothing.
     void Choose(int question, int option);
-    // The window of `question` showed; its first showing after Start counts.
+    // The window of `question` showed; its first showing counts (one before
+    // Start, as the first question's, counts as at Start).
     void QuestionShown(int question);
     // When, in ms from Start, `question`'s window first showed and its
     // option was chosen; -1 when it did not (happen yet).

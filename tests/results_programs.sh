@@ -169,6 +169,17 @@ printf '[results]\nfolder=%s\n' "$work/system" >"$work/xdg/arithquiz/arithquiz.c
 drive finish setting || fail "with the system setting: status $?"
 only_record "$work/system" "system setting"
 [ "$(field "$RECORD" ended)" = finished ] || fail "system setting: not finished"
+# Each answer's times: its question showed, then it was answered, in order, within the quiz's time.
+/usr/bin/python3 -c '
+import json, sys
+record = json.load(open(sys.argv[1]))
+times = sorted((q["shownAt"], q["answeredAt"]) for q in record["questions"])
+assert len(times) == 10, times
+for shown, answered in times:
+    assert 0 <= shown <= answered <= record["secondsUsed"] + 1, times
+for (_, answered), (shown, _) in zip(times, times[1:]):
+    assert answered <= shown, times
+' "$RECORD" || fail "the answer times in the record: $(cat "$RECORD")"
 drive finish cli --results "$work/cli" || fail "with --results: status $?"
 only_record "$work/cli" "--results over the setting"
 [ "$(records "$work/system")" -eq 1 ] || fail "--results did not win over the setting"
