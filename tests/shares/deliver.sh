@@ -74,6 +74,7 @@ deliver_until_empty() {
 
 # ---- the servers: Samba serving a drop folder, sshd serving a plain one
 mkdir -p "$SHARES_TMP/export" "$SHARES_TMP/sftp"
+chgrp daemon "$SHARES_TMP/export" # the teacher's group (an existing system group no pupil is in)
 "${run_env[@]}" "$program" --init-results "$SHARES_TMP/export" >"$work/log/init.out" || fail "--init-results on the server"
 [ "$(stat -c %a "$SHARES_TMP/export")" = 3733 ] || fail "the server's folder is not a drop folder: $(stat -c %a "$SHARES_TMP/export")"
 "${run_env[@]}" "$program" --init-results "$SHARES_TMP/sftp" >/dev/null || fail "--init-results on the sftp server"
@@ -92,6 +93,12 @@ whole_table "$SHARES_TMP/export" 30 "thirty on Samba"
 shares_poll 20 has_records "$outbox" 0 || fail "Samba: $(records "$outbox") records stay in the outbox"
 [ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] || fail "Samba: temporary files left"
 [ "$(stat -c %U "$(find "$SHARES_TMP/export" -name '*.json' | head -1)")" = nobody ] || fail "Samba: records not written as the share's user"
+# The README's settings: every record 0640 and the teacher's group's, which reads it; no other account does.
+wrong=$(find "$SHARES_TMP/export" -name '*.json' ! -perm 0640 -o -name '*.json' ! -group daemon | head -3)
+[ -z "$wrong" ] || fail "Samba: records not 0640 of the group daemon: $(stat -c '%n %a %G' $wrong)"
+record=$(find "$SHARES_TMP/export" -name '*.json' | head -1)
+setpriv --reuid=daemon --regid=daemon --clear-groups cat "$record" >/dev/null || fail "Samba: the teacher's group cannot read a record"
+! setpriv --reuid=www-data --regid=www-data --clear-groups cat "$record" >/dev/null 2>&1 || fail "Samba: another account reads a record"
 log "thirty programs at once into the Samba drop folder: thirty whole records"
 finish_many 30 "$ssh" ssh
 shares_poll 60 has_records "$SHARES_TMP/sftp" 30 || fail "sshfs: $(records "$SHARES_TMP/sftp") of 30 records arrived"
