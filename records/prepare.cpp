@@ -36,7 +36,8 @@ QStringList othersInGroup(gid_t gid, uid_t owner)
                 others << QString::fromLocal8Bit(*member);
     setpwent();
     while (const passwd *account = getpwent())
-        if (account->pw_gid == gid && account->pw_uid != owner && !others.contains(QString::fromLocal8Bit(account->pw_name)))
+        if (account->pw_gid == gid && account->pw_uid != owner
+            && !others.contains(QString::fromLocal8Bit(account->pw_name)))
             others << QString::fromLocal8Bit(account->pw_name);
     endpwent();
     return others;

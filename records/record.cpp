@@ -222,8 +222,9 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     const int options = version == kFirstFormatVersion ? 4 : kMostOptions;
     for (const QJsonValue &each : answers) {
         const std::optional<TAnswer> answer = answerFromJson(each, options, questions);
-        if (!answer || (version == kFirstFormatVersion && (answer->Shown || !answer->OptionsShown.empty() || answer->ShownMs >= 0
-                                                       || answer->AnsweredMs >= 0)))
+        if (!answer
+            || (version == kFirstFormatVersion
+                && (answer->Shown || !answer->OptionsShown.empty() || answer->ShownMs >= 0 || answer->AnsweredMs >= 0)))
             return fail(wrong);
         record.Answers.push_back(*answer);
     }

@@ -126,6 +126,7 @@ std::optional<TTeacherFileOutcome> TFileWriterProcess::TakeOutcome()
     }
     outcome.Status = TTeacherFileStatus(status);
     outcome.Errno = parts[1].toInt();
-    outcome.WriterError = QString::fromUtf8(m_answer.mid(parts[0].size() + parts[1].size() + 2, end - parts[0].size() - parts[1].size() - 2));
+    const qsizetype text = parts[0].size() + parts[1].size() + 2; // after "STATUS ERRNO "
+    outcome.WriterError = QString::fromUtf8(m_answer.mid(text, end - text));
     return outcome;
 }

@@ -82,8 +82,9 @@ void speedFlags(const TQuizRecord &record, std::vector<TFlag> &flags)
     for (std::size_t q = 0; q < record.Answers.size(); ++q)
         if (record.Answers[q].ShownMs >= 0)
             order.push_back(q);
-    std::sort(order.begin(), order.end(),
-              [&record](std::size_t a, std::size_t b) { return record.Answers[a].ShownMs < record.Answers[b].ShownMs; });
+    std::sort(order.begin(), order.end(), [&record](std::size_t a, std::size_t b) {
+        return record.Answers[a].ShownMs < record.Answers[b].ShownMs;
+    });
     std::vector<int> run;
     std::vector<int> longest;
     for (std::size_t q : order) {

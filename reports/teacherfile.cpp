@@ -199,8 +199,8 @@ TTeacherFileOutcome writeFile(const QString &target, const std::function<bool(in
     const bool closed = ::close(file.Fd) == 0; // a network file system may report a failed write only here
     file.Fd = -1;
     struct stat placed;
-    const bool stillOurs = fstatat(folder.Fd, temporary.constData(), &placed, AT_SYMLINK_NOFOLLOW) == 0
-        && sameFile(placed, made);
+    const bool stillOurs =
+        fstatat(folder.Fd, temporary.constData(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(placed, made);
     if (!written || !closed || !stillOurs) {
         if (stillOurs)
             unlinkat(folder.Fd, temporary.constData(), 0);
