@@ -78,21 +78,19 @@ QString OwnerName(unsigned uid)
     return name;
 }
 
-// Read as the class table reads it (records/safeio.h): without following a
-// symlink, without blocking, a regular file of a record's size only.
 namespace {
 
-TReadEntry readEntry(const QString &folder, const QByteArray &name)
+// Read as the class table reads it (records/safeio.h): without following a
+// symlink, without blocking, a regular file of a record's size only.
+TReadEntry readEntry(int dir, const QByteArray &name)
 {
-    const int dir = OpenFolderPath(QFile::encodeName(folder));
     if (dir < 0) {
         TReadEntry entry;
         entry.Failure = TReadFailure::Other;
-        entry.Errno = errno;
+        entry.Errno = EBADF;
         return entry;
     }
     TReadEntry entry = ReadEntryAt(dir, name);
-    ::close(dir);
     Heartbeat();
     return entry;
 }
@@ -116,12 +114,10 @@ TScanRead TFolderReading::Read()
     }
     // What interrupted deliveries left, where the teacher may remove it:
     // looked for at the first scan and every ten minutes after.
-    if (const qint64 now = QDateTime::currentMSecsSinceEpoch(); now - m_tidiedAt > 10 * 60 * 1000) {
+    const int dir = OpenFolderPath(QFile::encodeName(m_folder)); // one for every call of this reading
+    if (const qint64 now = QDateTime::currentMSecsSinceEpoch(); dir >= 0 && now - m_tidiedAt > 10 * 60 * 1000) {
         m_tidiedAt = now;
-        if (const int dir = OpenFolderPath(QFile::encodeName(m_folder)); dir >= 0) {
-            TidyTemporaries(dir);
-            ::close(dir);
-        }
+        TidyTemporaries(dir);
     }
     QHash<QString, std::pair<qint64, qint64>> known;
     for (const TEntry &entry : listRecordFiles(m_folder)) {
@@ -130,11 +126,13 @@ TScanRead TFolderReading::Read()
         // A name that is not UTF-8 is not read: it is listed as such.
         if (entry.Utf8
             && (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified))
-            file.Read = readEntry(m_folder, entry.Bytes);
+            file.Read = readEntry(dir, entry.Bytes);
         known.insert(entry.Name, {entry.Size, entry.Modified});
         read.Files.push_back(std::move(file));
     }
     m_known = std::move(known);
+    if (dir >= 0)
+        ::close(dir);
     return read;
 }
 
