@@ -101,6 +101,23 @@ Move moveNoReplace(int folder, const char *from, const char *to)
     return renameat(folder, from, folder, to) == 0 ? Move::Done : Move::Failed;
 }
 
+// Removes the temporary file `name` that an earlier delivery of the same
+// record left, when it is a regular file whose writer is gone (its lock is
+// free); false when it stays.
+bool removeLeftover(int folder, const QByteArray &name)
+{
+    const int fd = openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened;
+    struct stat named;
+    const bool gone = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino && unlinkat(folder, name.constData(), 0) == 0;
+    ::close(fd);
+    return gone;
+}
+
 } // namespace
 
 QByteArray MarkerContent()
@@ -248,8 +265,19 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
     const mode_t mode = fstat(folder, &where) == 0 && (where.st_mode & S_ISGID) ? 0640 : 0644;
     QByteArray target = name;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray temporary = '.' + target + '.' + hex16(randomNumber()).left(6) + ".part";
+        // The first try at a record's own name uses a temporary name of that
+        // name's own: what a delivery of this record that was cut off (a
+        // server killed under it) left there is then found again and removed,
+        // even in a drop folder this account cannot list.
+        const QByteArray temporary =
+            '.' + target + '.' + (attempt == 0 ? QByteArray("000000") : hex16(randomNumber()).left(6)) + ".part";
         int fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST && attempt == 0) {
+            if (removeLeftover(folder, temporary))
+                fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            else
+                errno = EEXIST; // still there: a name with a random part next
+        }
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -56,7 +56,9 @@ int OpenFolderPath(const QByteArray &path);
 TDeliveryFailure CheckPrepared(int folder);
 
 // Adds `data` to the folder open as `folder` under `name`: a temporary name
-// (".NAME.XXXXXX.part") created with O_EXCL | O_NOFOLLOW, written, fsync'd,
+// (".NAME.000000.part" first, which the next delivery of the same record
+// finds and removes when a delivery cut off left it and its lock is free;
+// else ".NAME.XXXXXX.part") created with O_EXCL | O_NOFOLLOW, written, fsync'd,
 // and moved to `name` with renameat2(RENAME_NOREPLACE), or with link and
 // unlink where the file system refuses that. Nothing at `name` is followed
 // or replaced: when a file with exactly `data` is there already (an earlier

@@ -217,6 +217,8 @@ private Q_SLOTS:
     void deliveryReplacesNothing();
     void prepareTidiesOldTemporaries();
     void readerAndDeliveryTidyWhatWritersLeft_data();
+    void deliveryRemovesWhatItsRecordLeft_data();
+    void deliveryRemovesWhatItsRecordLeft();
     void readerAndDeliveryTidyWhatWritersLeft();
     void outboxOnAFullDisk();
     void lateDeliveryKeepsItsTime();
@@ -973,6 +975,52 @@ void TestResults::readerAndDeliveryTidyWhatWritersLeft()
     QVERIFY2(!remaining.contains(left) && !remaining.contains(teachers), qPrintable(remaining.join(u' ')));
     QVERIFY2(remaining.contains(young) && remaining.contains(held) && remaining.contains(".x.json.aaaaaa.part"),
              qPrintable(remaining.join(u' ')));
+}
+
+// A delivery of a record cut off before (the server killed under it) left
+// its temporary file; the next delivery of the same record finds it by name
+// (a drop folder cannot be listed) and removes it, unless its writer still
+// holds it.
+void TestResults::deliveryRemovesWhatItsRecordLeft_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("its writer gone") << false;
+    QTest::newRow("its writer still at it") << true;
+}
+
+void TestResults::deliveryRemovesWhatItsRecordLeft()
+{
+    QFETCH(bool, held);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(PrepareResultsFolder(folder).Status == 0);
+    const QByteArray name = "20261221T091500Z-lab-04-00000000000000dd.json";
+    const QString leftover = QDir(folder).filePath(QStringLiteral(".%1.000000.part").arg(QString::fromLatin1(name)));
+    {
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\": \"arithquiz-re"); // half a record
+    }
+    const int writer = open(QFile::encodeName(leftover).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    if (held)
+        QCOMPARE(flock(writer, LOCK_EX | LOCK_NB), 0);
+    TQuizRecord record;
+    record.Surname = QStringLiteral("Иванов");
+    record.Grade = QStringLiteral("7 А");
+    record.Answers.resize(10);
+    record.Started = QDateTime::currentDateTime();
+    record.Ended = record.Started;
+    const int dir = OpenFolderPath(QFile::encodeName(folder));
+    QVERIFY(dir >= 0);
+    QByteArray placed;
+    QCOMPARE(int(DeliverAt(dir, name, RecordToJson(record), &placed)), int(TDeliveryFailure::None));
+    close(dir);
+    close(writer);
+    QCOMPARE(placed, name);
+    QCOMPARE(contentOf(QDir(folder).filePath(QString::fromLatin1(name))), RecordToJson(record));
+    QCOMPARE(QFile::exists(leftover), held);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(), held ? 1 : 0);
 }
 
 // The pupil's own disk is full: the record cannot be kept, and the red line

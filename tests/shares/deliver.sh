@@ -116,19 +116,17 @@ samba_kill
 wait "$batch" || fail "killed: the programs failed"
 before=$(records "$SHARES_TMP/export")
 kept=$(records "$outbox")
-log "server killed: $before records arrived before, $kept kept in the outbox"
+log "server killed: $before records arrived before, $kept kept in the outbox, $(find "$SHARES_TMP/export" -name '*.part' | wc -l) temporary files left"
 samba_start "$SHARES_TMP/export"
 shares_poll 30 shares_answers "$smb" || fail "the share did not come back"
 deliver_until_empty "$smb"
 sed 's/^/    --deliver: /' "$work/log/deliver.out" "$work/log/deliver.err" >&2
-# The temporary files of the deliveries the server died under: an hour
-# later (their age stands for it), the teacher's next reading removes them
-# (pupils cannot list a drop folder, so their deliveries leave them be).
-left=$(find "$SHARES_TMP/export" -name '.*.part' | wc -l)
-find "$SHARES_TMP/export" -name '.*.part' -exec touch -d '2 hours ago' {} +
+# The temporary files of the deliveries the server died under: each record
+# cut off stayed in the outbox, and its next delivery found its temporary
+# file by name (a pupil cannot list the drop folder) and removed it.
+[ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] ||
+    fail "killed: temporary files left after the next deliveries: $(find "$SHARES_TMP/export" -name '*.part' | wc -l)"
 whole_table "$SHARES_TMP/export" 10 "after the server came back"
-[ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] || fail "killed: temporary files left after the next reading"
-log "server killed: $left temporary files it left, gone at the teacher's next reading an hour later"
 log "server killed mid-delivery: ten whole records, each once, after it came back"
 # A record kept on the pupil's machine (its folder was not reachable: here
 # not prepared) and delivered the next morning.
