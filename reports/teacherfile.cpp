@@ -166,7 +166,10 @@ TTeacherFileOutcome writeFile(const QString &target, const std::function<bool(in
     const QByteArray name = QFile::encodeName(info.fileName());
     if (name.isEmpty() || name == "." || name == "..")
         return failed(EISDIR);
-    TFd folder{::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const QByteArray where = QFile::encodeName(info.absolutePath());
+    TFd folder{::open(where.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.Fd < 0 && errno == EACCES) // a folder one may write into but not list: not synced then
+        folder.Fd = ::open(where.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder.Fd < 0)
         return failed(errno);
 
