@@ -258,14 +258,6 @@ TTeacherFileOutcome WriteTeacherFile(const QString &target, const TTeacherFileWr
     });
 }
 
-TTeacherFileStatus CheckTeacherFileTarget(const QString &target)
-{
-    struct stat there;
-    if (fstatat(AT_FDCWD, QFile::encodeName(target).constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
-        return TTeacherFileStatus::Written;
-    return statusOf(there);
-}
-
 QString TeacherFileWindowText(const QString &target, const TTeacherFileOutcome &outcome)
 {
     const QString name = QFileInfo(target).fileName();

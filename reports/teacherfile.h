@@ -48,11 +48,6 @@ TTeacherFileOutcome WriteTeacherFile(const QString &target, const QByteArray &by
 using TTeacherFileWriter = std::function<bool(const QString &path, QString *error)>;
 TTeacherFileOutcome WriteTeacherFile(const QString &target, const TTeacherFileWriter &write);
 
-// What stands at `target` now, before anything is written (the window asks
-// so as to offer another name at once): Written when nothing stands there or
-// a regular file of this user's.
-TTeacherFileStatus CheckTeacherFileTarget(const QString &target);
-
 // Why, for the window (always Russian): "На месте «7a.pdf» стоит ссылка…".
 QString TeacherFileWindowText(const QString &target, const TTeacherFileOutcome &outcome);
 // Why, for a line on stderr after "cannot write FILE: " (the user's language).
