@@ -802,6 +802,35 @@ private Q_SLOTS:
         QCOMPARE(named, files);
     }
 
+    // A record copied with the surname changed: the window flags both rows,
+    // each naming the other; an honest record of the same score is not.
+    void copiesFlaggedInTheWindow()
+    {
+        QTemporaryDir dir;
+        const TQuizRecord original = record("7 А", "Иванов", "2026-12-20T12:10:00+03:00", "1422300000");
+        TQuizRecord copy = original;
+        copy.Surname = QStringLiteral("Петров");
+        TQuizRecord honest = record("7 А", "Орлова", "2026-12-20T12:10:00+03:00", "1422300000");
+        honest.Machine = QStringLiteral("lab-04");
+        writeFile(dir.filePath("a.json"), RecordToJson(original));
+        writeFile(dir.filePath("b.json"), RecordToJson(copy));
+        writeFile(dir.filePath("c.json"), RecordToJson(honest));
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Filter()->SetDate(std::nullopt);
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 3, 10000);
+        QStringList copies;
+        for (int row = 0; row < window.Model()->rowCount(); ++row)
+            for (const TFlag &flag : window.Model()->FlagsOf(row))
+                if (flag.Kind == TFlagKind::CopyOf)
+                    copies << window.Model()->Record(row).File + QStringLiteral(": ") + flag.Text;
+        copies.sort();
+        QCOMPARE(copies, (QStringList{"a.json: Совпадает с записью «Петров» (7 А) (файл b.json): то же время начала на "
+                                      "том же компьютере — копия?",
+                                      "b.json: Совпадает с записью «Иванов» (7 А) (файл a.json): то же время начала на "
+                                      "том же компьютере — копия?"}));
+    }
+
     // A share that does not answer: the status line says the save waits, the
     // window goes on, and closing it does not wait for the writer.
     void saveToAFolderThatDoesNotAnswer()
