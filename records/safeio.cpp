@@ -333,34 +333,43 @@ bool IsDeliveryTemporary(const QByteArray &name)
 
 int TidyTemporaries(int folder, qint64 olderThanS)
 {
+    // Nothing allocated (the delivery's child calls this after fork()): the
+    // listing goes through getdents64 into a buffer on the stack.
     const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *stream = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (!stream) {
-        if (listing >= 0)
-            ::close(listing);
+    if (listing < 0)
         return 0;
-    }
     int removed = 0;
     const time_t now = time(nullptr);
-    while (const dirent *entry = readdir(stream)) {
-        if (!IsDeliveryTemporary(QByteArray(entry->d_name)))
-            continue;
-        struct stat named;
-        if (fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
-            || now - named.st_mtime <= olderThanS)
-            continue;
-        // Its lock: free, and on the very file the name still stands for.
-        const int fd = openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened;
-        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0
-            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && now - opened.st_mtime > olderThanS;
-        if (free && unlinkat(folder, entry->d_name, 0) == 0)
-            ++removed;
-        ::close(fd);
+    alignas(dirent64) char buffer[8192];
+    while (true) {
+        const ssize_t got = getdents64(listing, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            const char *name = entry->d_name;
+            const std::size_t length = std::strlen(name);
+            if (name[0] != '.' || length < 6 || std::strcmp(name + length - 5, ".part") != 0)
+                continue;
+            struct stat named;
+            if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+                || now - named.st_mtime <= olderThanS)
+                continue;
+            // Its lock: free, and on the very file the name still stands for.
+            const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat opened;
+            const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0
+                && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+                && now - opened.st_mtime > olderThanS;
+            if (free && unlinkat(folder, name, 0) == 0)
+                ++removed;
+            ::close(fd);
+        }
     }
-    closedir(stream);
+    ::close(listing);
     return removed;
 }
 
