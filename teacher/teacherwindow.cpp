@@ -568,7 +568,6 @@ void TTeacherWindow::Save(TSaveKind kind, const QString &start)
 
 void TTeacherWindow::SaveTo(TSaveKind kind, const QString &file)
 {
-    m_saveKinds.insert(file, kind);
     m_saveStatus->setText(QStringLiteral("Сохраняется «%1»…").arg(QDir::toNativeSeparators(file)));
     m_saver->Save(kind, file, ReportInputs());
 }
@@ -582,7 +581,10 @@ void TTeacherWindow::SaveWaiting(const QString &file)
 
 void TTeacherWindow::SaveFinished(const QString &file, const TTeacherFileOutcome &outcome)
 {
-    const TSaveKind kind = m_saveKinds.take(file);
+    // Another name for the same kind of file: the kind its name ends in.
+    const TSaveKind kind = file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? TSaveKind::Xlsx
+        : file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)                    ? TSaveKind::Csv
+                                                                                        : TSaveKind::Pdf;
     if (outcome.Written()) {
         m_saveStatus->setText(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(file)));
         return;

@@ -9,7 +9,6 @@
 #include "reports/report.h"
 #include "teacher/reportsaver.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -108,5 +107,4 @@ private:
     QLabel *m_status = nullptr;
     QLabel *m_saveStatus = nullptr;
     TReportSaver *m_saver = nullptr;
-    QHash<QString, TSaveKind> m_saveKinds; // the saves under way, by file
 };
