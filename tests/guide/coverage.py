@@ -136,6 +136,16 @@ words_text = (root / "teacher" / "classmodel.cpp").read_text(encoding="utf-8")
 flag_words = re.findall(r"\{TFlagKind::\w+,\s*\"([^\"]+)\"\}", words_text)
 if not flag_words:
     problems.append("found no flag words in teacher/classmodel.cpp: the search for them is out of date")
+# Every kind of flag has its word: a flag without one would leave the column empty.
+kinds_text = (root / "reports" / "flags.h").read_text(encoding="utf-8")
+kinds_body = re.search(r"enum class TFlagKind\s*\{(.*?)\};", kinds_text, re.S)
+kinds = re.findall(r"^\s*(\w+),", kinds_body.group(1), re.M) if kinds_body else []
+if not kinds:
+    problems.append("found no TFlagKind in reports/flags.h: the search for them is out of date")
+worded = set(re.findall(r"\{TFlagKind::(\w+),", words_text))
+for kind in kinds:
+    if kind not in worded:
+        problems.append(f"teacher/classmodel.cpp: the flag TFlagKind::{kind} has no word for the class table's column")
 for word in flag_words:
     if listing:
         print("flag", word)
