@@ -95,12 +95,16 @@ private:
 };
 
 
-int runDelivery(const QString &folder, const QString &outbox)
+// `folder`: for records that do not say which folder they were kept for;
+// `explicitly` (given on the command line): also for those kept for a
+// folder that no longer exists.
+int runDelivery(const QString &folder, bool explicitly, const QString &outbox)
 {
     QCoreApplication::setApplicationName(kProgramName);
     TDeliveryPlace place;
     place.Outbox = outbox.isEmpty() ? OutboxFolder() : outbox;
     place.Folder = folder;
+    place.Redirect = explicitly;
     const TDeliveryReport report = DeliverOutbox(place);
     std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
     std::fwrite(report.Out.constData(), 1, std::size_t(report.Out.size()), stdout);
@@ -335,11 +339,9 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     {
         QString error;
         const QString folder = line.Results.isEmpty() ? SystemResultsFolder(error) : line.Results;
-        if (!error.isEmpty()) {
-            PrintLine(error);
-            return EXIT_FAILURE;
-        }
-        return runDelivery(folder, line.Outbox);
+        if (!error.isEmpty())
+            PrintLine(error); // the records that name their folder still go there
+        return runDelivery(folder, !line.Results.isEmpty(), line.Outbox);
     }
     case TCommandLine::TAction::Run:
         break;

@@ -31,7 +31,7 @@ void reapLater(pid_t pid, int tries = 100)
 
 } // namespace
 
-int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer, qint64 *pid)
+int StartDeliveryProcess(const QString &program, const QString &outbox, bool answer, qint64 *pid)
 {
     int pipeFds[2] = {-1, -1};
     if (answer && pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -49,15 +49,10 @@ int StartDeliveryProcess(const QString &program, const QString &folder, const QS
     // terminal, a logout) does not end a delivery in flight.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     const QByteArray path = QFile::encodeName(program);
-    const QByteArray results = QFile::encodeName(folder);
     const QByteArray kept = QFile::encodeName(outbox);
-    char *argv[] = {const_cast<char *>(path.constData()),
-                    const_cast<char *>("--deliver"),
-                    const_cast<char *>("--results"),
-                    const_cast<char *>(results.constData()),
-                    const_cast<char *>("--outbox"),
-                    const_cast<char *>(kept.constData()),
-                    nullptr};
+    // No --results: each record goes to the folder it was kept for.
+    char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--deliver"),
+                    const_cast<char *>("--outbox"), const_cast<char *>(kept.constData()), nullptr};
     pid_t child = 0;
     const int failed = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -105,6 +100,9 @@ void TOutbox::Start(const TQuizRecord &record)
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0))
         std::fprintf(stderr, "arithquiz: cannot lock the record in %s\n", qPrintable(m_place.Outbox));
+    // The folder it is for, before the record: a record is never without it.
+    if (!WriteKeptFor(m_place.Outbox, m_name, m_place.Folder))
+        std::fprintf(stderr, "arithquiz: cannot note the results folder in %s\n", qPrintable(m_place.Outbox));
     TQuizRecord first = record;
     first.End = TQuizEnd::EndedEarly;
     Write(first);
@@ -156,7 +154,7 @@ void TOutbox::Write(TQuizRecord record)
 
 void TOutbox::StartDelivery()
 {
-    m_answerFd = StartDeliveryProcess(m_place.Program, m_place.Folder, m_place.Outbox, true, &m_deliverer);
+    m_answerFd = StartDeliveryProcess(m_place.Program, m_place.Outbox, true, &m_deliverer);
     if (m_answerFd < 0) {
         std::fprintf(stderr, "arithquiz: cannot start %s --deliver\n", qPrintable(m_place.Program));
         Conclude(TDeliveryFailure::Other, false);
@@ -214,6 +212,6 @@ void TOutbox::DeliverLeftovers(const TOutboxPlace &place)
     if (QDir(place.Outbox).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty())
         return;
     qint64 pid = 0;
-    if (StartDeliveryProcess(place.Program, place.Folder, place.Outbox, false, &pid) >= 0)
+    if (StartDeliveryProcess(place.Program, place.Outbox, false, &pid) >= 0)
         reapLater(pid_t(pid));
 }

@@ -28,7 +28,7 @@ class QSocketNotifier;
 
 struct TOutboxPlace {
     QString Outbox;  // the outbox folder; made when needed
-    QString Folder;  // the class results folder, handed to the delivery
+    QString Folder;  // the class results folder, remembered beside each record
     QString Program; // the program that delivers (this one, with --deliver)
     QString Machine;
     QString Version;
@@ -85,8 +85,7 @@ private:
     QTimer m_limit;
 };
 
-// Starts `program --deliver --results FOLDER --outbox OUTBOX` in a session of
-// its own, its stdout into a pipe whose read end is returned with `answer`
-// (0 without, -1 when it could not start).
-int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer,
-                         qint64 *pid);
+// Starts `program --deliver --outbox OUTBOX` (each record to the folder it
+// was kept for) in a session of its own, its stdout into a pipe whose read
+// end is returned with `answer` (0 without, -1 when it could not start).
+int StartDeliveryProcess(const QString &program, const QString &outbox, bool answer, qint64 *pid);

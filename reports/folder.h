@@ -20,6 +20,7 @@ struct TFoundRecord {
     QDateTime Modified; // the file's own times, where the file system keeps them
     QDateTime Birth;
     QString Owner;
+    QString KeptFor; // in a pupil's outbox: the results folder the record waits for
 };
 
 struct TSkippedFile {

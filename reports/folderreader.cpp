@@ -66,7 +66,7 @@ QByteArray EncodeScanRead(const TScanRead &read)
         out << file.Name << file.Size << file.Modified << file.Read.has_value();
         if (const std::optional<TReadEntry> &entry = file.Read)
             out << qint32(entry->Failure) << entry->Bytes << entry->ModifiedMs << entry->BirthMs
-                << quint32(entry->Owner) << qint32(entry->Errno);
+                << quint32(entry->Owner) << qint32(entry->Errno) << file.KeptFor;
     }
     return bytes;
 }
@@ -86,7 +86,7 @@ std::optional<TScanRead> DecodeScanRead(const QByteArray &bytes)
             qint32 failure = 0;
             quint32 owner = 0;
             qint32 error = 0;
-            in >> failure >> entry.Bytes >> entry.ModifiedMs >> entry.BirthMs >> owner >> error;
+            in >> failure >> entry.Bytes >> entry.ModifiedMs >> entry.BirthMs >> owner >> error >> file.KeptFor;
             entry.Failure = TReadFailure(failure);
             entry.Owner = owner;
             entry.Errno = error;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <string_view>
@@ -47,7 +48,7 @@ struct TEntry {
 // size and modification time: one readdir and one stat each, the whole cost
 // of a scan where nothing changed. FIFOs, sockets and devices so named are
 // listed too, to be shown apart rather than left out unseen.
-std::vector<TEntry> listRecordFiles(const QString &folder)
+std::vector<TEntry> listRecordFiles(const QString &folder, QSet<QString> *keptFor = nullptr)
 {
     std::vector<TEntry> entries;
     DIR *dir = opendir(QFile::encodeName(folder).constData());
@@ -56,6 +57,9 @@ std::vector<TEntry> listRecordFiles(const QString &folder)
     const int fd = dirfd(dir);
     while (const dirent *entry = readdir(dir)) {
         const std::string_view name(entry->d_name);
+        // An outbox's notes of the folder each record is for: NAME.folder.
+        if (keptFor && name.size() > 7 && name.front() != '.' && name.ends_with(".folder"))
+            keptFor->insert(QFile::decodeName(entry->d_name));
         if (name.size() <= 5 || name.front() == '.' || !name.ends_with(".json"))
             continue;
         struct stat status = {};
@@ -156,11 +160,16 @@ TScanRead TFolderReading::Read()
         return read;
     }
     QHash<QString, std::pair<qint64, qint64>> known;
-    for (const TEntry &entry : listRecordFiles(m_folder)) {
-        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt};
+    QSet<QString> keptFor;
+    for (const TEntry &entry : listRecordFiles(m_folder, &keptFor)) {
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, {}};
         const auto before = m_known.constFind(entry.Name);
-        if (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified)
+        if (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified) {
             file.Read = readEntry(m_folder, entry.Name);
+            const QString note = entry.Name.chopped(5) + QStringLiteral(".folder");
+            if (keptFor.contains(note))
+                file.KeptFor = QFile::decodeName(readEntry(m_folder, note).Bytes).trimmed();
+        }
         known.insert(entry.Name, {entry.Size, entry.Modified});
         read.Files.push_back(std::move(file));
     }
@@ -204,6 +213,8 @@ bool TFolderScan::Apply(TScanRead read)
         TSeen now{file.Size, file.Modified, std::nullopt, QStringLiteral("файл не открывается")};
         if (file.Read)
             now.Record = RecordOfEntry(*file.Read, file.Name, now.Why);
+        if (now.Record)
+            now.Record->KeptFor = file.KeptFor;
         seen.insert(file.Name, std::move(now));
     }
     changed = changed || seen.size() != m_seen.size();

@@ -28,6 +28,9 @@ struct TScanRead {
         // The file as read, when its name, size or time changed since the
         // reading before; otherwise nothing.
         std::optional<TReadEntry> Read;
+        // With Read, in a pupil's outbox: the folder the record was kept for
+        // (records/deliver.h, KeptForPath).
+        QString KeptFor;
     };
     bool Readable = false;
     QString Error;             // when not readable, in Russian

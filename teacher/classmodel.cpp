@@ -18,6 +18,7 @@ constexpr TColumnText kColumns[] = {
     {TClassModel::Grade, "Класс"},    {TClassModel::Surname, "Фамилия"}, {TClassModel::Score, "Баллы"},
     {TClassModel::End, "Окончание"},  {TClassModel::Started, "Начало"},  {TClassModel::Time, "Время"},
     {TClassModel::Machine, "Машина"}, {TClassModel::Flags, "Отметки"},
+    {TClassModel::KeptFor, "Ждёт отправки в папку"},
 };
 
 struct TFlagWord {
@@ -64,7 +65,7 @@ bool TClassModel::sameRow(const TRow &row, const TFoundRecord &found, const std:
         && a.Started == b.Started && a.End == b.End && a.Seconds == b.Seconds && a.Machine == b.Machine
         && std::equal(a.Answers.begin(), a.Answers.end(), b.Answers.begin(), b.Answers.end(),
                       [](const TAnswer &x, const TAnswer &y) { return x.Chosen == y.Chosen && x.Right == y.Right; })
-        && sameFlags(row.Flags, flags);
+        && row.Found.KeptFor == found.KeptFor && sameFlags(row.Flags, flags);
 }
 
 void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std::vector<TFlag>> flags)
@@ -151,6 +152,8 @@ QVariant TClassModel::Display(const TRow &row, int column) const
         return r.Machine;
     case Flags:
         return FlagWords(row.Flags);
+    case KeptFor:
+        return row.Found.KeptFor;
     case ColumnCount:
         break;
     }

@@ -16,7 +16,7 @@ class TClassModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum TColumn { Grade, Surname, Score, End, Started, Time, Machine, Flags, ColumnCount };
+    enum TColumn { Grade, Surname, Score, End, Started, Time, Machine, Flags, KeptFor, ColumnCount };
     enum TRole {
         SortRole = Qt::UserRole, // the value to sort by: text, number or time
         DateRole,                // the start's date, for the date filter

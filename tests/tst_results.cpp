@@ -217,6 +217,8 @@ private Q_SLOTS:
     void prepareTidiesOldTemporaries();
     void outboxOnAFullDisk();
     void lateDeliveryKeepsItsTime();
+    void keptRecordsGoToTheirOwnFolder();
+    void lostFolderOnlyOnRequest();
     void workThatStopsIsGivenUp_data();
     void workThatStopsIsGivenUp();
 };
@@ -978,6 +980,108 @@ void TestResults::lateDeliveryKeepsItsTime()
     for (const TFlag &flag : flags.front())
         QVERIFY2(flag.Kind != TFlagKind::TimesDisagree && flag.Kind != TFlagKind::ChangedAfterWritten,
                  qPrintable(flag.Text));
+}
+
+namespace {
+
+// Puts `record` into the outbox as a quiz would have kept it for `folder`.
+QString keep(const QString &outbox, const TQuizRecord &record, const QString &folder, quint64 random)
+{
+    const QString name = RecordFileName(record.Started, record.Machine, random);
+    QFile kept(QDir(outbox).filePath(name));
+    if (!kept.open(QIODevice::WriteOnly) || kept.write(RecordToJson(record)) < 0)
+        return {};
+    return WriteKeptFor(outbox, name, folder) ? name : QString();
+}
+
+} // namespace
+
+// Two records kept on one machine, for 7 А's folder (ready) and 9 Б's (an
+// empty mount point, not ready); the next lesson's quiz names a third folder.
+// Each record reaches its own folder only, the one not ready later, and the
+// third folder gets nothing.
+void TestResults::keptRecordsGoToTheirOwnFolder()
+{
+    QTemporaryDir root;
+    const QString outbox = root.filePath(QStringLiteral("outbox"));
+    const QString ready = root.filePath(QStringLiteral("7a"));
+    const QString notReady = root.filePath(QStringLiteral("9b"));
+    const QString next = root.filePath(QStringLiteral("5v"));
+    QVERIFY(QDir().mkpath(outbox));
+    QVERIFY(QDir().mkpath(notReady));
+    QCOMPARE(PrepareResultsFolder(ready).Status, 0);
+    QCOMPARE(PrepareResultsFolder(next).Status, 0);
+    const QString seventh = keep(outbox, sampleRecord(QStringLiteral("7 А"), QStringLiteral("Петров"),
+                                                      QStringLiteral("2026-12-20T09:00:00")),
+                                 ready, 1);
+    const QString ninth = keep(outbox, sampleRecord(QStringLiteral("9 Б"), QStringLiteral("Сидорова"),
+                                                    QStringLiteral("2026-12-20T10:00:00")),
+                               notReady, 2);
+    QVERIFY(!seventh.isEmpty() && !ninth.isEmpty());
+
+    TDeliveryReport report = DeliverOutbox({outbox, next});
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 1);
+    QCOMPARE(recordsIn(ready), QStringList{seventh});
+    QCOMPARE(recordsIn(notReady), QStringList());
+    QCOMPARE(recordsIn(next), QStringList());
+    QCOMPARE(recordsIn(outbox), QStringList{ninth});
+    QVERIFY2(report.Out.contains("kept " + ninth.toUtf8() + " not-prepared"), report.Out.constData());
+    QVERIFY(!QFile::exists(KeptForPath(outbox, seventh))); // gone with its record
+    QCOMPARE(ReadKeptFor(outbox, ninth), notReady);
+
+    // The share is mounted by the next lesson.
+    QCOMPARE(PrepareResultsFolder(notReady).Status, 0);
+    report = DeliverOutbox({outbox, next});
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 0);
+    QCOMPARE(recordsIn(notReady), QStringList{ninth});
+    QCOMPARE(recordsIn(ready), QStringList{seventh});
+    QCOMPARE(recordsIn(next), QStringList());
+    QCOMPARE(QDir(outbox).entryList(QDir::Files), QStringList());
+}
+
+// A record kept for a folder that no longer exists stays, and says so,
+// until a person names another folder for it (--deliver --results DIR),
+// which then gets it and the line says which; a record for a folder that is
+// there goes to its own folder still.
+void TestResults::lostFolderOnlyOnRequest()
+{
+    QTemporaryDir root;
+    const QString outbox = root.filePath(QStringLiteral("outbox"));
+    const QString gone = root.filePath(QStringLiteral("old-7a"));
+    const QString own = root.filePath(QStringLiteral("9b"));
+    const QString named = root.filePath(QStringLiteral("7a"));
+    QVERIFY(QDir().mkpath(outbox));
+    QCOMPARE(PrepareResultsFolder(own).Status, 0);
+    QCOMPARE(PrepareResultsFolder(named).Status, 0);
+    const QString lost = keep(outbox, sampleRecord(QStringLiteral("7 А"), QStringLiteral("Петров"),
+                                                   QStringLiteral("2026-12-20T09:00:00")),
+                              gone, 1);
+    const QString ninth = keep(outbox, sampleRecord(QStringLiteral("9 Б"), QStringLiteral("Сидорова"),
+                                                    QStringLiteral("2026-12-20T10:00:00")),
+                               own, 2);
+    QVERIFY(!lost.isEmpty() && !ninth.isEmpty());
+
+    // The quiz's own delivery: the lost one stays.
+    TDeliveryReport report = DeliverOutbox({outbox, named});
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 1);
+    QCOMPARE(recordsIn(own), QStringList{ninth});
+    QCOMPARE(recordsIn(named), QStringList());
+    QCOMPARE(recordsIn(outbox), QStringList{lost});
+    QVERIFY2(report.Errors.contains(QFile::encodeName(gone) + " no longer exists"), report.Errors.constData());
+
+    TDeliveryPlace asked{outbox, named};
+    asked.Redirect = true;
+    report = DeliverOutbox(asked);
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 0);
+    QCOMPARE(recordsIn(named), QStringList{lost});
+    QCOMPARE(recordsIn(own), QStringList{ninth});
+    QVERIFY2(report.Errors.contains(lost.toUtf8() + " was kept for " + QFile::encodeName(gone)),
+             report.Errors.constData());
+    QCOMPARE(QDir(outbox).entryList(QDir::Files), QStringList());
 }
 
 // The child's work as a share would make it: getting on, done, or stuck in

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -294,6 +295,38 @@ private Q_SLOTS:
         QCOMPARE(all.From, QDate(2026, 12, 19));
         QCOMPARE(all.To, QDate(2026, 12, 20));
         QCOMPARE(all.Stats.Records, 6);
+    }
+
+    // The window on a pupil's outbox (records kept on this machine): each
+    // record's row says the folder it waits for; on a class folder the
+    // column is not there.
+    void outboxShowsEachRecordsFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("outbox")));
+        const std::vector<TFoundRecord> records = fixtureClass();
+        writeFile(dir.filePath("outbox/" + records[0].File), RecordToJson(records[0].Record));
+        writeFile(dir.filePath("outbox/" + records[0].File.chopped(5) + ".folder"), "/mnt/7a");
+        writeFile(dir.filePath("outbox/" + records[1].File), RecordToJson(records[1].Record));
+        writeFile(dir.filePath("outbox/" + records[1].File.chopped(5) + ".folder"), "/mnt/9 Б");
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Open(dir.filePath("outbox"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 2, 10000);
+        QStringList folders;
+        for (int row = 0; row < 2; ++row)
+            folders << window.Model()->index(row, TClassModel::KeptFor).data().toString();
+        folders.sort();
+        QCOMPARE(folders, (QStringList{"/mnt/7a", "/mnt/9 Б"}));
+        QTableView *table = nullptr;
+        for (QTableView *each : window.findChildren<QTableView *>())
+            if (each->accessibleName() == "Записи учеников")
+                table = each;
+        QVERIFY(table && !table->isColumnHidden(TClassModel::KeptFor));
+
+        writeFile(dir.filePath(records[2].File), RecordToJson(records[2].Record));
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 10000);
+        QVERIFY(table->isColumnHidden(TClassModel::KeptFor));
     }
 
     // A window left open past midnight: "Сегодня" is the new day, and the
