@@ -12,6 +12,7 @@
 #include "quiz/setcheck.h"
 #include "quiz/setexport.h"
 #include "quiz/windowset.h"
+#include "records/courier.h"
 #include "records/deliver.h"
 #include "records/prepare.h"
 #include "records/results.h"
@@ -305,6 +306,10 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
 {
+    // The courier a quiz starts at Start (records/courier.h), spoken to
+    // through its standard input; not for people, so not among the options.
+    if (argc == 5 && std::strcmp(argv[1], "--courier") == 0)
+        return RunCourier(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
     // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
     LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;

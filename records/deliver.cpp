@@ -1,6 +1,7 @@
 #include "records/deliver.h"
 
 #include "frame/texts.h"
+#include "records/live.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,9 +107,13 @@ void tell(int fd, const QByteArray &line)
     tell(answer, "S " + DeliveryReasonWord(opened) + (gone ? " gone" : ""));
     if (opened != TDeliveryFailure::None)
         _exit(0);
+    // The quiz's progress goes once its record is in: no view shows it twice.
+    const int live = openat(dir, kLiveFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     for (const std::size_t i : which) {
         QByteArray placed;
         const TDeliveryFailure failure = DeliverAt(dir, records[i].Name, records[i].Data, &placed, records[i].KeptMs);
+        if (failure == TDeliveryFailure::None && live >= 0)
+            unlinkat(live, records[i].Name.constData(), 0);
         tell(answer, "R " + QByteArray::number(qulonglong(i)) + ' ' + DeliveryReasonWord(failure) + ' ' + placed);
         if (failure != TDeliveryFailure::None)
             _exit(0); // the folder refuses: the rest would fare no better

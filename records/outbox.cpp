@@ -1,6 +1,8 @@
 #include "records/outbox.h"
 
+#include "records/courier.h"
 #include "records/deliver.h"
+#include "records/live.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,6 +83,8 @@ TOutbox::~TOutbox()
     m_notifier.reset(); // before its descriptor goes
     if (m_answerFd >= 0)
         close(m_answerFd);
+    if (m_courier >= 0)
+        close(m_courier);
 }
 
 QString TOutbox::RecordPath() const
@@ -106,6 +110,16 @@ void TOutbox::Start(const TQuizRecord &record)
     TQuizRecord first = record;
     first.End = TQuizEnd::EndedEarly;
     Write(first);
+    m_courier = StartCourierProcess(m_place.Program, m_place.Outbox, m_name, m_place.Folder, &m_courierPid);
+    first.Machine = m_place.Machine;
+    first.Started = m_startTime;
+    SendProgress(m_courier, LiveOfRecord(first, m_place.LimitSeconds, TLiveState::Running));
+}
+
+void TOutbox::Beat(int seconds)
+{
+    if (m_started && !m_final)
+        SendTick(m_courier, seconds);
 }
 
 void TOutbox::Update(const TQuizRecord &record)
@@ -115,6 +129,9 @@ void TOutbox::Update(const TQuizRecord &record)
     TQuizRecord sofar = record;
     sofar.End = TQuizEnd::EndedEarly;
     Write(sofar);
+    sofar.Machine = m_place.Machine;
+    sofar.Started = m_startTime;
+    SendProgress(m_courier, LiveOfRecord(sofar, m_place.LimitSeconds, TLiveState::Running));
 }
 
 void TOutbox::Final(const TQuizRecord &record)
@@ -125,6 +142,18 @@ void TOutbox::Final(const TQuizRecord &record)
     Write(record);
     if (m_lock)
         m_lock->unlock();
+    TQuizRecord last = record;
+    last.Machine = m_place.Machine;
+    last.Started = m_startTime;
+    const TLiveState state = record.End == TQuizEnd::Finished ? TLiveState::Finished
+        : record.End == TQuizEnd::TimeOut                     ? TLiveState::TimeOut
+                                                              : TLiveState::EndedEarly;
+    SendFinal(m_courier, LiveOfRecord(last, m_place.LimitSeconds, state));
+    if (m_courier >= 0) {
+        close(m_courier);
+        m_courier = -1;
+        reapLater(pid_t(m_courierPid), 600);
+    }
     if (!m_writeOk) {
         Conclude(TDeliveryFailure::NotKept, true); // nothing whole to deliver: say so, never "kept"
         return;

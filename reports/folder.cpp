@@ -121,7 +121,7 @@ TFolderContents ReadResultsFolder(const QString &folder)
             owner = owners.emplace(entry.Owner, ownerName(entry.Owner)).first;
         contents.Records.push_back({std::move(*record), *text, QDateTime::fromMSecsSinceEpoch(entry.ModifiedMs),
                                     entry.BirthMs ? QDateTime::fromMSecsSinceEpoch(entry.BirthMs) : QDateTime(),
-                                    owner->second});
+                                    owner->second, {}});
     }
     close(dir);
     return contents;

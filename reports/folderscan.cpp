@@ -135,7 +135,7 @@ std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString
         return std::nullopt;
     }
     const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
-    return TFoundRecord{*record, name, time(entry.ModifiedMs), time(entry.BirthMs), ownerName(entry.Owner)};
+    return TFoundRecord{*record, name, time(entry.ModifiedMs), time(entry.BirthMs), ownerName(entry.Owner), {}};
 }
 
 std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)

@@ -51,7 +51,7 @@ TQuizRecord record(const QString &grade, const QString &surname, const QString &
 
 TFoundRecord found(const QString &file, const TQuizRecord &r)
 {
-    return {r, file, {}, {}, {}};
+    return {r, file, {}, {}, {}, {}};
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
