@@ -331,6 +331,7 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     case TCommandLine::TAction::ExportQuestions:
         return ExportQuestions(line.Export);
     case TCommandLine::TAction::Summary:
+    case TCommandLine::TAction::Lesson:
     case TCommandLine::TAction::Teacher:
         // The teacher's side is a program of its own.
         return HandOverToTeacher(argc, argv);

@@ -7,11 +7,13 @@
 // found twice is counted once and named among the skipped.
 #pragma once
 
+#include "records/live.h"
 #include "records/record.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 struct TFoundRecord {
@@ -28,11 +30,25 @@ struct TSkippedFile {
     QString Why;
 };
 
+// One file of the folder's "live" folder: a quiz's progress (records/live.h).
+struct TLiveFile {
+    QString File;
+    std::optional<TLiveProgress> Progress; // nothing: not a progress file; Why says why
+    QString Why;
+    // When it last changed, on the reader's clock: when a scan saw it change,
+    // or its modification time as the folder's server set it where the
+    // first scan found it (never later than that scan).
+    qint64 ArrivedMs = 0;
+};
+
 struct TFolderContents {
     bool Readable = false; // false: the folder could not be listed; Error says why
     QString Error;
     std::vector<TFoundRecord> Records; // in the order of their file names
     std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
+    std::vector<TLiveFile> Live;       // by name; empty where there is no "live" folder
+    // Changes when Records or Skipped do (not with the progress alone).
+    quint64 RecordsGeneration = 0;
 };
 
 // Only "*.json" files are read; other files, hidden ones included (the

@@ -1,5 +1,6 @@
 #include "reports/folderscan.h"
 
+#include "reports/heartbeat.h"
 #include "records/safeio.h"
 
 #include <QFileInfo>
@@ -95,7 +96,7 @@ QString ownerName(uid_t uid)
 
 // Read as the class table reads it (records/safeio.h): without following a
 // symlink, without blocking, a regular file of a record's size only.
-TReadEntry readEntry(const QString &folder, const QString &name)
+TReadEntry readEntry(const QString &folder, const QString &name, qint64 limit = kLargestRecordFile)
 {
     const int dir = OpenFolderPath(QFile::encodeName(folder));
     if (dir < 0) {
@@ -104,8 +105,9 @@ TReadEntry readEntry(const QString &folder, const QString &name)
         entry.Errno = errno;
         return entry;
     }
-    TReadEntry entry = ReadEntryAt(dir, QFile::encodeName(name));
+    TReadEntry entry = ReadEntryAt(dir, QFile::encodeName(name), limit);
     ::close(dir);
+    Heartbeat();
     return entry;
 }
 
@@ -174,6 +176,19 @@ TScanRead TFolderReading::Read()
         read.Files.push_back(std::move(file));
     }
     m_known = std::move(known);
+    // The progress of the quizzes that run, read as the records are: a
+    // listing, and only the files that changed.
+    const QString live = m_folder + u'/' + QLatin1String(kLiveFolderName);
+    QHash<QString, std::pair<qint64, qint64>> knownLive;
+    for (const TEntry &entry : listRecordFiles(live)) {
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, {}};
+        const auto before = m_knownLive.constFind(entry.Name);
+        if (before == m_knownLive.constEnd() || before->first != entry.Size || before->second != entry.Modified)
+            file.Read = readEntry(live, entry.Name, kLargestLiveFile);
+        knownLive.insert(entry.Name, {entry.Size, entry.Modified});
+        read.Live.push_back(std::move(file));
+    }
+    m_knownLive = std::move(knownLive);
     return read;
 }
 
@@ -188,18 +203,63 @@ bool TFolderScan::Scan()
     return Apply(m_reading.Read());
 }
 
+bool TFolderScan::ApplyLive(const std::vector<TScanRead::TFile> &files)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    bool changed = files.size() != std::size_t(m_live.size());
+    QHash<QString, TLiveFile> live;
+    live.reserve(qsizetype(files.size()));
+    for (const TScanRead::TFile &file : files) {
+        auto before = m_live.find(file.Name);
+        if (!file.Read && before != m_live.end()) {
+            live.insert(file.Name, std::move(*before));
+            continue;
+        }
+        changed = true;
+        // Seen changing now; a file found at the first scan (the window
+        // opened mid-lesson) changed when its server says, and not later.
+        TLiveFile entry{file.Name, std::nullopt, {}, now};
+        if (!m_scanned && before == m_live.end())
+            entry.ArrivedMs = std::min(now, file.Modified / 1000000);
+        const TReadEntry &read = *file.Read;
+        switch (read.Failure) {
+        case TReadFailure::None:
+            entry.Progress = LiveFromJson(read.Bytes);
+            if (!entry.Progress)
+                entry.Why = QStringLiteral("это не файл хода теста");
+            break;
+        case TReadFailure::NotRegular:
+            entry.Why = QStringLiteral("не обычный файл");
+            break;
+        case TReadFailure::TooLarge:
+            entry.Why = QStringLiteral("слишком велик для файла хода теста");
+            break;
+        default:
+            entry.Why = QStringLiteral("файл не открывается");
+            break;
+        }
+        live.insert(file.Name, std::move(entry));
+    }
+    m_live = std::move(live);
+    return changed;
+}
+
 bool TFolderScan::Apply(TScanRead read)
 {
     TFolderContents next;
     next.Readable = read.Readable;
+    next.RecordsGeneration = m_contents.RecordsGeneration;
     if (!next.Readable) {
         next.Error = read.Error;
         const bool changed = !m_scanned || m_contents.Readable || m_contents.Error != next.Error;
         m_scanned = true;
         m_seen.clear();
+        m_live.clear();
+        next.RecordsGeneration += changed ? 1 : 0;
         m_contents = std::move(next);
         return changed;
     }
+    const bool liveChanged = ApplyLive(read.Live);
     bool changed = !m_scanned || !m_contents.Readable;
     QHash<QString, TSeen> seen;
     seen.reserve(qsizetype(read.Files.size()));
@@ -220,15 +280,23 @@ bool TFolderScan::Apply(TScanRead read)
     changed = changed || seen.size() != m_seen.size();
     m_seen = std::move(seen);
     m_scanned = true;
-    if (!changed)
+    if (!changed && !liveChanged)
         return false;
-    for (const TScanRead::TFile &file : read.Files) {
-        const TSeen &each = m_seen[file.Name];
-        if (each.Record)
-            next.Records.push_back(*each.Record);
-        else
-            next.Skipped.push_back({file.Name, each.Why});
+    if (changed) {
+        for (const TScanRead::TFile &file : read.Files) {
+            const TSeen &each = m_seen[file.Name];
+            if (each.Record)
+                next.Records.push_back(*each.Record);
+            else
+                next.Skipped.push_back({file.Name, each.Why});
+        }
+        ++next.RecordsGeneration;
+    } else {
+        next.Records = std::move(m_contents.Records);
+        next.Skipped = std::move(m_contents.Skipped);
     }
+    for (const TScanRead::TFile &file : read.Live)
+        next.Live.push_back(m_live.value(file.Name));
     m_contents = std::move(next);
     return true;
 }

@@ -35,6 +35,7 @@ struct TScanRead {
     bool Readable = false;
     QString Error;             // when not readable, in Russian
     std::vector<TFile> Files; // the "*.json" entries, by name
+    std::vector<TFile> Live;  // the "*.json" entries of its "live" folder, by name
 };
 
 // The reading half: lists the folder and reads the files whose name, size or
@@ -47,6 +48,7 @@ public:
 private:
     QString m_folder;
     QHash<QString, std::pair<qint64, qint64>> m_known; // name: size, time
+    QHash<QString, std::pair<qint64, qint64>> m_knownLive;
 };
 
 class TFolderScan {
@@ -71,10 +73,13 @@ private:
         std::optional<TFoundRecord> Record;
         QString Why; // when not a record, in Russian
     };
+    // Whether the progress files differ from those of the scan before.
+    bool ApplyLive(const std::vector<TScanRead::TFile> &files);
 
     QString m_folder;
     TFolderReading m_reading;
     QHash<QString, TSeen> m_seen;
+    QHash<QString, TLiveFile> m_live;
     TFolderContents m_contents;
     bool m_scanned = false;
 };
