@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,14 +41,22 @@ constexpr qint64 kRetryMs = 5000;     // a share away is tried again after this
 constexpr qint64 kLastWordMs = 30000; // the ended quiz's last progress is tried this long
 
 // The child: writes the progress into FOLDER/live/NAME and says how it went.
-[[noreturn]] void writeInChild(int answer, const QByteArray &folder, const QByteArray &name, const QByteArray &data)
+// An ended quiz's progress whose record is in by then goes again: the
+// delivery removes it after placing the record, and whichever of the two
+// comes second sees the other's work.
+[[noreturn]] void writeInChild(int answer, const QByteArray &folder, const QByteArray &name, const QByteArray &data,
+                               bool ended)
 {
     const int dir = OpenFolderPath(folder);
     char said = Away;
     if (dir >= 0) {
         const int live = openat(dir, kLiveFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (live >= 0)
+        struct stat record;
+        if (live >= 0) {
             said = ReplaceAt(live, name, data) == TDeliveryFailure::None ? Written : Away;
+            if (said == Written && ended && fstatat(dir, name.constData(), &record, AT_SYMLINK_NOFOLLOW) == 0)
+                unlinkat(live, name.constData(), 0);
+        }
         else if (errno == ENOENT && CheckPrepared(dir) == TDeliveryFailure::None)
             said = NoLiveFolder; // prepared by a version before the lesson view
     }
@@ -156,7 +165,7 @@ private:
         const pid_t child = fork();
         if (child == 0) {
             close(answer[0]);
-            writeInChild(answer[1], m_folder, m_name, data);
+            writeInChild(answer[1], m_folder, m_name, data, m_latest->State != TLiveState::Running);
         }
         close(answer[1]);
         if (child < 0) {

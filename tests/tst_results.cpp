@@ -415,8 +415,12 @@ void TestResults::hostileTextRoundTrips()
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
     QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
     // Nothing but the record, named by time, machine and chance, beside the
-    // folder's marker; and nothing left in the outbox.
-    QCOMPARE(QDir(quiz.Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    // folder's marker and the lesson's folder (whose progress goes once the
+    // record is in); and nothing left in the outbox.
+    QCOMPARE(QDir(quiz.Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(quiz.Folder + QStringLiteral("/live")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList(), 10000);
     QCOMPARE(QDir(quiz.Outbox).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const auto record = onlyRecord(quiz.Folder);
     QVERIFY(record);
