@@ -70,6 +70,20 @@ bool TClassModel::sameRow(const TRow &row, const TFoundRecord &found, const std:
 
 void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std::vector<TFlag>> flags)
 {
+    // The outbox's column comes and goes with the records that need it.
+    const bool keptFor = std::any_of(records.begin(), records.end(),
+                                     [](const TFoundRecord &found) { return !found.KeptFor.isEmpty(); });
+    if (keptFor != m_keptFor) {
+        if (keptFor)
+            beginInsertColumns({}, KeptFor, KeptFor);
+        else
+            beginRemoveColumns({}, KeptFor, KeptFor);
+        m_keptFor = keptFor;
+        if (keptFor)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+    }
     flags.resize(records.size());
     QHash<QString, std::size_t> incoming;
     incoming.reserve(qsizetype(records.size()));
@@ -107,7 +121,7 @@ void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std
         if (changed && changedFrom < 0)
             changedFrom = int(row);
         if (!changed && changedFrom >= 0) {
-            Q_EMIT dataChanged(index(changedFrom, 0), index(int(row) - 1, ColumnCount - 1));
+            Q_EMIT dataChanged(index(changedFrom, 0), index(int(row) - 1, columnCount() - 1));
             changedFrom = -1;
         }
     }
@@ -129,7 +143,7 @@ int TClassModel::rowCount(const QModelIndex &parent) const
 
 int TClassModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_keptFor ? ColumnCount : KeptFor;
 }
 
 QVariant TClassModel::Display(const TRow &row, int column) const

@@ -180,7 +180,6 @@ QWidget *TTeacherWindow::BuildClassTab()
     m_table = tableView(m_filter, QStringLiteral("Записи учеников"), tab);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(TClassModel::Grade, Qt::AscendingOrder);
-    m_table->setColumnHidden(TClassModel::KeptFor, true);
 
     auto *pane = new QGroupBox(QStringLiteral("Ответы ученика"), tab);
     m_pupil = new QLabel(pane);
@@ -364,10 +363,6 @@ void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &
         return; // only progress changed: the class table stays as it is
     }
     m_model->SetContents(contents->Records, FlagRecords(*contents, m_key));
-    // A pupil's outbox: where each record waits to go.
-    m_table->setColumnHidden(TClassModel::KeptFor,
-                             std::none_of(contents->Records.begin(), contents->Records.end(),
-                                          [](const TFoundRecord &found) { return !found.KeptFor.isEmpty(); }));
     FillGrades();
     FillDates();
     m_skipped->setRowCount(0);

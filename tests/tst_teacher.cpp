@@ -317,16 +317,12 @@ private Q_SLOTS:
             folders << window.Model()->index(row, TClassModel::KeptFor).data().toString();
         folders.sort();
         QCOMPARE(folders, (QStringList{"/mnt/7a", "/mnt/9 Б"}));
-        QTableView *table = nullptr;
-        for (QTableView *each : window.findChildren<QTableView *>())
-            if (each->accessibleName() == "Записи учеников")
-                table = each;
-        QVERIFY(table && !table->isColumnHidden(TClassModel::KeptFor));
+        QCOMPARE(window.Model()->columnCount(), int(TClassModel::ColumnCount));
 
         writeFile(dir.filePath(records[2].File), RecordToJson(records[2].Record));
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 10000);
-        QVERIFY(table->isColumnHidden(TClassModel::KeptFor));
+        QCOMPARE(window.Model()->columnCount(), int(TClassModel::KeptFor)); // no such column on a class folder
     }
 
     // A window left open past midnight: "Сегодня" is the new day, and the
