@@ -52,7 +52,7 @@ cleanup_quizzes() {
     local pid
     for pid in "${QUIZ_PIDS[@]}"; do kill -CONT "$pid" 2>/dev/null; kill -KILL "$pid" 2>/dev/null; done
 }
-trap 'cleanup_quizzes; e2e_cleanup' EXIT
+trap 'status=$?; cleanup_quizzes; (exit $status); e2e_cleanup' EXIT
 
 start_display
 start_teacher "$DIR"
