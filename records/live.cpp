@@ -136,7 +136,8 @@ TLiveProgress LiveOfRecord(const TQuizRecord &record, int limitSeconds, TLiveSta
     p.LimitSeconds = std::max(1, limitSeconds);
     p.Seconds = std::clamp(record.Seconds, 0, kMostSeconds);
     p.State = state;
-    p.Score = std::clamp(record.Score, 0, p.Questions);
+    // Only once ended: a score that changes answer by answer would tell right from wrong.
+    p.Score = state == TLiveState::Running ? 0 : std::clamp(record.Score, 0, p.Questions);
     return p;
 }
 

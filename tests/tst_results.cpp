@@ -5,6 +5,8 @@
 
 #include "reports/analysis.h"
 #include "records/deliver.h"
+#include "records/live.h"
+#include "reports/lesson.h"
 #include "reports/flags.h"
 #include "reports/folder.h"
 #include "reports/heartbeat.h"
@@ -218,6 +220,10 @@ private Q_SLOTS:
     void outboxOnAFullDisk();
     void lateDeliveryKeepsItsTime();
     void keptRecordsGoToTheirOwnFolder();
+    void lessonStates_data();
+    void lessonStates();
+    void forgedProgressRefused_data();
+    void forgedProgressRefused();
     void lostFolderOnlyOnRequest();
     void workThatStopsIsGivenUp_data();
     void workThatStopsIsGivenUp();
@@ -999,6 +1005,88 @@ QString keep(const QString &outbox, const TQuizRecord &record, const QString &fo
 }
 
 } // namespace
+
+// The lesson's rows from progress files and records, on the teacher's clock:
+// the arrival and the quiz clock's seconds count, never the pupil's clock.
+void TestResults::lessonStates_data()
+{
+    QTest::addColumn<QString>("state");   // of the progress file
+    QTest::addColumn<int>("arrivedAgo");  // seconds before now
+    QTest::addColumn<int>("seconds");     // the quiz clock's, when it came
+    QTest::addColumn<int>("pupilSkew");   // minutes the pupil's clock is off
+    QTest::addColumn<QString>("recordEnd"); // the record already in; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left");
+
+    QTest::addRow("running") << "running" << 2 << 60 << 0 << "" << "идёт" << "8:58";
+    QTest::addRow("pupil's clock 10 min ahead") << "running" << 2 << 60 << 10 << "" << "идёт" << "8:58";
+    QTest::addRow("pupil's clock 10 min behind") << "running" << 2 << 60 << -10 << "" << "идёт" << "8:58";
+    QTest::addRow("silent past the setting") << "running" << 20 << 60 << 0 << "" << "нет связи 1 мин" << "8:40";
+    QTest::addRow("silent for minutes") << "running" << 190 << 60 << 0 << "" << "нет связи 3 мин" << "5:50";
+    QTest::addRow("out of time, still silent") << "running" << 700 << 60 << 0 << "" << "нет связи 11 мин" << "0:00";
+    QTest::addRow("finished, record on its way") << "finished" << 2 << 300 << 0 << "" << "завершён, 7 из 10" << "—";
+    QTest::addRow("record in: from the record") << "running" << 100 << 60 << 0 << "time-out"
+                                                << "время истекло, 7 из 10" << "—";
+    QTest::addRow("killed") << "ended early" << 2 << 60 << 0 << "" << "прерван" << "—";
+}
+
+void TestResults::lessonStates()
+{
+    QFETCH(QString, state);
+    QFETCH(int, arrivedAgo);
+    QFETCH(int, seconds);
+    QFETCH(int, pupilSkew);
+    QFETCH(QString, recordEnd);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    TQuizRecord record = sampleRecord(QStringLiteral("7 А"), QStringLiteral("Петров"),
+                                      QDateTime::currentDateTime().addSecs(pupilSkew * 60).toString(Qt::ISODate),
+                                      QStringLiteral("+++++++---"));
+    record.Seconds = seconds;
+    const TLiveState states[] = {TLiveState::Running, TLiveState::Finished, TLiveState::TimeOut,
+                                 TLiveState::EndedEarly};
+    const QStringList words{"running", "finished", "time-out", "ended early"};
+    TLiveProgress progress = LiveOfRecord(record, 600, states[words.indexOf(state)]);
+    QCOMPARE(LiveFromJson(LiveToJson(progress)), progress);
+    TFolderContents contents;
+    contents.Readable = true;
+    const QString name = RecordFileName(record.Started, record.Machine, 7);
+    contents.Live.push_back({name, progress, {}, now - arrivedAgo * 1000});
+    if (!recordEnd.isEmpty()) {
+        record.End = recordEnd == u"time-out" ? TQuizEnd::TimeOut : TQuizEnd::Finished;
+        contents.Records.push_back({record, name, {}, {}, {}, {}});
+    }
+    const TLesson lesson = BuildLesson(contents, now, 15, QDate::currentDate());
+    QCOMPARE(lesson.Rows.size(), std::size_t(1));
+    QCOMPARE(LessonStateText(lesson.Rows.front()), shown);
+    QCOMPARE(LeftText(lesson.Rows.front()), left);
+    QCOMPARE(ReachedText(lesson.Rows.front()), QStringLiteral("8 из 10")); // seven answered
+}
+
+// Progress files a pupil could plant: refused whole, never half-read.
+void TestResults::forgedProgressRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    const QByteArray good = R"({"format":"arithquiz-live","version":1,"surname":"Петров","class":"7 А","set":"s",)"
+                            R"("machine":"m","started":"2027-01-03T10:00:00+03:00","questions":10,"reached":4,)"
+                            R"("answered":3,"limitSeconds":600,"seconds":60,"state":"running"})";
+    QVERIFY(LiveFromJson(good));
+    QTest::addRow("a state of its own") << QByteArray(good).replace("\"running\"", "\"won\"");
+    QTest::addRow("reached past the end") << QByteArray(good).replace("\"reached\":4", "\"reached\":11");
+    QTest::addRow("more answered than asked") << QByteArray(good).replace("\"answered\":3", "\"answered\":12");
+    QTest::addRow("negative seconds") << QByteArray(good).replace("\"seconds\":60", "\"seconds\":-5");
+    QTest::addRow("a record instead") << QByteArray(good).replace("arithquiz-live", "arithquiz-result");
+    QTest::addRow("ended without a score") << QByteArray(good).replace("\"running\"", "\"finished\"");
+    QTest::addRow("huge") << QByteArray(good).replace("\"s\"", '"' + QByteArray(20000, 'x') + '"');
+    QTest::addRow("not JSON") << QByteArray("{\"format\":");
+}
+
+void TestResults::forgedProgressRefused()
+{
+    QFETCH(QByteArray, json);
+    QVERIFY(!LiveFromJson(json));
+}
 
 // Two records kept on one machine, for 7 А's folder (ready) and 9 Б's (an
 // empty mount point, not ready); the next lesson's quiz names a third folder.
