@@ -132,13 +132,24 @@ private:
         }
     }
 
+    // The quiz's end without its last word: killed, unless the outbox's
+    // record says the score was final (the word lost on a full socket) or
+    // the record has gone already (delivered).
     void QuizGone()
     {
         m_quizGone = true;
         m_endedAt = nowMs();
         if (!m_final && m_latest) {
-            m_killed = true;
-            m_latest->State = TLiveState::EndedEarly;
+            QFile kept(m_outbox + u'/' + QFile::decodeName(m_name));
+            const std::optional<TQuizRecord> record =
+                kept.open(QIODevice::ReadOnly) ? RecordFromJson(kept.read(kLargestRecordFile)) : std::nullopt;
+            if (record && record->End != TQuizEnd::EndedEarly) {
+                m_latest->State = record->End == TQuizEnd::Finished ? TLiveState::Finished : TLiveState::TimeOut;
+                m_latest->Score = std::clamp(record->Score, 0, m_latest->Questions);
+            } else {
+                m_latest->State = TLiveState::EndedEarly;
+                m_killed = kept.exists();
+            }
             ++m_version;
         }
         m_final = true;

@@ -118,8 +118,12 @@ void TOutbox::Start(const TQuizRecord &record)
 
 void TOutbox::Beat(int seconds)
 {
-    if (m_started && !m_final)
-        SendTick(m_courier, seconds);
+    // One a second at most, however fast the clock is driven: ticks never
+    // crowd the progress out of the courier's socket.
+    if (!m_started || m_final || (m_lastBeat.isValid() && m_lastBeat.elapsed() < 900))
+        return;
+    m_lastBeat.start();
+    SendTick(m_courier, seconds);
 }
 
 void TOutbox::Update(const TQuizRecord &record)

@@ -21,6 +21,7 @@
 #include "records/record.h"
 #include "records/safeio.h"
 
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QTimer>
@@ -87,6 +88,7 @@ private:
     int m_answerFd = -1;
     int m_courier = -1; // the socket to the courier
     qint64 m_courierPid = 0;
+    QElapsedTimer m_lastBeat;
     qint64 m_deliverer = 0;
     QByteArray m_buffer;
     std::unique_ptr<QSocketNotifier> m_notifier;
