@@ -315,7 +315,13 @@ void TTeacherWindow::BuildMenu()
         return action;
     };
     add(QStringLiteral("&Открыть папку…"), QKeySequence::Open, [this] { ChooseFolder(); });
-    add(QStringLiteral("Открыть &неотправленные записи этого компьютера"), {}, [this] { Open(m_outbox); });
+    add(QStringLiteral("Открыть &неотправленные записи этого компьютера"), {}, [this] {
+        Open(m_outbox);
+        // Kept records wait from any day: all of them shown.
+        m_filter->SetDate(std::nullopt);
+        FillDates();
+        FiltersChanged();
+    });
     file->addSeparator();
     add(QStringLiteral("&Печать…"), QKeySequence::Print, &TTeacherWindow::Print);
     add(QStringLiteral("Сохранить P&DF…"), {}, &TTeacherWindow::SavePdf);
@@ -459,7 +465,10 @@ void TTeacherWindow::ShowPupil()
                          .arg(r.Surname, r.Grade)
                          .arg(r.Score)
                          .arg(EndNameRu(r.End), found.File,
-                              found.Owner.isEmpty() ? QString() : QStringLiteral(", владелец %1").arg(found.Owner)));
+                              found.Owner.isEmpty() ? QString() : QStringLiteral(", владелец %1").arg(found.Owner))
+                     + (found.KeptFor.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" Ждёт отправки в папку %1.").arg(QDir::toNativeSeparators(found.KeptFor))));
     m_answers->SetRecord(&r, m_key);
     QStringList lines;
     for (const TFlag &flag : m_model->FlagsOf(row))
