@@ -63,7 +63,7 @@ void encodeFiles(QDataStream &out, const std::vector<TScanRead::TFile> &files)
 {
     out << quint32(files.size());
     for (const TScanRead::TFile &file : files) {
-        out << file.Name << file.Size << file.Modified << file.Read.has_value();
+        out << file.Name << file.Size << file.Modified << file.NameIsUtf8 << file.Read.has_value();
         if (const std::optional<TReadEntry> &entry = file.Read)
             out << qint32(entry->Failure) << entry->Bytes << entry->ModifiedMs << entry->BirthMs
                 << quint32(entry->Owner) << qint32(entry->Errno) << file.KeptFor;
@@ -77,7 +77,7 @@ void decodeFiles(QDataStream &in, std::vector<TScanRead::TFile> &files)
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         TScanRead::TFile file;
         bool hasRead = false;
-        in >> file.Name >> file.Size >> file.Modified >> hasRead;
+        in >> file.Name >> file.Size >> file.Modified >> file.NameIsUtf8 >> hasRead;
         if (hasRead) {
             TReadEntry entry;
             qint32 failure = 0;

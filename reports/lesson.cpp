@@ -98,7 +98,7 @@ TLesson BuildLesson(const TFolderContents &contents, qint64 nowMs, int silenceSe
     QSet<QString> shown;
     for (const TLiveFile &file : contents.Live) {
         if (!file.Progress) {
-            lesson.Bad.push_back({QLatin1String(kLiveFolderName) + u'/' + file.File, file.Why});
+            lesson.Bad.push_back({QLatin1String(kLiveFolderName) + u'/' + file.File, file.Why, file.Why});
             continue;
         }
         if (QDateTime::fromMSecsSinceEpoch(file.ArrivedMs).date() != today && file.Progress->Started.date() != today)
