@@ -41,6 +41,8 @@ constexpr qint64 kRetryMs = 5000;     // a share away is tried again after this
 constexpr qint64 kLastWordMs = 30000; // the ended quiz's last progress is tried this long
 
 // The child: writes the progress into FOLDER/live/NAME and says how it went.
+// The courier runs one thread only (no application object, no worker), so
+// its child may allocate as any process does.
 // An ended quiz's progress whose record is in by then goes again: the
 // delivery removes it after placing the record, and whichever of the two
 // comes second sees the other's work.
