@@ -117,6 +117,7 @@ private Q_SLOTS:
         }
         QCOMPARE(places.value(QStringLiteral("Ученики")), QStringLiteral("window.md#classes"));
         QCOMPARE(places.value(QStringLiteral("Вопросы")), QStringLiteral("window.md#stats"));
+        QCOMPARE(places.value(QStringLiteral("Урок")), QStringLiteral("lesson.md#lesson-tab"));
         QCOMPARE(places.value(QStringLiteral("Не прочитаны")), QStringLiteral("window.md#skipped"));
     }
 

@@ -5,6 +5,9 @@ strength, one planted (every answer marked right, none chosen: flagged), one
 ended early, one pupil twice.
 
   class.py DIR
+  class.py DIR --lesson    a lesson under way instead: progress files in
+                           DIR/live/ of quizzes running (one silent for
+                           five minutes), two records of quizzes finished
 """
 import datetime
 import json
@@ -40,6 +43,35 @@ def write(name, surname, grade, questions, ended, seconds, machine, minutes_ago,
         json.dump(record, out, ensure_ascii=False)
     os.rename(path + ".part", path)
 
+
+def progress(name, surname, reached, answered, seconds, machine, silent_minutes=0):
+    live = os.path.join(folder, "live")
+    os.makedirs(live, exist_ok=True)
+    start = now - datetime.timedelta(seconds=seconds + 60 * silent_minutes)
+    data = {"format": "arithquiz-live", "version": 1, "surname": surname, "class": "8 В",
+            "set": "Арифметическая прогрессия", "machine": machine,
+            "started": start.isoformat(timespec="seconds"), "questions": 10, "reached": reached,
+            "answered": answered, "limitSeconds": 600, "seconds": seconds, "state": "running"}
+    path = os.path.join(live, name)
+    with open(path + ".part", "w", encoding="utf-8") as out:
+        json.dump(data, out, ensure_ascii=False)
+    os.rename(path + ".part", path)
+    when = (now - datetime.timedelta(minutes=silent_minutes)).timestamp()
+    os.utime(path, (when, when))
+
+
+if "--lesson" in sys.argv[2:]:
+    progress("a.json", "Андреев П.", 7, 6, 250, "lab-01")
+    progress("b.json", "Белова К.", 4, 3, 180, "lab-02")
+    progress("c.json", "Гусев Р.", 9, 8, 410, "lab-03")
+    progress("d.json", "Дмитриева Л.", 3, 2, 130, "lab-04", silent_minutes=5)
+    progress("e.json", "Зайцев М.", 6, 5, 300, "lab-05")
+    progress("f.json", "Киселёва О.", 10, 9, 520, "lab-06")
+    for n, (surname, right) in enumerate([("Макарова Е.", 9), ("Соколов Т.", 7)]):
+        write(f"done-{n}.json", surname, "8 В",
+              [{"chosen": k if q < right else (k % 4) + 1, "right": q < right} for q, k in enumerate(KEY)],
+              "finished", 420 + 60 * n, f"lab-{n + 7:02}", 9 - n)
+    sys.exit(0)
 
 for n, (surname, grade, strength) in enumerate(PUPILS):
     questions = []

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The teacher's guide from the teacher's window, by keyboard only: F1 on the
-# class table opens the guide at the window's class tab, F1 on the questions
-# tab at the statistics, and a link of the guide followed from the keyboard.
+# class table opens the guide at the window's class tab, F1 on the lesson tab
+# at the lesson's page, on the questions tab at the statistics, and a link of the guide followed from the keyboard.
 # The guide window's title names the section it shows.
 # (The menu and the context-menu entries: tests/tst_guide.cpp.)
 if [ -z "${A11Y_SESSION_BUS:-}" ]; then
@@ -50,7 +50,11 @@ press "$WIN" ctrl+Home Tab Return
 guide_at " — Папка класса"
 
 
+# The tabs after it, by Ctrl+Tab: the lesson, then the questions.
 table_focus
+press "$window" ctrl+Tab
+press "$window" F1
+guide_at " — Вкладка «Урок»"
 press "$window" ctrl+Tab
 press "$window" F1
 guide_at " — Вкладка «Вопросы»: статистика"

@@ -87,6 +87,19 @@ press "$window" ctrl+q
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 0 ] || fail "the teacher's window ended with status $EXIT_STATUS"
 
+# ---- the lesson tab: a lesson under way, one machine silent
+LESSON="$E2E_TMP/results/8 В"
+/usr/bin/python3 "$GUIDE_TESTS/class.py" "$LESSON" --lesson || fail "could not write the lesson's folder"
+start_teacher "$LESSON"
+expect_object "Папка $LESSON: записей 2"
+focus "Поиск по фамилии"
+press "$window" Tab ctrl+Tab
+expect_object "начали 8, закончили 2, нет связи 1"
+shot "$window" teacher-lesson
+press "$window" ctrl+q
+wait_program_exit 20
+[ "$EXIT_STATUS" -eq 0 ] || fail "the teacher's window ended with status $EXIT_STATUS"
+
 # ---- the pupil's result window when the folder is not ready: the record kept
 # on the machine, one red line
 SET=$E2E_TMP/set
