@@ -9,6 +9,12 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -30,6 +36,95 @@ void reapLater(pid_t pid, int tries = 100)
 }
 
 } // namespace
+
+// The thread the copies are written on, in the order they were asked for.
+class TOutbox::TWriter {
+public:
+    TWriter()
+        : m_thread([this] { Run(); })
+    {
+    }
+    ~TWriter()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join(); // after the copies asked for: nothing is lost at the end
+    }
+
+    // `then` runs once the copy is written (on the writer's thread).
+    void Write(QString path, QByteArray data, std::function<void()> then = {})
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back({std::move(path), std::move(data), std::move(then)});
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until every copy asked for is written; false when the last
+    // could not be (the record on disk is then an older copy, or none).
+    bool Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        return m_lastOk;
+    }
+
+private:
+    struct TCopy {
+        QString Path;
+        QByteArray Data;
+        std::function<void()> Then;
+    };
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, and nothing left
+            const TCopy copy = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            const bool ok = WriteCopy(copy);
+            lock.lock();
+            m_busy = false;
+            m_lastOk = ok;
+            if (copy.Then)
+                copy.Then();
+            m_changed.notify_all();
+        }
+    }
+
+    static bool WriteCopy(const TCopy &copy)
+    {
+        QSaveFile file(copy.Path);
+        // The flush is checked before the commit (which syncs the file and
+        // renames it): a commit after a failed flush (a full disk) would
+        // still put a cut file in place.
+        const bool ok = file.open(QIODevice::WriteOnly) && file.write(copy.Data) == copy.Data.size()
+            && file.flush() && file.error() == QFileDevice::NoError && file.commit();
+        if (!ok) {
+            file.cancelWriting();
+            std::fprintf(stderr, "arithquiz: the result could not be kept in %s: %s\n", qPrintable(copy.Path),
+                         qPrintable(file.errorString()));
+        }
+        return ok;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<TCopy> m_queue;
+    bool m_busy = false;
+    bool m_lastOk = true;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
 
 int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer, qint64 *pid)
 {
@@ -83,6 +178,7 @@ TOutbox::TOutbox(TOutboxPlace place)
 
 TOutbox::~TOutbox()
 {
+    m_writer.reset(); // the copies asked for are written first
     m_notifier.reset(); // before its descriptor goes
     if (m_answerFd >= 0)
         close(m_answerFd);
@@ -124,34 +220,51 @@ void TOutbox::Final(const TQuizRecord &record)
     if (!m_started || m_final)
         return;
     m_final = true;
-    Write(record);
+    // The last Next does not wait for the disk either: the delivery starts
+    // once the copy is written.
+    Write(record, [this] { QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection); });
+}
+
+void TOutbox::Finish()
+{
+    if (m_final)
+        Deliver();
+    else
+        WaitForWrites();
+}
+
+void TOutbox::Deliver()
+{
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    // The last copy, and every one before it, on disk before the lock goes
+    // and the delivery takes it.
+    const bool kept = WaitForWrites();
     if (m_lock)
         m_lock->unlock();
-    if (!m_writeOk) {
+    if (!kept) {
         Conclude(TDeliveryFailure::NotKept, true); // nothing whole to deliver: say so, never "kept"
         return;
     }
     StartDelivery();
 }
 
-void TOutbox::Write(TQuizRecord record)
+void TOutbox::Write(TQuizRecord record, std::function<void()> then)
 {
     record.Started = m_startTime;
     if (!record.Ended.isValid())
         record.Ended = QDateTime::currentDateTime();
     record.Machine = m_place.Machine;
     record.Version = m_place.Version;
-    QSaveFile file(RecordPath());
-    const QByteArray data = RecordToJson(record);
-    // The flush and the fsync are checked before the commit renames: a
-    // commit after a failed flush (a full disk) would still put a cut file in place.
-    m_writeOk = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
-        && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0 && file.commit();
-    if (!m_writeOk) {
-        file.cancelWriting();
-        std::fprintf(stderr, "arithquiz: the result could not be kept in %s: %s\n", qPrintable(RecordPath()),
-                     qPrintable(file.errorString()));
-    }
+    if (!m_writer)
+        m_writer = std::make_unique<TWriter>();
+    m_writer->Write(RecordPath(), RecordToJson(record), std::move(then));
+}
+
+bool TOutbox::WaitForWrites()
+{
+    return !m_writer || m_writer->Wait();
 }
 
 void TOutbox::StartDelivery()

@@ -281,6 +281,7 @@ void TestResults::quizEnds()
         } else if (step.startsWith(u't')) {
             quiz.Ticks(step.mid(1).toInt());
         } else if (step.startsWith(u'o')) {
+            quiz.Results->Outbox().WaitForWrites(); // written on a thread of its own
             const auto kept = onlyRecord(quiz.Outbox);
             QVERIFY2(kept, qPrintable(step));
             QCOMPARE(kept->End, TQuizEnd::EndedEarly);
