@@ -6,6 +6,11 @@
 # into bench/RESULTS.md.
 #
 #   bench/run.sh            BENCH_ROUNDS=N changes the number of rounds (15)
+#   BENCH_QUICK=1 BENCH_BUILD=FOLDER BENCH_RESULTS=FILE bench/run.sh
+#                           one round of each figure with the programs already
+#                           built in FOLDER (a build with the benchmarks), the
+#                           table into FILE and no target judged: the check
+#                           that `make test` runs so that a broken bench fails
 #
 # Every ratio is the median of per-round ratios, quiz over baseline, with its
 # spread (the middle half of the rounds): in a round each side runs once, in
@@ -29,22 +34,35 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build="$root/build-bench"
+quick=${BENCH_QUICK:-}
+build=${BENCH_BUILD:-$root/build-bench}
+results=${BENCH_RESULTS:-$root/bench/RESULTS.md}
+export BENCH_QUICK="$quick" BENCH_RESULTS="$results"
 rounds=${BENCH_ROUNDS:-15}
-[ "$rounds" -ge 10 ] || { echo "BENCH_ROUNDS must be 10 or more" >&2; exit 2; }
 idle_seconds=10
+tick_iterations=5
+if [ -n "$quick" ]; then
+    rounds=1 idle_seconds=1 tick_iterations=1
+else
+    [ "$rounds" -ge 10 ] || { echo "BENCH_ROUNDS must be 10 or more" >&2; exit 2; }
+fi
 
 for tool in Xvfb xdotool dbus-daemon fc-cache; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup.sh installs it)" >&2; exit 2; }
 done
 
-mkdir -p "$build"
-echo "== building in Release in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIZ_BENCH=ON >"$build/configure.log" 2>&1 ||
-    { cat "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target arithquiz startup_probe bench_baseline bench_runner tick_bench tick_cpu record_bench \
-    >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log" >&2; exit 1; }
+if [ -z "$quick" ]; then
+    mkdir -p "$build"
+    echo "== building in Release in $build"
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIZ_BENCH=ON >"$build/configure.log" 2>&1 ||
+        { cat "$build/configure.log" >&2; exit 1; }
+    cmake --build "$build" -j 6 --target arithquiz arithquiz-teacher startup_probe bench_baseline bench_runner tick_bench tick_cpu record_bench \
+        >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log" >&2; exit 1; }
+fi
 bin="$build/bench"
+for program in "$build/arithquiz" "$bin/startup_probe" "$bin/bench_baseline" "$bin/bench_runner" "$bin/tick_bench" "$bin/tick_cpu"; do
+    [ -x "$program" ] || { echo "$program is not built" >&2; exit 1; }
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quiz-bench.XXXXXX")
 mkdir -m 700 "$work/runtime"
@@ -208,7 +226,7 @@ ttimer_ticks=${ttimer_ticks:-0}
 # each run measures the quiz and the baseline, so each gives one ratio
 echo "== (d) one clock tick and the repaint it causes, $rounds runs"
 for i in $(seq "$rounds"); do
-    QT_QPA_PLATFORM=offscreen "$bin/tick_bench" -iterations 5 -o "$work/tick$i.csv,csv" -o "$work/tick$i.txt,txt" >/dev/null 2>&1 ||
+    QT_QPA_PLATFORM=offscreen "$bin/tick_bench" -iterations "$tick_iterations" -o "$work/tick$i.csv,csv" -o "$work/tick$i.txt,txt" >/dev/null 2>&1 ||
         { cat "$work/tick$i.txt" >&2; exit 1; }
 done
 tick_us() { # ROW [FILE...] : microseconds per tick, one line per run
@@ -277,6 +295,7 @@ first() { echo "${1%% *}"; }
 row() { # FIGURE QUIZ BASELINE "RATIO LOW HIGH" TARGET
     local target=$5 ratio verdict_cell=
     ratio=$(ratio_cell $4)
+    [ -n "$quick" ] && target=
     [ -z "$target" ] || verdict_cell=$(verdict "$(first "$4")" "$target")
     echo "| $1 | $2 | $3 | $ratio | ${target:+≤ $target ×} | $verdict_cell |"
 }
@@ -327,13 +346,13 @@ cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
     echo "ending once the registration window is painted. (c) counts the context switches of all"
     echo "threads of the real \`arithquiz\` (and of the baseline) while idle; the timer events are"
     echo "counted by \`startup_probe\` with BENCH_IDLE."
-    if [ -f bench/NOTES.md ]; then
+    if [ -f bench/NOTES.md ] && [ -z "$quick" ]; then
         echo
         cat bench/NOTES.md
     fi
-} >bench/RESULTS.md
+} >"$results"
 echo
-echo "written to bench/RESULTS.md"
+echo "written to $results"
 
 # ---- (f): the results folder, appended as a section of its own
 bash bench/results_bench.sh "$build"
