@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <initializer_list>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -38,11 +39,19 @@ constexpr ReasonWord kReasons[] = {
 
 struct Pending {
     QByteArray Name; // in the outbox and in the folder
-    QByteArray Data;
-    qint64 KeptMs; // when the quiz wrote it
+    TDeliveryPlan Plan;
     std::unique_ptr<QLockFile> Lock;
     bool Done = false;
 };
+
+// The word for a failure, a string of the table's (nothing allocated).
+const char *reasonWord(TDeliveryFailure failure)
+{
+    for (const ReasonWord &each : kReasons)
+        if (each.Failure == failure)
+            return each.Word;
+    return "failed";
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -75,15 +84,46 @@ bool readLine(int fd, QByteArray &buffer, QByteArray &line, int limitMs)
     }
 }
 
-void tell(int fd, const QByteArray &line)
+// One line of the child's answer, "WORD WORD ...\n", put together on the
+// stack: the child allocates nothing.
+void tell(int fd, std::initializer_list<const char *> words)
 {
-    const QByteArray whole = line + '\n';
-    [[maybe_unused]] const ssize_t n = write(fd, whole.constData(), std::size_t(whole.size()));
+    char line[1024];
+    std::size_t at = 0;
+    for (const char *word : words) {
+        if (at > 0 && at < sizeof line)
+            line[at++] = ' ';
+        for (; *word && at < sizeof line - 1; ++word)
+            line[at++] = *word;
+    }
+    line[at++] = '\n';
+    for (std::size_t done = 0; done < at;) {
+        const ssize_t n = write(fd, line + done, at - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
+// `number` in decimal into `digits` (room for 21).
+const char *decimal(std::size_t number, char *digits)
+{
+    char *end = digits + 20;
+    *end = '\0';
+    do {
+        *--end = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    return end;
 }
 
 // The child: every call on the results folder happens here, so that a share
-// stuck in the kernel holds this process only.
-[[noreturn]] void deliverInChild(int answerFd, const QByteArray &folder, const std::vector<Pending> &records)
+// stuck in the kernel holds this process only. The parent may have threads
+// (a test's, or a future caller's): only system calls here, on what the
+// parent made ready.
+[[noreturn]] void deliverInChild(int answerFd, const char *folder, std::vector<Pending> &records)
 {
     // Nothing of the parent's stays open here but the answer: a child stuck
     // on the share must not keep the records' locks (or a caller's pipe) held.
@@ -95,15 +135,20 @@ void tell(int fd, const QByteArray &line)
         dup2(null, fd);
     if (null > 2)
         close(null);
-    const int dir = OpenFolderPath(folder);
+    const int dir = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
     const TDeliveryFailure opened = dir < 0 ? DeliveryFailureOf(errno) : CheckPrepared(dir);
-    tell(answer, "S " + DeliveryReasonWord(opened));
+    tell(answer, {"S", reasonWord(opened)});
     if (opened != TDeliveryFailure::None)
         _exit(0);
+    // For syncing the folder after each rename into it (a folder that may
+    // be written into but not read cannot be synced; its records still go).
+    const int sync = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        QByteArray placed;
-        const TDeliveryFailure failure = DeliverAt(dir, records[i].Name, records[i].Data, &placed, records[i].KeptMs);
-        tell(answer, "R " + QByteArray::number(qulonglong(i)) + ' ' + DeliveryReasonWord(failure) + ' ' + placed);
+        int placed = -1;
+        const TDeliveryFailure failure = DeliverPlanned(dir, records[i].Plan, sync, &placed);
+        char digits[21];
+        tell(answer, {"R", decimal(i, digits), reasonWord(failure),
+                      placed >= 0 ? records[i].Plan.Targets[std::size_t(placed)].Name.constData() : ""});
         if (failure != TDeliveryFailure::None)
             _exit(0); // the folder refuses: the rest would fare no better
     }
@@ -114,10 +159,7 @@ void tell(int fd, const QByteArray &line)
 
 QByteArray DeliveryReasonWord(TDeliveryFailure failure)
 {
-    for (const ReasonWord &each : kReasons)
-        if (each.Failure == failure)
-            return each.Word;
-    return "failed";
+    return reasonWord(failure);
 }
 
 TDeliveryFailure DeliveryFailureOfWord(const QByteArray &word)
@@ -173,7 +215,8 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
             ++report.Kept;
             continue;
         }
-        records.push_back({QFile::encodeName(name), entry.Bytes, entry.ModifiedMs, std::move(lock)});
+        const QByteArray file = QFile::encodeName(name);
+        records.push_back({file, PlanDelivery(file, entry.Bytes, entry.ModifiedMs), std::move(lock)});
     }
     const auto keepAll = [&](TDeliveryFailure failure) {
         for (Pending &record : records)
@@ -206,10 +249,11 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
         close(outboxFd);
         return report;
     }
+    const QByteArray folder = QFile::encodeName(place.Folder);
     const pid_t child = fork();
     if (child == 0) {
         close(answer[0]);
-        deliverInChild(answer[1], QFile::encodeName(place.Folder), records);
+        deliverInChild(answer[1], folder.constData(), records);
     }
     close(answer[1]);
     if (child < 0) {
