@@ -67,9 +67,8 @@ public:
     int Shown(int question) const;
     std::vector<int> OptionsShown(int question) const;
 
-    // One line for the result window about what became of the record;
-    // empty when there is nothing to say.
-    QString Note() const { return m_note; }
+    // One line for the result window about what became of the record
+    // (noteChanged); empty when there is nothing to say.
     void SetNote(const QString &note);
 
 Q_SIGNALS:

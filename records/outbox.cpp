@@ -1,6 +1,7 @@
 #include "records/outbox.h"
 
 #include "records/deliver.h"
+#include "records/internalcommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,18 +144,10 @@ int StartDeliveryProcess(const QString &program, const QString &folder, const QS
     // A session of its own: a signal to the quiz's process group (a closed
     // terminal, a logout) does not end a delivery in flight.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    const QByteArray path = QFile::encodeName(program);
-    const QByteArray results = QFile::encodeName(folder);
-    const QByteArray kept = QFile::encodeName(outbox);
-    char *argv[] = {const_cast<char *>(path.constData()),
-                    const_cast<char *>("--deliver"),
-                    const_cast<char *>("--results"),
-                    const_cast<char *>(results.constData()),
-                    const_cast<char *>("--outbox"),
-                    const_cast<char *>(kept.constData()),
-                    nullptr};
+    std::vector<QByteArray> command = DeliverCommand(program, folder, outbox);
+    const std::vector<char *> argv = ArgvOf(command);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    const int failed = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (answer)

@@ -3,10 +3,13 @@
 #include "frame/texts.h"
 
 #include "reports/heartbeat.h"
+#include "reports/render.h"
 #include "records/safeio.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -19,16 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString ownerName(unsigned uid)
-{
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    char buffer[1024];
-    if (getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
 
 // The name as text, or nothing when it is not UTF-8.
 std::optional<QString> utf8Name(const QByteArray &name)
@@ -43,10 +36,7 @@ std::optional<QString> utf8Name(const QByteArray &name)
 // The name as text, control characters made visible, for a line on stderr.
 QString shownName(const QByteArray &name)
 {
-    QString shown;
-    for (const QChar c : QString::fromUtf8(name))
-        shown += (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) ? QChar(0xFFFD) : c;
-    return shown;
+    return Printable(QString::fromUtf8(name));
 }
 
 } // namespace
@@ -118,11 +108,31 @@ TFolderContents ReadResultsFolder(const QString &folder)
         seen.emplace(digest, *text);
         auto owner = owners.find(entry.Owner);
         if (owner == owners.end())
-            owner = owners.emplace(entry.Owner, ownerName(entry.Owner)).first;
+            owner = owners.emplace(entry.Owner, OwnerName(entry.Owner)).first;
         contents.Records.push_back({std::move(*record), *text, QDateTime::fromMSecsSinceEpoch(entry.ModifiedMs),
                                     entry.BirthMs ? QDateTime::fromMSecsSinceEpoch(entry.BirthMs) : QDateTime(),
                                     owner->second});
     }
     close(dir);
     return contents;
+}
+
+// The account's name, looked up once per account (a lookup may go to the
+// network's user directory); the number where there is no name.
+QString OwnerName(unsigned uid)
+{
+    static QHash<unsigned, QString> names;
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
+    auto known = names.constFind(uid);
+    if (known != names.constEnd())
+        return *known;
+    passwd entry = {};
+    passwd *found = nullptr;
+    char buffer[4096];
+    const QString name = getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) == 0 && found
+        ? QString::fromLocal8Bit(found->pw_name)
+        : QString::number(uid);
+    names.insert(uid, name);
+    return name;
 }

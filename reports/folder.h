@@ -38,3 +38,7 @@ struct TFolderContents {
 // folder's marker, the temporary files of deliveries in flight), are not
 // records and are left alone.
 TFolderContents ReadResultsFolder(const QString &folder);
+
+// The account's name, looked up once per account (a lookup may go to the
+// network's user directory); the number where there is no name.
+QString OwnerName(unsigned uid);

@@ -59,7 +59,9 @@ std::vector<TEntry> listRecordFiles(const QString &folder)
         if (name.size() <= 5 || name.front() == '.' || !name.ends_with(".json"))
             continue;
         struct stat status = {};
-        if (fstatat(fd, entry->d_name, &status, 0) != 0 || S_ISDIR(status.st_mode))
+        // The entry itself, not what a symlink there points at (the reader
+        // refuses a symlink when it opens it; its size and time here are its own).
+        if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode))
             continue;
         entries.push_back({QFile::decodeName(entry->d_name), qint64(status.st_size),
                            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec});
@@ -67,26 +69,6 @@ std::vector<TEntry> listRecordFiles(const QString &folder)
     closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) { return a.Name < b.Name; });
     return entries;
-}
-
-// The account's name, looked up once per account (a lookup may go to the
-// network's user directory); the number where there is no name.
-QString ownerName(uid_t uid)
-{
-    static QHash<uid_t, QString> names;
-    static QMutex lock;
-    const QMutexLocker locked(&lock);
-    auto known = names.constFind(uid);
-    if (known != names.constEnd())
-        return *known;
-    passwd entry = {};
-    passwd *found = nullptr;
-    char buffer[4096];
-    const QString name = getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found
-        ? QString::fromLocal8Bit(found->pw_name)
-        : QString::number(uid);
-    names.insert(uid, name);
-    return name;
 }
 
 // Read as the class table reads it (records/safeio.h): without following a
@@ -131,7 +113,7 @@ std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString
         return std::nullopt;
     }
     const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
-    return TFoundRecord{*record, name, time(entry.ModifiedMs), time(entry.BirthMs), ownerName(entry.Owner)};
+    return TFoundRecord{*record, name, time(entry.ModifiedMs), time(entry.BirthMs), OwnerName(entry.Owner)};
 }
 
 std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)

@@ -1,0 +1,29 @@
+#include "records/internalcommands.h"
+
+#include <QFile>
+
+QByteArray InternalOption(const char *name)
+{
+    return QByteArrayLiteral("--") + name;
+}
+
+std::vector<QByteArray> DeliverCommand(const QString &program, const QString &folder, const QString &outbox)
+{
+    return {QFile::encodeName(program),           InternalOption(NInternalCommand::kDeliver),
+            InternalOption(NInternalCommand::kResults), QFile::encodeName(folder),
+            InternalOption(NInternalCommand::kOutbox),  QFile::encodeName(outbox)};
+}
+
+std::vector<QByteArray> ReadFolderCommand(const QString &program, const QString &folder)
+{
+    return {QFile::encodeName(program), InternalOption(NInternalCommand::kReadFolder), QFile::encodeName(folder)};
+}
+
+std::vector<char *> ArgvOf(std::vector<QByteArray> &arguments)
+{
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return argv;
+}

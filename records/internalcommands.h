@@ -1,0 +1,29 @@
+// The command lines the programs start each other with, not for people: the
+// delivery (`arithquiz --deliver --results FOLDER --outbox OUTBOX`, started
+// by the outbox) and the teacher's window's folder reader
+// (`arithquiz-teacher --read-folder FOLDER`). Both the side that builds one
+// and the side that reads it (app/) take the names from here.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace NInternalCommand {
+// Option names, without their dashes (as QCommandLineOption takes them).
+inline constexpr char kDeliver[] = "deliver";
+inline constexpr char kResults[] = "results";
+inline constexpr char kOutbox[] = "outbox";
+inline constexpr char kReadFolder[] = "read-folder";
+} // namespace NInternalCommand
+
+// "--NAME" for one of the names above.
+QByteArray InternalOption(const char *name);
+
+// The arguments, program first, in the file names' own encoding.
+std::vector<QByteArray> DeliverCommand(const QString &program, const QString &folder, const QString &outbox);
+std::vector<QByteArray> ReadFolderCommand(const QString &program, const QString &folder);
+
+// An argv for posix_spawn: pointers into `arguments`, ending with nullptr.
+std::vector<char *> ArgvOf(std::vector<QByteArray> &arguments);
