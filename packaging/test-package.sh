@@ -117,19 +117,22 @@ done
 # ---- 4. unpacked: the files
 ROOT=$DEB_DIR/root
 dpkg-deb -x "$DEB" "$ROOT" || die "dpkg-deb could not unpack $(basename "$DEB")"
-want=$(printf '%s\n' usr/bin/arithquiz \
+want=$(printf '%s\n' usr/bin/arithquiz usr/bin/arithquiz-teacher \
     "usr/share/applications/$APP_ID.desktop" "usr/share/applications/$APP_ID.Teacher.desktop" \
     "usr/share/metainfo/$APP_ID.metainfo.xml" \
     "usr/share/icons/hicolor/16x16/apps/$APP_ID.png" "usr/share/icons/hicolor/24x24/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" "usr/share/icons/hicolor/48x48/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
     usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz \
+    usr/share/man/man1/arithquiz-teacher.1.gz usr/share/man/ru/man1/arithquiz-teacher.1.gz \
     usr/share/doc/arithquiz/copyright usr/share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
 got=$(cd "$ROOT" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || die "the package's files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"
 [ -x "$ROOT/usr/bin/arithquiz" ] || die "usr/bin/arithquiz is not executable"
-for gz in usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz usr/share/doc/arithquiz/changelog.gz; do
+[ -x "$ROOT/usr/bin/arithquiz-teacher" ] || die "usr/bin/arithquiz-teacher is not executable"
+for gz in usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz \
+    usr/share/man/man1/arithquiz-teacher.1.gz usr/share/man/ru/man1/arithquiz-teacher.1.gz usr/share/doc/arithquiz/changelog.gz; do
     gzip -t "$ROOT/$gz" 2>/dev/null || die "$gz is not a gzip file"
 done
 man_page=$(gzip -dc "$ROOT/usr/share/man/man1/arithquiz.1.gz")
