@@ -193,7 +193,7 @@ start_display
 start_and_close "$ROOT/usr/bin/arithquiz" "$ROOT/usr/share/applications/$APP_ID.desktop"
 # The teacher's window, on an empty folder (without one it would ask for it).
 mkdir -p "$DEB_DIR/results"
-start_and_close "$ROOT/usr/bin/arithquiz" "$ROOT/usr/share/applications/$APP_ID.Teacher.desktop" \
+start_and_close "$ROOT/usr/bin/arithquiz-teacher" "$ROOT/usr/share/applications/$APP_ID.Teacher.desktop" \
     "Результаты теста — $DEB_DIR/results" "$DEB_DIR/results"
 log "the unpacked program started and closed, the quiz and the teacher's window"
 
