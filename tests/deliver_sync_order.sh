@@ -10,8 +10,9 @@ set -o pipefail
 program=${1:?usage: $0 ARITHQUIZ}
 command -v strace >/dev/null || { echo "strace is missing (tools/setup.sh installs it)" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/arithquiz-sync.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Kept after a failure, for its traces.
+trap '[ -n "$work" ] && rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; work=; exit 1; }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CONFIG_DIRS=$work/xdg
 mkdir -p "$HOME" "$work/outbox"
@@ -20,21 +21,25 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$program" --init-results "$work/results" >/de
 name=20261219T090000Z-lab-01-00000000000000a1.json
 printf '{"format": "arithquiz-result"}\n' >"$work/outbox/$name"
 
-env -u DISPLAY -u WAYLAND_DISPLAY strace -f -ttt -qq -o "$work/trace" \
+# One file a process (-ff): a call is then never split into "unfinished" and
+# "resumed" halves by another process's calls.
+env -u DISPLAY -u WAYLAND_DISPLAY strace -ff -ttt -qq -o "$work/trace" \
     -e trace=openat,fsync,fdatasync,renameat,renameat2,linkat,unlinkat \
     "$program" --deliver --results "$work/results" --outbox "$work/outbox" >"$work/out" 2>&1 ||
     fail "the delivery under strace failed: $(cat "$work/out")"
 [ -f "$work/results/$name" ] || fail "the record did not arrive: $(cat "$work/out")"
 [ ! -e "$work/outbox/$name" ] || fail "the outbox's copy is still there"
 
-python3 - "$work/trace" "$name" <<'PY' || fail "the calls came in the wrong order (trace in $work/trace)"
-import re, sys
-trace, name = sys.argv[1], sys.argv[2]
-lines = [l for l in open(trace) if re.match(r"\d+ \d+\.\d+ ", l)]
+python3 - "$work" "$name" <<'PY' || fail "the calls came in the wrong order (traces in $work)"
+import glob, re, sys
+work, name = sys.argv[1], sys.argv[2]
 events = []  # (time, pid, text)
-for l in lines:
-    pid, t, text = l.split(" ", 2)
-    events.append((float(t), pid, text.strip()))
+for path in glob.glob(work + "/trace.*"):
+    pid = path.rsplit(".", 1)[1]
+    for l in open(path):
+        if re.match(r"\d+\.\d+ ", l):
+            t, text = l.split(" ", 1)
+            events.append((float(t), pid, text.strip()))
 events.sort()
 def first(pred, after=-1.0, what=""):
     for t, pid, text in events:
