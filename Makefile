@@ -22,7 +22,7 @@ check:
 	@tools/setup.sh test
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'soak|bench'
 
 # The test suite, then the same suite under the sanitizers, the fuzzers of
 # the picture decoder and the question sets' parser (a fixed count of inputs
