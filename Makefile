@@ -17,7 +17,7 @@ run:
 	$(BUILD)/arithquiz
 
 # The inner loop: the unit tests and the quick end-to-end tests (all but the
-# soak tests), in well under a minute once built.
+# soak tests and the quick run of the bench), in well under a minute once built.
 check:
 	@tools/setup.sh test
 	cmake -S . -B $(BUILD)
