@@ -65,7 +65,15 @@ for program in "$build/arithquiz" "$bin/startup_probe" "$bin/bench_baseline" "$b
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quiz-bench.XXXXXX")
-mkdir -m 700 "$work/runtime"
+# The runtime folder in memory, as a session's /run/user/UID is: the quiz's
+# lock file is written there at every start, and on a disk its sync alone
+# would cost the start-up a few per cent.
+if runtime=$(mktemp -d /dev/shm/quiz-bench-runtime.XXXXXX 2>/dev/null); then
+    chmod 700 "$runtime"
+else
+    runtime=$work/runtime
+    mkdir -m 700 "$runtime"
+fi
 servers=()
 bus_pid=
 cleanup() {
@@ -73,7 +81,7 @@ cleanup() {
     [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    rm -rf "$work" "$runtime"
 }
 trap cleanup EXIT
 
@@ -97,7 +105,7 @@ sed -e 's#<cachedir[^<]*</cachedir>##g' -e 's#>conf\.d</include>#>/etc/fonts/con
 export FONTCONFIG_FILE="$work/fonts.conf"
 fc-cache >/dev/null 2>&1 || { echo "fc-cache could not build the bench's font cache" >&2; exit 1; }
 
-export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime"
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 start_xvfb main
 DISPLAY=":$(cat "$work/main.display")"
@@ -105,7 +113,7 @@ export DISPLAY
 # No session bus: the quiz starts none. A bare Qt program (the baselines, the
 # tick programs) would have libdbus start one and leave it running, so they
 # are given the address of a bus that is not there, as the quiz gives itself.
-no_bus="unix:path=$work/runtime/bus"
+no_bus="unix:path=$runtime/bus"
 export DBUS_SESSION_BUS_ADDRESS=$no_bus
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
