@@ -65,8 +65,11 @@ configure: setup-run
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The pupil's start-up is also measured against the quiz of the release
+# before the teacher's side (BENCH_AGAINST= leaves that out).
+BENCH_AGAINST ?= 9fd9372
 bench: setup-test
-	bench/run.sh
+	BENCH_AGAINST=$(BENCH_AGAINST) bench/run.sh
 
 fuzz: setup-test
 	tools/test-fuzz.sh $(FUZZ_SECONDS)

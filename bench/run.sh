@@ -6,6 +6,10 @@
 # into bench/RESULTS.md.
 #
 #   bench/run.sh            BENCH_ROUNDS=N changes the number of rounds (15)
+#   BENCH_AGAINST=COMMIT bench/run.sh
+#                           also the pupil's start-up against that commit's
+#                           quiz (its startup_probe, built in Release in a
+#                           temporary worktree outside the repository)
 #   BENCH_QUICK=1 BENCH_BUILD=FOLDER BENCH_RESULTS=FILE bench/run.sh
 #                           one round of each figure with the programs already
 #                           built in FOLDER (a build with the benchmarks), the
@@ -76,11 +80,13 @@ else
 fi
 servers=()
 bus_pid=
+against_worktree=
 cleanup() {
     local pid
     [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ -z "$against_worktree" ] || git -C "$root" worktree remove --force "$against_worktree" 2>/dev/null || true
     rm -rf "$work" "$runtime"
 }
 trap cleanup EXIT
@@ -163,6 +169,28 @@ quiz_exit=$(grep '^quiz ' "$work/nobus.txt" | field exit_ms)
 base_exit=$(grep '^baseline ' "$work/nobus.txt" | field exit_ms)
 quiz_built=$(grep '^quiz ' "$work/nobus.txt" | field built_ms)
 base_built=$(grep '^baseline ' "$work/nobus.txt" | field built_ms)
+
+# ---- (a, b) against an earlier commit's quiz, when asked for
+against_rows= against_paint=
+if [ -n "${BENCH_AGAINST:-}" ] && [ -z "$quick" ] && ! git -C "$root" cat-file -e "${BENCH_AGAINST}^{commit}" 2>/dev/null; then
+    echo "== no commit $BENCH_AGAINST in this clone (a shallow one?): no start-up against it"
+elif [ -n "${BENCH_AGAINST:-}" ] && [ -z "$quick" ]; then
+    echo "== (a, b) start-up against the quiz of ${BENCH_AGAINST}, $rounds rounds"
+    git -C "$root" worktree add --detach "$work/against" "$BENCH_AGAINST" >"$work/against.log" 2>&1 ||
+        { cat "$work/against.log" >&2; exit 1; }
+    against_worktree=$work/against
+    cmake -S "$work/against" -B "$work/against/build" -DCMAKE_BUILD_TYPE=Release -DQUIZ_BENCH=ON >>"$work/against.log" 2>&1 &&
+        cmake --build "$work/against/build" -j 6 --target startup_probe >>"$work/against.log" 2>&1 ||
+        { tail -n 30 "$work/against.log" >&2; exit 1; }
+    QT_QPA_PLATFORM=xcb "$bin/bench_runner" "$rounds" \
+        against=env -u DBUS_SESSION_BUS_ADDRESS "$work/against/build/bench/startup_probe" -- \
+        quiz=env -u DBUS_SESSION_BUS_ADDRESS "$bin/startup_probe" >"$work/against.txt"
+    cat "$work/against.txt"
+    against_paint=$(grep '^against ' "$work/against.txt" | field paint_ms)
+    against_now=$(grep '^quiz ' "$work/against.txt" | field paint_ms)
+    against_rss=$(grep '^against ' "$work/against.txt" | field rss_kb)
+    against_now_rss=$(grep '^quiz ' "$work/against.txt" | field rss_kb)
+fi
 
 # ---- (c): idle wake-ups. Each program alone on a display of its own (the
 # text cursor blinks only in the active window), all side by side.
@@ -307,6 +335,14 @@ row() { # FIGURE QUIZ BASELINE "RATIO LOW HIGH" TARGET
     [ -z "$target" ] || verdict_cell=$(verdict "$(first "$4")" "$target")
     echo "| $1 | $2 | $3 | $ratio | ${target:+≤ $target ×} | $verdict_cell |"
 }
+if [ -n "$against_paint" ]; then
+    against_rows=$(
+        row "(a) start-up against the quiz of $BENCH_AGAINST (its figure as the baseline), no bus, ms" \
+            "$(fmt "$against_now" 1)" "$(fmt "$against_paint" 1)" "$(runner_ratio "$work/against.txt" paint)" 1.00
+        row "(b) peak resident memory against the quiz of $BENCH_AGAINST, MB" \
+            "$(mb "$against_now_rss")" "$(mb "$against_rss")" "$(runner_ratio "$work/against.txt" rss)" ""
+    )
+fi
 table=$(
     echo "| figure | quiz | baseline | quiz / baseline (middle half) | target | |"
     echo "|---|---:|---:|---:|---|---|"
@@ -315,6 +351,7 @@ table=$(
     echo "| (a) … of which building (QApplication ready to the first window shown), no bus, ms | $(fmt "$quiz_built" 1) | $(fmt "$base_built" 1) | | | |"
     row "(a) start-up to the end of the process, no bus, ms" "$(fmt "$quiz_exit" 1)" "$(fmt "$base_exit" 1)" "$r_exit" ""
     row "(b) peak resident memory of the start-up, MB" "$(mb "$quiz_rss")" "$(mb "$base_rss")" "$r_rss" 1.10
+    [ -z "$against_rows" ] || echo "$against_rows"
     echo "| (c) context switches in $idle_seconds s idle | $quiz_wakeups | $base_wakeups | | no wake-ups of our own | $( [ "$ttimer_ticks" -eq 0 ] && echo "met: 0 clock ticks" || echo "MISSED: $ttimer_ticks clock ticks") |"
     echo "| (c) … with the text cursor's blinking off | $noblink_wakeups | $base_wakeups | | | |"
     echo "| (c) timer events in $idle_seconds s idle, by receiver | ${timers:-none} | | | 0 clock (TTimer) ticks | |"
