@@ -6,6 +6,7 @@
 #include "frame/texts.h"
 #include "records/internalcommands.h"
 #include "reports/analysis.h"
+#include "reports/filewriter.h"
 #include "reports/folderreader.h"
 #include "reports/heartbeat.h"
 #include "reports/summary.h"
@@ -87,6 +88,8 @@ int runTeacher(int &argc, char **argv, const QString &folder)
     // The folders are read by a process of this program of their own: a
     // share that hangs holds that one, never the window's.
     window.Watch()->SetReader(QCoreApplication::applicationFilePath());
+    // And the files it saves are written by one too.
+    window.Saver()->SetWriter(QCoreApplication::applicationFilePath());
     window.show();
     QString error;
     const QString chosen = folder.isEmpty() ? SystemResultsFolder(error) : folder;
@@ -108,6 +111,9 @@ int RunTeacherProgram(int &argc, char **argv)
     // not among the options.
     if (argc == 3 && argv[1] == InternalOption(NInternalCommand::kReadFolder))
         return RunFolderReader(QFile::decodeName(argv[2]));
+    // The writer of a file the window saves (reports/filewriter.h), likewise.
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0)
+        return RunFileWriter(QFile::decodeName(argv[2]));
     LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -152,6 +152,9 @@ const char *decimal(std::size_t number, char *digits)
         if (failure != TDeliveryFailure::None)
             _exit(0); // the folder refuses: the rest would fare no better
     }
+    // What interrupted deliveries left (a server killed under them): gone
+    // where this account may list and remove it.
+    TidyTemporaries(dir);
     _exit(0);
 }
 

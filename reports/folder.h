@@ -8,10 +8,12 @@
 #pragma once
 
 #include "records/record.h"
+#include "records/safeio.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 struct TFoundRecord {
@@ -24,7 +26,8 @@ struct TFoundRecord {
 
 struct TSkippedFile {
     QString File; // a name that is not UTF-8 with U+FFFD for its bad bytes
-    QString Why;
+    QString Why;  // in Russian, as the window, the PDF and the workbook say it
+    QString Line; // the same in the user's language, for a line on stderr
 };
 
 struct TFolderContents {
@@ -34,11 +37,30 @@ struct TFolderContents {
     std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
 };
 
-// Only "*.json" files are read; other files, hidden ones included (the
-// folder's marker, the temporary files of deliveries in flight), are not
-// records and are left alone.
+// Only "*.json" entries are read (folders, links and special files so named
+// are listed as not read); other files, hidden ones included (the folder's
+// marker, the temporary files of deliveries in flight), are not records and
+// are left alone. This is the reading the teacher's window makes too
+// (reports/folderscan.h): both list the same files as not read, for the same
+// reasons.
 TFolderContents ReadResultsFolder(const QString &folder);
 
-// The account's name, looked up once per account (a lookup may go to the
-// network's user directory); the number where there is no name.
+// The account's name, the number where there is none (looked up once per account).
 QString OwnerName(unsigned uid);
+
+// The entries a reading of a folder looks at.
+bool IsListedForReading(const QByteArray &name);
+
+// One entry as read (records/safeio.h): the record, or why it is not one.
+struct TEntryVerdict {
+    std::optional<TFoundRecord> Record;
+    TSkippedFile Skipped;
+    QByteArray Digest; // of a record's bytes: the same record twice is counted once
+};
+// `name` is the name as listed; `nameIsUtf8` false when it is not UTF-8
+// (then `entry` is not looked at).
+TEntryVerdict JudgeEntry(const QString &name, bool nameIsUtf8, const TReadEntry &entry);
+// A record found again under `name`, already counted as `first`.
+TSkippedFile DuplicateOf(const QString &name, const QString &first);
+// The name as listed: its bytes as UTF-8, U+FFFD for bad bytes and control characters.
+QString ShownName(const QByteArray &name, bool *utf8 = nullptr);

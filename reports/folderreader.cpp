@@ -65,7 +65,7 @@ QByteArray EncodeScanRead(const TScanRead &read)
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << read.Readable << read.Error << quint32(read.Files.size());
     for (const TScanRead::TFile &file : read.Files) {
-        out << file.Name << file.Size << file.Modified << file.Read.has_value();
+        out << file.Name << file.Size << file.Modified << file.NameIsUtf8 << file.Read.has_value();
         if (const std::optional<TReadEntry> &entry = file.Read)
             out << qint32(entry->Failure) << entry->Bytes << entry->ModifiedMs << entry->BirthMs
                 << quint32(entry->Owner) << qint32(entry->Errno);
@@ -82,7 +82,7 @@ std::optional<TScanRead> DecodeScanRead(const QByteArray &bytes)
     for (quint32 i = 0; i < files && in.status() == QDataStream::Ok; ++i) {
         TScanRead::TFile file;
         bool hasRead = false;
-        in >> file.Name >> file.Size >> file.Modified >> hasRead;
+        in >> file.Name >> file.Size >> file.Modified >> file.NameIsUtf8 >> hasRead;
         if (hasRead) {
             TReadEntry entry;
             qint32 failure = 0;

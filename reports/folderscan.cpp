@@ -1,6 +1,7 @@
 #include "reports/folderscan.h"
 
 #include "records/safeio.h"
+#include "reports/heartbeat.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -17,35 +18,18 @@
 
 namespace {
 
-// The record reader's reasons, as the window says them.
-struct TReason {
-    const char *Start;
-    const char *Russian;
-};
-constexpr TReason kReasons[] = {
-    {"damaged", "файл повреждён или записан не до конца"},
-    {"not a record", "это не запись теста"},
-    {"a record of another version", "запись неизвестной версии программы"},
-    {"a record with missing", "в записи не хватает полей или они неверны"},
-};
-
-QString russianReason(const QString &why)
-{
-    for (const TReason &reason : kReasons)
-        if (why.startsWith(QLatin1String(reason.Start)))
-            return QString::fromUtf8(reason.Russian);
-    return QStringLiteral("это не запись теста");
-}
-
 struct TEntry {
+    QByteArray Bytes; // the name as listed
     QString Name;
+    bool Utf8 = true;
     qint64 Size = 0;
     qint64 Modified = 0; // nanoseconds
 };
 
-// The folder's "*.json" entries that are not folders or hidden, by name, with
-// size and modification time: one readdir and one stat each, the whole cost
-// of a scan where nothing changed. FIFOs, sockets and devices so named are
+// The folder's entries a reading looks at (IsListedForReading), by name, with
+// size and modification time: one readdir and one stat each (of the entry
+// itself, never what a link points to), the whole cost of a scan where
+// nothing changed. Folders, links, FIFOs, sockets and devices so named are
 // listed too, to be shown apart rather than left out unseen.
 std::vector<TEntry> listRecordFiles(const QString &folder)
 {
@@ -55,72 +39,63 @@ std::vector<TEntry> listRecordFiles(const QString &folder)
         return entries;
     const int fd = dirfd(dir);
     while (const dirent *entry = readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() <= 5 || name.front() == '.' || !name.ends_with(".json"))
+        Heartbeat();
+        const QByteArray name(entry->d_name);
+        if (!IsListedForReading(name))
             continue;
         struct stat status = {};
-        // The entry itself, not what a symlink there points at (the reader
-        // refuses a symlink when it opens it; its size and time here are its own).
-        if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode))
-            continue;
-        entries.push_back({QFile::decodeName(entry->d_name), qint64(status.st_size),
-                           qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec});
+        if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since the listing
+        TEntry listed{name, {}, true, qint64(status.st_size),
+                      qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+        listed.Name = ShownName(name, &listed.Utf8);
+        entries.push_back(std::move(listed));
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) { return a.Name < b.Name; });
+    std::sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) { return a.Bytes < b.Bytes; });
     return entries;
 }
 
+// The account's name, looked up once per account (a lookup may go to the
+// network's user directory); the number where there is no name.
+} // namespace
+
+QString OwnerName(unsigned uid)
+{
+    static QHash<uid_t, QString> names;
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
+    auto known = names.constFind(uid);
+    if (known != names.constEnd())
+        return *known;
+    passwd entry = {};
+    passwd *found = nullptr;
+    char buffer[4096];
+    const QString name = getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found
+        ? QString::fromLocal8Bit(found->pw_name)
+        : QString::number(uid);
+    names.insert(uid, name);
+    return name;
+}
+
+namespace {
+
 // Read as the class table reads it (records/safeio.h): without following a
 // symlink, without blocking, a regular file of a record's size only.
-TReadEntry readEntry(const QString &folder, const QString &name)
+TReadEntry readEntry(int dir, const QByteArray &name)
 {
-    const int dir = OpenFolderPath(QFile::encodeName(folder));
     if (dir < 0) {
         TReadEntry entry;
         entry.Failure = TReadFailure::Other;
-        entry.Errno = errno;
+        entry.Errno = EBADF;
         return entry;
     }
-    TReadEntry entry = ReadEntryAt(dir, QFile::encodeName(name));
-    ::close(dir);
+    TReadEntry entry = ReadEntryAt(dir, name);
+    Heartbeat();
     return entry;
 }
 
 } // namespace
-
-std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString &name, QString &why)
-{
-    switch (entry.Failure) {
-    case TReadFailure::None:
-        break;
-    case TReadFailure::NotRegular:
-        why = QStringLiteral("не обычный файл");
-        return std::nullopt;
-    case TReadFailure::TooLarge:
-        why = QStringLiteral("слишком велик для записи");
-        return std::nullopt;
-    case TReadFailure::Gone:
-    case TReadFailure::NotAllowed:
-    case TReadFailure::Other:
-        why = QStringLiteral("файл не открывается");
-        return std::nullopt;
-    }
-    QString reason;
-    std::optional<TQuizRecord> record = RecordFromJson(entry.Bytes, &reason);
-    if (!record) {
-        why = russianReason(reason);
-        return std::nullopt;
-    }
-    const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
-    return TFoundRecord{*record, name, time(entry.ModifiedMs), time(entry.BirthMs), OwnerName(entry.Owner)};
-}
-
-std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)
-{
-    const QFileInfo info(path);
-    return RecordOfEntry(readEntry(info.path(), info.fileName()), info.fileName(), why);
-}
 
 TFolderReading::TFolderReading(const QString &folder)
     : m_folder(folder)
@@ -137,16 +112,27 @@ TScanRead TFolderReading::Read()
         m_known.clear();
         return read;
     }
+    // What interrupted deliveries left, where the teacher may remove it:
+    // looked for at the first scan and every ten minutes after.
+    const int dir = OpenFolderPath(QFile::encodeName(m_folder)); // one for every call of this reading
+    if (const qint64 now = QDateTime::currentMSecsSinceEpoch(); dir >= 0 && now - m_tidiedAt > 10 * 60 * 1000) {
+        m_tidiedAt = now;
+        TidyTemporaries(dir);
+    }
     QHash<QString, std::pair<qint64, qint64>> known;
     for (const TEntry &entry : listRecordFiles(m_folder)) {
-        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt};
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, entry.Utf8};
         const auto before = m_known.constFind(entry.Name);
-        if (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified)
-            file.Read = readEntry(m_folder, entry.Name);
+        // A name that is not UTF-8 is not read: it is listed as such.
+        if (entry.Utf8
+            && (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified))
+            file.Read = readEntry(dir, entry.Bytes);
         known.insert(entry.Name, {entry.Size, entry.Modified});
         read.Files.push_back(std::move(file));
     }
     m_known = std::move(known);
+    if (dir >= 0)
+        ::close(dir);
     return read;
 }
 
@@ -183,9 +169,10 @@ bool TFolderScan::Apply(TScanRead read)
             continue;
         }
         changed = true;
-        TSeen now{file.Size, file.Modified, std::nullopt, QStringLiteral("файл не открывается")};
-        if (file.Read)
-            now.Record = RecordOfEntry(*file.Read, file.Name, now.Why);
+        TReadEntry unread;
+        unread.Failure = TReadFailure::Other;
+        unread.Errno = EIO;
+        TSeen now{file.Size, file.Modified, JudgeEntry(file.Name, file.NameIsUtf8, file.Read ? *file.Read : unread)};
         seen.insert(file.Name, std::move(now));
     }
     changed = changed || seen.size() != m_seen.size();
@@ -193,12 +180,21 @@ bool TFolderScan::Apply(TScanRead read)
     m_scanned = true;
     if (!changed)
         return false;
+    // The same record twice (copied under another name) is counted once:
+    // the first in name order stands.
+    QHash<QByteArray, QString> firstOf;
     for (const TScanRead::TFile &file : read.Files) {
         const TSeen &each = m_seen[file.Name];
-        if (each.Record)
-            next.Records.push_back(*each.Record);
-        else
-            next.Skipped.push_back({file.Name, each.Why});
+        if (!each.Verdict.Record) {
+            next.Skipped.push_back(each.Verdict.Skipped);
+            continue;
+        }
+        if (const auto first = firstOf.constFind(each.Verdict.Digest); first != firstOf.constEnd()) {
+            next.Skipped.push_back(DuplicateOf(file.Name, *first));
+            continue;
+        }
+        firstOf.insert(each.Verdict.Digest, file.Name);
+        next.Records.push_back(*each.Verdict.Record);
     }
     m_contents = std::move(next);
     return true;

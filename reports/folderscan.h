@@ -28,6 +28,7 @@ struct TScanRead {
         // The file as read, when its name, size or time changed since the
         // reading before; otherwise nothing.
         std::optional<TReadEntry> Read;
+        bool NameIsUtf8 = true; // false: listed as such, never read
     };
     bool Readable = false;
     QString Error;             // when not readable, in Russian
@@ -44,6 +45,7 @@ public:
 private:
     QString m_folder;
     QHash<QString, std::pair<qint64, qint64>> m_known; // name: size, time
+    qint64 m_tidiedAt = 0; // when the folder's stale temporary files were last removed, ms since the epoch
 };
 
 class TFolderScan {
@@ -65,8 +67,7 @@ private:
     struct TSeen {
         qint64 Size = -1;
         qint64 Modified = 0;
-        std::optional<TFoundRecord> Record;
-        QString Why; // when not a record, in Russian
+        TEntryVerdict Verdict;
     };
 
     QString m_folder;
@@ -75,10 +76,3 @@ private:
     TFolderContents m_contents;
     bool m_scanned = false;
 };
-
-// Reads one file as a record without ever waiting on it: a FIFO, a device or a
-// socket named *.json is refused, not opened for a blocking read. Sets `why`
-// (Russian) when the file is not a record.
-std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why);
-// The record in a file read as ReadRecordFile reads it.
-std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString &name, QString &why);

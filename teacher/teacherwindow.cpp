@@ -28,7 +28,8 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -112,6 +113,14 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
     m_status->setAccessibleDescription(QStringLiteral("Состояние"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     statusBar()->addWidget(m_status, 1);
+    m_saveStatus = new QLabel(this);
+    m_saveStatus->setAccessibleDescription(QStringLiteral("Сохранение"));
+    m_saveStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_saveStatus->setWordWrap(true);
+    statusBar()->addWidget(m_saveStatus, 1);
+    m_saver = new TReportSaver(this);
+    connect(m_saver, &TReportSaver::Waiting, this, &TTeacherWindow::SaveWaiting);
+    connect(m_saver, &TReportSaver::Finished, this, &TTeacherWindow::SaveFinished);
 
     connect(m_watch, &TFolderWatch::ContentsChanged, this, &TTeacherWindow::ShowContents);
     connect(m_watch, &TFolderWatch::AnsweringChanged, this, &TTeacherWindow::ShowStatus);
@@ -256,9 +265,9 @@ void TTeacherWindow::BuildMenu()
     add(QStringLiteral("Открыть &неотправленные записи этого компьютера"), {}, [this] { Open(m_outbox); });
     file->addSeparator();
     add(QStringLiteral("&Печать…"), QKeySequence::Print, &TTeacherWindow::Print);
-    add(QStringLiteral("Сохранить P&DF…"), {}, &TTeacherWindow::SavePdf);
-    add(QStringLiteral("Сохранить &XLSX…"), {}, &TTeacherWindow::SaveXlsx);
-    add(QStringLiteral("Сохранить &CSV…"), {}, &TTeacherWindow::SaveCsv);
+    add(QStringLiteral("Сохранить P&DF…"), {}, [this] { Save(TSaveKind::Pdf); });
+    add(QStringLiteral("Сохранить &XLSX…"), {}, [this] { Save(TSaveKind::Xlsx); });
+    add(QStringLiteral("Сохранить &CSV…"), {}, [this] { Save(TSaveKind::Csv); });
     file->addSeparator();
     add(QStringLiteral("В&ыход"), QKeySequence::Quit, &QWidget::close);
 }
@@ -500,10 +509,16 @@ std::vector<TReportInput> TTeacherWindow::ReportInputs() const
     return inputs;
 }
 
-QString TTeacherWindow::AskFileName(const QString &title, const QString &filter, const QString &suffix)
+QString TTeacherWindow::AskFileName(const QString &title, const QString &filter, const QString &suffix,
+                                   const QString &start)
 {
-    const QString name = QStringLiteral("%1/результаты.%2").arg(QDir::homePath(), suffix);
-    QString file = QFileDialog::getSaveFileName(this, title, name, filter);
+    // The teacher's own documents, not the results folder: a report put
+    // there is safe too, but pupils write into that folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
+    const QString name = start.isEmpty() ? QStringLiteral("%1/результаты.%2").arg(folder, suffix) : start;
+    // Links are not resolved: a link chosen is refused by the writing, not followed here.
+    QString file = QFileDialog::getSaveFileName(this, title, name, filter, nullptr, QFileDialog::DontResolveSymlinks);
     if (!file.isEmpty() && !file.endsWith(u'.' + suffix, Qt::CaseInsensitive))
         file += u'.' + suffix;
     return file;
@@ -521,32 +536,70 @@ void TTeacherWindow::Print()
     PaintReport(printer, ReportInputs());
 }
 
-void TTeacherWindow::SavePdf()
+namespace {
+
+struct TSaveTexts {
+    QString Title, Filter, Suffix;
+};
+
+TSaveTexts saveTexts(TSaveKind kind)
 {
-    const QString file =
-        AskFileName(QStringLiteral("Сохранить отчёт в PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
-    QString error;
-    if (!file.isEmpty() && !WritePdfReport(file, ReportInputs(), &error))
-        QMessageBox::warning(this, kTitle, QStringLiteral("Отчёт не сохранён: %1").arg(error));
+    switch (kind) {
+    case TSaveKind::Pdf:
+        return {QStringLiteral("Сохранить отчёт в PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf")};
+    case TSaveKind::Xlsx:
+        return {QStringLiteral("Сохранить книгу XLSX"), QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx")};
+    case TSaveKind::Csv:
+        break;
+    }
+    return {QStringLiteral("Сохранить таблицу CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")};
 }
 
-void TTeacherWindow::SaveXlsx()
+} // namespace
+
+void TTeacherWindow::Save(TSaveKind kind, const QString &start)
 {
-    const QString file = AskFileName(QStringLiteral("Сохранить книгу XLSX"), QStringLiteral("Книга Excel (*.xlsx)"),
-                                     QStringLiteral("xlsx"));
-    QString error;
-    if (!file.isEmpty() && !WriteXlsx(file, ReportInputs(), &error))
-        QMessageBox::warning(this, kTitle, QStringLiteral("Книга не сохранена: %1").arg(error));
+    const TSaveTexts texts = saveTexts(kind);
+    const QString file = AskFileName(texts.Title, texts.Filter, texts.Suffix, start);
+    if (!file.isEmpty())
+        SaveTo(kind, file);
 }
 
-void TTeacherWindow::SaveCsv()
+void TTeacherWindow::SaveTo(TSaveKind kind, const QString &file)
 {
-    const QString file =
-        AskFileName(QStringLiteral("Сохранить таблицу CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
-    if (file.isEmpty())
+    m_saveStatus->setText(QStringLiteral("Сохраняется «%1»…").arg(QDir::toNativeSeparators(file)));
+    m_saver->Save(kind, file, ReportInputs());
+}
+
+void TTeacherWindow::SaveWaiting(const QString &file)
+{
+    m_saveStatus->setText(QStringLiteral("Папка не отвечает: «%1» ещё не записан. Можно работать дальше "
+                                         "и закрыть окно; файл запишется, когда папка ответит.")
+                              .arg(QDir::toNativeSeparators(file)));
+}
+
+void TTeacherWindow::SaveFinished(const QString &file, const TTeacherFileOutcome &outcome)
+{
+    // Another name for the same kind of file: the kind its name ends in.
+    const TSaveKind kind = file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? TSaveKind::Xlsx
+        : file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)                    ? TSaveKind::Csv
+                                                                                        : TSaveKind::Pdf;
+    if (outcome.Written()) {
+        m_saveStatus->setText(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(file)));
         return;
-    QSaveFile out(file);
-    const QByteArray csv = RenderCsv(ReportInputs()).toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit())
-        QMessageBox::warning(this, kTitle, QStringLiteral("Таблица не сохранена: %1").arg(out.errorString()));
+    }
+    const QString why = TeacherFileWindowText(file, outcome);
+    m_saveStatus->setText(why);
+    // Not modal for the program: the window goes on; another name is the teacher's choice.
+    auto *box = new QMessageBox(QMessageBox::Warning, kTitle, why, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("saveRefused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *another = box->addButton(QStringLiteral("&Другое имя…"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("&Закрыть"), QMessageBox::RejectRole);
+    box->setDefaultButton(another);
+    connect(box, &QMessageBox::finished, this, [this, box, another, kind, file] {
+        if (box->clickedButton() == another)
+            QTimer::singleShot(0, this, [this, kind, file] { Save(kind, file); });
+    });
+    box->open();
 }

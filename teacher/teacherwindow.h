@@ -7,6 +7,7 @@
 #pragma once
 
 #include "reports/report.h"
+#include "teacher/reportsaver.h"
 
 #include <QMainWindow>
 
@@ -51,6 +52,10 @@ public:
     // A new day (the window checks the clock every minute): "Сегодня" is
     // that day, and a table showing the day before shows the new one.
     void NewDay(const QDate &today);
+    // Saves the report as `kind` to `file` without asking: the outcome shows
+    // in the status line, and a refusal in a message that offers another name.
+    void SaveTo(TSaveKind kind, const QString &file);
+    TReportSaver *Saver() const { return m_saver; }
 
 private:
     QWidget *BuildClassTab();
@@ -68,10 +73,12 @@ private:
     std::vector<int> ShownRows() const;
 
     void Print();
-    void SavePdf();
-    void SaveXlsx();
-    void SaveCsv();
-    QString AskFileName(const QString &title, const QString &filter, const QString &suffix);
+    // Asks for a file name (starting at `start`, or in the teacher's
+    // documents) and saves there.
+    void Save(TSaveKind kind, const QString &start = {});
+    void SaveWaiting(const QString &file);
+    void SaveFinished(const QString &file, const TTeacherFileOutcome &outcome);
+    QString AskFileName(const QString &title, const QString &filter, const QString &suffix, const QString &start);
 
     QString m_outbox;
     std::vector<int> m_key;
@@ -98,4 +105,6 @@ private:
     TChartView *m_chart = nullptr;
     QTableView *m_questionTable = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_saveStatus = nullptr;
+    TReportSaver *m_saver = nullptr;
 };

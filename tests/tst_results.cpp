@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -215,6 +216,10 @@ private Q_SLOTS:
     void deliveryReplacesNothing_data();
     void deliveryReplacesNothing();
     void prepareTidiesOldTemporaries();
+    void readerAndDeliveryTidyWhatWritersLeft_data();
+    void deliveryRemovesWhatItsRecordLeft_data();
+    void deliveryRemovesWhatItsRecordLeft();
+    void readerAndDeliveryTidyWhatWritersLeft();
     void outboxOnAFullDisk();
     void lateDeliveryKeepsItsTime();
     void workThatStopsIsGivenUp_data();
@@ -440,7 +445,7 @@ void TestResults::hostileTextRoundTrips()
     const QList<QStringList> rows = parseCsv(out);
     QVERIFY(rows.size() >= 2);
     QCOMPARE(rows[0].first(), QStringLiteral("Класс"));
-    QCOMPARE(rows[1].size(), 8);
+    QCOMPARE(rows[1].size(), 9);
     QCOMPARE(rows[1][0], csv + QStringLiteral(" 5 Б"));
     QCOMPARE(rows[1][1], csv);
     QCOMPARE(rows[1][2], QStringLiteral("1"));
@@ -910,6 +915,114 @@ void TestResults::prepareTidiesOldTemporaries()
                           "20261218T091500Z-lab-03-00000000000000cc.json"}));
     QCOMPARE(contentOf(QDir(folder).filePath(QStringLiteral(".arithquiz-results"))),
              QByteArray("arithquiz results folder 1\n"));
+}
+
+// What a writer that is gone left (a server killed under a delivery) goes
+// with the next reader or delivery that may remove it; what a writer may
+// still be writing stays: one under an hour old, or one whose lock is held.
+void TestResults::readerAndDeliveryTidyWhatWritersLeft_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("the teacher's reading") << "reading";
+    QTest::newRow("the next delivery") << "delivery";
+}
+
+void TestResults::readerAndDeliveryTidyWhatWritersLeft()
+{
+    QFETCH(QString, by);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(PrepareResultsFolder(folder).Status == 0);
+    const auto make = [&folder](const QString &name, qint64 ageS) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("{") != 1 || !file.flush())
+            return false;
+        return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageS), QFileDevice::FileModificationTime);
+    };
+    const QString left = QStringLiteral(".20261218T091500Z-lab-01-00000000000000aa.json.1a2b3c.part");
+    const QString young = QStringLiteral(".20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part");
+    const QString held = QStringLiteral(".20261220T091500Z-lab-03-00000000000000cc.json.7a8b9c.part");
+    const QString teachers = QStringLiteral(".7a.pdf.0d1e2f.part");
+    QVERIFY(make(left, 2 * 3600));
+    QVERIFY(make(young, 50 * 60));
+    QVERIFY(make(held, 2 * 3600));
+    QVERIFY(make(teachers, 2 * 3600));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), QDir(folder).filePath(QStringLiteral(".x.json.aaaaaa.part"))));
+    // A writer still at it (a delivery stalled on a slow share for over an hour).
+    const int writer = open(QFile::encodeName(QDir(folder).filePath(held)).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QCOMPARE(flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    if (by == "reading") {
+        QVERIFY(ReadResultsFolder(folder).Readable);
+    } else {
+        QTemporaryDir outbox;
+        QVERIFY(QDir().mkpath(outbox.path()));
+        TQuizRecord record;
+        record.Surname = QStringLiteral("Иванов");
+        record.Grade = QStringLiteral("7 А");
+        record.Answers.resize(10);
+        record.Started = QDateTime::currentDateTime();
+        record.Ended = record.Started;
+        const int dir = OpenFolderPath(QFile::encodeName(folder));
+        QVERIFY(dir >= 0);
+        QCOMPARE(int(DeliverAt(dir, "20261221T091500Z-lab-04-00000000000000dd.json", RecordToJson(record))),
+                 int(TDeliveryFailure::None));
+        // The delivery process tidies after it delivered; the same call here.
+        TidyTemporaries(dir);
+        close(dir);
+    }
+    close(writer);
+    const QStringList remaining = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY2(!remaining.contains(left) && !remaining.contains(teachers), qPrintable(remaining.join(u' ')));
+    QVERIFY2(remaining.contains(young) && remaining.contains(held) && remaining.contains(".x.json.aaaaaa.part"),
+             qPrintable(remaining.join(u' ')));
+}
+
+// A delivery of a record cut off before (the server killed under it) left
+// its temporary file; the next delivery of the same record finds it by name
+// (a drop folder cannot be listed) and removes it, unless its writer still
+// holds it.
+void TestResults::deliveryRemovesWhatItsRecordLeft_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("its writer gone") << false;
+    QTest::newRow("its writer still at it") << true;
+}
+
+void TestResults::deliveryRemovesWhatItsRecordLeft()
+{
+    QFETCH(bool, held);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(PrepareResultsFolder(folder).Status == 0);
+    const QByteArray name = "20261221T091500Z-lab-04-00000000000000dd.json";
+    const QString leftover = QDir(folder).filePath(QStringLiteral(".%1.000000.part").arg(QString::fromLatin1(name)));
+    {
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\": \"arithquiz-re"); // half a record
+    }
+    const int writer = open(QFile::encodeName(leftover).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    if (held)
+        QCOMPARE(flock(writer, LOCK_EX | LOCK_NB), 0);
+    TQuizRecord record;
+    record.Surname = QStringLiteral("Иванов");
+    record.Grade = QStringLiteral("7 А");
+    record.Answers.resize(10);
+    record.Started = QDateTime::currentDateTime();
+    record.Ended = record.Started;
+    const int dir = OpenFolderPath(QFile::encodeName(folder));
+    QVERIFY(dir >= 0);
+    QByteArray placed;
+    QCOMPARE(int(DeliverAt(dir, name, RecordToJson(record), &placed)), int(TDeliveryFailure::None));
+    close(dir);
+    close(writer);
+    QCOMPARE(placed, name);
+    QCOMPARE(contentOf(QDir(folder).filePath(QString::fromLatin1(name))), RecordToJson(record));
+    QCOMPARE(QFile::exists(leftover), held);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(), held ? 1 : 0);
 }
 
 // The pupil's own disk is full: the record cannot be kept, and the red line
