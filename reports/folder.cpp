@@ -3,6 +3,7 @@
 #include "frame/texts.h"
 
 #include "reports/folderscan.h"
+#include "reports/render.h"
 #include "records/safeio.h"
 
 #include <QCryptographicHash>
