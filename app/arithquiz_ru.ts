@@ -4,6 +4,10 @@
 <context>
     <name>RunQuiz</name>
     <message>
+        <source>arithquiz: the folder %1 has not answered for %2 s (a network share that hangs?): no lesson table was made</source>
+        <translation>arithquiz: папка %1 не отвечает %2 с (зависла сетевая папка?): таблица урока не составлена</translation>
+    </message>
+    <message>
         <source>arithquiz: no display could be opened (DISPLAY is not set); the quiz needs one.</source>
         <translation>arithquiz: не удалось открыть дисплей (переменная DISPLAY не задана); тесту нужен дисплей.</translation>
     </message>
@@ -30,6 +34,24 @@
 </context>
 <context>
     <name>TCommandLine</name>
+    <message>
+        <source>--lesson and --results do not go together.</source>
+        <translation>--lesson и --results нельзя указывать вместе.</translation>
+    </message>
+    <message>
+        <source>arithquiz --lesson DIR</source>
+        <translation>arithquiz --lesson ПАПКА</translation>
+    </message>
+    <message>
+        <source>--lesson DIR</source>
+        <translation>--lesson ПАПКА</translation>
+    </message>
+    <message>
+        <source>print today&apos;s quizzes in DIR as they go (the question
+reached, the state) once and exit</source>
+        <translation>вывести сегодняшние тесты в ПАПКЕ по ходу урока (вопрос,
+состояние) один раз и выйти</translation>
+    </message>
     <message>
         <source>Unknown option &apos;%1&apos;.</source>
         <translation>Неизвестный параметр «%1».</translation>
@@ -267,10 +289,12 @@ otherwise nothing is kept</source>
         <translation>--deliver</translation>
     </message>
     <message>
-        <source>send the results kept on this computer to the results
-folder and exit</source>
-        <translation>отправить результаты, сохранённые на этом компьютере,
-в папку результатов и выйти</translation>
+        <source>send the results kept on this computer, each to the folder
+it was made for, and exit; with --results DIR, those made
+for a folder that no longer exists go to DIR</source>
+        <translation>отправить результаты, сохранённые на этом компьютере, каждый
+в папку, для которой он сделан, и выйти; с --results ПАПКА
+записи для папки, которой больше нет, уходят в ПАПКУ</translation>
     </message>
     <message>
         <source>--outbox DIR</source>
@@ -281,8 +305,8 @@ folder and exit</source>
         <translation>вместе с --deliver: отправить результаты из ПАПКИ</translation>
     </message>
     <message>
-        <source>Only one of --summary, --teacher, --init-results, --deliver, --check-questions and --export-questions at a time.</source>
-        <translation>Можно указать только одно из --summary, --teacher, --init-results, --deliver, --check-questions и --export-questions.</translation>
+        <source>Only one of --summary, --lesson, --teacher, --init-results, --deliver, --check-questions and --export-questions at a time.</source>
+        <translation>Можно указать только одно из --summary, --lesson, --teacher, --init-results, --deliver, --check-questions и --export-questions.</translation>
     </message>
     <message>
         <source>--results goes only with the quiz itself and --deliver.</source>
@@ -291,6 +315,18 @@ folder and exit</source>
 </context>
 <context>
     <name>TDeliver</name>
+    <message>
+        <source>arithquiz: %1 was kept for %2, which no longer exists; delivering it to %3
+</source>
+        <translation>arithquiz: %1 сохранена для папки %2, которой больше нет; отправляется в %3
+</translation>
+    </message>
+    <message>
+        <source>arithquiz: the folder %1 no longer exists; &apos;arithquiz --deliver --results DIR&apos; sends its records to DIR
+</source>
+        <translation>arithquiz: папки %1 больше нет; «arithquiz --deliver --results ПАПКА» отправит её записи в ПАПКУ
+</translation>
+    </message>
     <message>
         <source>delivered</source>
         <translation>доставлен</translation>
@@ -396,6 +432,18 @@ folder and exit</source>
 </context>
 <context>
     <name>TPrepare</name>
+    <message>
+        <source>Could not make the folder %1 for the lesson view: %2</source>
+        <translation>Не удалось создать папку %1 для хода урока: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 receives the quizzes&apos; progress for the lesson view.</source>
+        <translation>Папка %1 принимает ход тестов для вида урока.</translation>
+    </message>
+    <message>
+        <source>%1 in the folder is not a folder: the lesson view gets no progress.</source>
+        <translation>%1 в папке — не папка: вид урока не получит хода тестов.</translation>
+    </message>
     <message>
         <source>cannot make the folder %1: %2</source>
         <translation>не удаётся создать папку %1: %2</translation>

@@ -9,6 +9,7 @@
 #include "reports/filewriter.h"
 #include "reports/folderreader.h"
 #include "reports/heartbeat.h"
+#include "reports/lesson.h"
 #include "reports/summary.h"
 #include "teacher/folderwatch.h"
 #include "teacher/teacherwindow.h"
@@ -55,6 +56,25 @@ int runSummary(int &argc, char **argv, const TCommandLine &line)
         PrintLine(Say("RunQuiz", "arithquiz: the folder %1 has not answered for %2 s (a network share that "
                                   "hangs?): no report was made")
                       .arg(line.Summary)
+                      .arg(kSummaryQuietLimitMs / 1000));
+    return status.value_or(EXIT_FAILURE);
+}
+
+// Today's lesson of a folder, once, read as --summary reads.
+int runLesson(const QString &folder)
+{
+    const std::optional<int> status = RunWithHeartbeat(kSummaryQuietLimitMs, [&] {
+        QByteArray out;
+        QByteArray errors;
+        const int printed = PrintLesson(folder, out, errors);
+        std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+        std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+        return printed;
+    });
+    if (!status)
+        PrintLine(Say("RunQuiz", "arithquiz: the folder %1 has not answered for %2 s (a network share that "
+                                  "hangs?): no lesson table was made")
+                      .arg(folder)
                       .arg(kSummaryQuietLimitMs / 1000));
     return status.value_or(EXIT_FAILURE);
 }
@@ -138,6 +158,8 @@ int RunTeacherProgram(int &argc, char **argv)
         return 2;
     case TCommandLine::TAction::Summary:
         return runSummary(argc, argv, line);
+    case TCommandLine::TAction::Lesson:
+        return runLesson(line.Lesson);
     case TCommandLine::TAction::Run:
     case TCommandLine::TAction::Teacher:
         break;

@@ -7,11 +7,15 @@ QByteArray InternalOption(const char *name)
     return QByteArrayLiteral("--") + name;
 }
 
-std::vector<QByteArray> DeliverCommand(const QString &program, const QString &folder, const QString &outbox)
+std::vector<QByteArray> DeliverCommand(const QString &program, const QString &outbox, const QString &folder)
 {
-    return {QFile::encodeName(program),           InternalOption(NInternalCommand::kDeliver),
-            InternalOption(NInternalCommand::kResults), QFile::encodeName(folder),
-            InternalOption(NInternalCommand::kOutbox),  QFile::encodeName(outbox)};
+    std::vector<QByteArray> command{QFile::encodeName(program), InternalOption(NInternalCommand::kDeliver),
+                                    InternalOption(NInternalCommand::kOutbox), QFile::encodeName(outbox)};
+    if (!folder.isEmpty()) {
+        command.push_back(InternalOption(NInternalCommand::kResults));
+        command.push_back(QFile::encodeName(folder));
+    }
+    return command;
 }
 
 std::vector<QByteArray> ReadFolderCommand(const QString &program, const QString &folder)

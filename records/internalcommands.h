@@ -1,6 +1,6 @@
 // The command lines the programs start each other with, not for people: the
-// delivery (`arithquiz --deliver --results FOLDER --outbox OUTBOX`, started
-// by the outbox) and the teacher's window's folder reader
+// delivery (`arithquiz --deliver --outbox OUTBOX [--results FOLDER]`, started
+// by the outbox; without a folder each record goes to the one it was kept for) and the teacher's window's folder reader
 // (`arithquiz-teacher --read-folder FOLDER`). Both the side that builds one
 // and the side that reads it (app/) take the names from here.
 #pragma once
@@ -22,7 +22,7 @@ inline constexpr char kReadFolder[] = "read-folder";
 QByteArray InternalOption(const char *name);
 
 // The arguments, program first, in the file names' own encoding.
-std::vector<QByteArray> DeliverCommand(const QString &program, const QString &folder, const QString &outbox);
+std::vector<QByteArray> DeliverCommand(const QString &program, const QString &outbox, const QString &folder = {});
 std::vector<QByteArray> ReadFolderCommand(const QString &program, const QString &folder);
 
 // An argv for posix_spawn: pointers into `arguments`, ending with nullptr.

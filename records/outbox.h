@@ -11,6 +11,9 @@
 // the delivery leaves a locked record alone and takes one whose program is
 // gone, which is then delivered as it stands, ended early.
 //
+// From Start to the end, a courier process (records/courier.h) carries the
+// quiz's progress to the results folder; the outbox only sends it messages.
+//
 // When the score is final, `arithquiz --deliver` (records/deliver.h) is
 // started detached and its answer awaited for at most AnswerLimitMs: the
 // outbox itself never touches the results folder, so the quiz's own process
@@ -22,6 +25,7 @@
 #include "records/record.h"
 #include "records/safeio.h"
 
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QTimer>
@@ -33,11 +37,12 @@ class QSocketNotifier;
 
 struct TOutboxPlace {
     QString Outbox;  // the outbox folder; made when needed
-    QString Folder;  // the class results folder, handed to the delivery
+    QString Folder;  // the class results folder, remembered beside each record
     QString Program; // the program that delivers (this one, with --deliver)
     QString Machine;
     QString Version;
     int AnswerLimitMs = 3000;
+    int LimitSeconds = 0; // the quiz's time, for the progress the courier carries
 };
 
 class TOutbox : public QObject {
@@ -58,6 +63,8 @@ public:
     // The program ends: the copies asked for are written and, after Final,
     // the delivery is started now, not from the event loop.
     void Finish();
+    // A tick of the quiz's clock: the courier's heartbeat (records/courier.h).
+    void Beat(int seconds);
 
     bool Started() const { return m_started; }
     // The record's file in the outbox (empty before Start).
@@ -90,6 +97,9 @@ private:
     QDateTime m_startTime;
     std::unique_ptr<QLockFile> m_lock;
     int m_answerFd = -1;
+    int m_courier = -1; // the socket to the courier
+    qint64 m_courierPid = 0;
+    QElapsedTimer m_lastBeat;
     qint64 m_deliverer = 0;
     QByteArray m_buffer;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -97,8 +107,7 @@ private:
     std::unique_ptr<TWriter> m_writer;
 };
 
-// Starts `program --deliver --results FOLDER --outbox OUTBOX` in a session of
-// its own, its stdout into a pipe whose read end is returned with `answer`
-// (0 without, -1 when it could not start).
-int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer,
-                         qint64 *pid);
+// Starts `program --deliver --outbox OUTBOX` (each record to the folder it
+// was kept for) in a session of its own, its stdout into a pipe whose read
+// end is returned with `answer` (0 without, -1 when it could not start).
+int StartDeliveryProcess(const QString &program, const QString &outbox, bool answer, qint64 *pid);

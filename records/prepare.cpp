@@ -2,6 +2,7 @@
 
 #include "frame/texts.h"
 
+#include "records/live.h"
 #include "records/safeio.h"
 
 #include <QFile>
@@ -164,6 +165,22 @@ TPrepareReport PrepareResultsFolder(const QString &folder, qint64 tidyOlderThanS
                 .arg(readable));
     if (const int removed = TidyTemporaries(dir, tidyOlderThanS))
         say(Say("TPrepare", "Removed %1 temporary file(s) of interrupted deliveries older than a day.").arg(removed));
+    // The quizzes' progress for the lesson view, a drop folder as well (a
+    // pupil replaces only the file of the quiz on their own machine).
+    if (mkdirat(dir, kLiveFolderName, 0755) != 0 && errno != EEXIST) {
+        say(Say("TPrepare", "Could not make the folder %1 for the lesson view: %2")
+                .arg(QLatin1String(kLiveFolderName), errorText(errno)));
+    } else if (const int live = openat(dir, kLiveFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+               live >= 0) {
+        fchmod(live, kDropMode);
+        TidyTemporaries(live, 3600);
+        close(live);
+        say(Say("TPrepare", "The folder %1 receives the quizzes' progress for the lesson view.")
+                .arg(QLatin1String(kLiveFolderName)));
+    } else {
+        say(Say("TPrepare", "%1 in the folder is not a folder: the lesson view gets no progress.")
+                .arg(QLatin1String(kLiveFolderName)));
+    }
     close(dir);
 
     say(Say("TPrepare",

@@ -427,6 +427,30 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
     return failure;
 }
 
+TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray &data)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temporary = '.' + name + '.' + hex16(randomNumber()).left(6) + ".part";
+        const int fd =
+            openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return DeliveryFailureOf(errno);
+        }
+        const bool written = WriteAll(fd, data) && fsync(fd) == 0;
+        const int writeError = errno;
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed || renameat(folder, temporary.constData(), folder, name.constData()) != 0) {
+            const int error = !written ? writeError : errno;
+            unlinkat(folder, temporary.constData(), 0);
+            return DeliveryFailureOf(error == 0 ? EIO : error);
+        }
+        return TDeliveryFailure::None;
+    }
+    return TDeliveryFailure::Other;
+}
+
 bool IsDeliveryTemporary(const QByteArray &name)
 {
     return name.startsWith('.') && name.endsWith(".part");

@@ -97,6 +97,12 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
 TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs = nullptr,
                            qint64 keptMs = 0);
 
+// Replaces the entry `name` of the folder open as `folder` with `data`, as a
+// whole: a temporary name created with O_EXCL | O_NOFOLLOW, written,
+// fsync'd and renamed over `name` (a link standing there is replaced, never
+// followed). For files that are rewritten, as the progress of a quiz is.
+TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray &data);
+
 // Writes all of `data` to `fd`, again after EINTR and short writes; false
 // with errno set when it cannot (EIO for a write that wrote nothing).
 bool WriteAll(int fd, const QByteArray &data);

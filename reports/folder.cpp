@@ -99,7 +99,7 @@ TEntryVerdict JudgeEntry(const QString &name, bool nameIsUtf8, const TReadEntry 
     }
     const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
     verdict.Record = TFoundRecord{std::move(*record), name, time(entry.ModifiedMs), time(entry.BirthMs),
-                                  OwnerName(entry.Owner)};
+                                  OwnerName(entry.Owner), {}};
     verdict.Digest = QCryptographicHash::hash(entry.Bytes, QCryptographicHash::Sha256);
     return verdict;
 }

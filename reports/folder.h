@@ -7,6 +7,7 @@
 // found twice is counted once and named among the skipped.
 #pragma once
 
+#include "records/live.h"
 #include "records/record.h"
 #include "records/safeio.h"
 
@@ -22,6 +23,7 @@ struct TFoundRecord {
     QDateTime Modified; // the file's own times, where the file system keeps them
     QDateTime Birth;
     QString Owner;
+    QString KeptFor; // in a pupil's outbox: the results folder the record waits for
 };
 
 struct TSkippedFile {
@@ -30,11 +32,25 @@ struct TSkippedFile {
     QString Line; // the same in the user's language, for a line on stderr
 };
 
+// One file of the folder's "live" folder: a quiz's progress (records/live.h).
+struct TLiveFile {
+    QString File;
+    std::optional<TLiveProgress> Progress; // nothing: not a progress file; Why says why
+    QString Why;
+    // When it last changed, on the reader's clock: when a scan saw it change,
+    // or its modification time as the folder's server set it where the
+    // first scan found it (never later than that scan).
+    qint64 ArrivedMs = 0;
+};
+
 struct TFolderContents {
     bool Readable = false; // false: the folder could not be listed; Error says why
     QString Error;
     std::vector<TFoundRecord> Records; // in the order of their file names
     std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
+    std::vector<TLiveFile> Live;       // by name; empty where there is no "live" folder
+    // Changes when Records or Skipped do (not with the progress alone).
+    quint64 RecordsGeneration = 0;
 };
 
 // Only "*.json" entries are read (folders, links and special files so named

@@ -1,10 +1,12 @@
 #include "reports/folderscan.h"
 
+#include "records/live.h"
 #include "records/safeio.h"
 #include "reports/heartbeat.h"
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <string_view>
@@ -31,7 +33,7 @@ struct TEntry {
 // itself, never what a link points to), the whole cost of a scan where
 // nothing changed. Folders, links, FIFOs, sockets and devices so named are
 // listed too, to be shown apart rather than left out unseen.
-std::vector<TEntry> listRecordFiles(const QString &folder)
+std::vector<TEntry> listRecordFiles(const QString &folder, QSet<QString> *keptFor = nullptr)
 {
     std::vector<TEntry> entries;
     DIR *dir = opendir(QFile::encodeName(folder).constData());
@@ -41,6 +43,9 @@ std::vector<TEntry> listRecordFiles(const QString &folder)
     while (const dirent *entry = readdir(dir)) {
         Heartbeat();
         const QByteArray name(entry->d_name);
+        // An outbox's notes of the folder each record is for: NAME.folder.
+        if (keptFor && name.size() > 7 && !name.startsWith('.') && name.endsWith(".folder"))
+            keptFor->insert(QFile::decodeName(name));
         if (!IsListedForReading(name))
             continue;
         struct stat status = {};
@@ -82,7 +87,7 @@ namespace {
 
 // Read as the class table reads it (records/safeio.h): without following a
 // symlink, without blocking, a regular file of a record's size only.
-TReadEntry readEntry(int dir, const QByteArray &name)
+TReadEntry readEntry(int dir, const QByteArray &name, qint64 limit = kLargestRecordFile)
 {
     if (dir < 0) {
         TReadEntry entry;
@@ -90,7 +95,7 @@ TReadEntry readEntry(int dir, const QByteArray &name)
         entry.Errno = EBADF;
         return entry;
     }
-    TReadEntry entry = ReadEntryAt(dir, name);
+    TReadEntry entry = ReadEntryAt(dir, name, limit);
     Heartbeat();
     return entry;
 }
@@ -120,17 +125,38 @@ TScanRead TFolderReading::Read()
         TidyTemporaries(dir);
     }
     QHash<QString, std::pair<qint64, qint64>> known;
-    for (const TEntry &entry : listRecordFiles(m_folder)) {
-        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, entry.Utf8};
+    QSet<QString> keptFor;
+    for (const TEntry &entry : listRecordFiles(m_folder, &keptFor)) {
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, entry.Utf8, {}};
         const auto before = m_known.constFind(entry.Name);
         // A name that is not UTF-8 is not read: it is listed as such.
         if (entry.Utf8
-            && (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified))
+            && (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified)) {
             file.Read = readEntry(dir, entry.Bytes);
+            const QString note = entry.Name.chopped(5) + QStringLiteral(".folder");
+            if (keptFor.contains(note))
+                file.KeptFor = QFile::decodeName(readEntry(dir, QFile::encodeName(note), 64 * 1024).Bytes).trimmed();
+        }
         known.insert(entry.Name, {entry.Size, entry.Modified});
         read.Files.push_back(std::move(file));
     }
     m_known = std::move(known);
+    // The progress of the quizzes that run, read as the records are: a
+    // listing, and only the files that changed.
+    const QString livePath = m_folder + u'/' + QLatin1String(kLiveFolderName);
+    const int live = dir >= 0 ? openat(dir, kLiveFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    QHash<QString, std::pair<qint64, qint64>> knownLive;
+    for (const TEntry &entry : live >= 0 ? listRecordFiles(livePath) : std::vector<TEntry>()) {
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, entry.Utf8, {}};
+        const auto before = m_knownLive.constFind(entry.Name);
+        if (before == m_knownLive.constEnd() || before->first != entry.Size || before->second != entry.Modified)
+            file.Read = readEntry(live, entry.Bytes, kLargestLiveFile);
+        knownLive.insert(entry.Name, {entry.Size, entry.Modified});
+        read.Live.push_back(std::move(file));
+    }
+    m_knownLive = std::move(knownLive);
+    if (live >= 0)
+        ::close(live);
     if (dir >= 0)
         ::close(dir);
     return read;
@@ -147,18 +173,65 @@ bool TFolderScan::Scan()
     return Apply(m_reading.Read());
 }
 
+bool TFolderScan::ApplyLive(const std::vector<TScanRead::TFile> &files)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    bool changed = files.size() != std::size_t(m_live.size());
+    QHash<QString, TLiveFile> live;
+    live.reserve(qsizetype(files.size()));
+    for (const TScanRead::TFile &file : files) {
+        auto before = m_live.find(file.Name);
+        if (!file.Read && before != m_live.end()) {
+            live.insert(file.Name, std::move(*before));
+            continue;
+        }
+        changed = true;
+        // Seen changing now; a file found at the first scan (the window
+        // opened mid-lesson) changed when its server says, and not later.
+        TLiveFile entry{file.Name, std::nullopt, {}, now};
+        if (!m_scanned && before == m_live.end())
+            entry.ArrivedMs = std::min(now, file.Modified / 1000000);
+        TReadEntry unread;
+        unread.Failure = TReadFailure::Other;
+        const TReadEntry &read = file.Read ? *file.Read : unread;
+        switch (read.Failure) {
+        case TReadFailure::None:
+            entry.Progress = LiveFromJson(read.Bytes);
+            if (!entry.Progress)
+                entry.Why = QStringLiteral("это не файл хода теста");
+            break;
+        case TReadFailure::NotRegular:
+            entry.Why = QStringLiteral("не обычный файл");
+            break;
+        case TReadFailure::TooLarge:
+            entry.Why = QStringLiteral("слишком велик для файла хода теста");
+            break;
+        default:
+            entry.Why = QStringLiteral("файл не открывается");
+            break;
+        }
+        live.insert(file.Name, std::move(entry));
+    }
+    m_live = std::move(live);
+    return changed;
+}
+
 bool TFolderScan::Apply(TScanRead read)
 {
     TFolderContents next;
     next.Readable = read.Readable;
+    next.RecordsGeneration = m_contents.RecordsGeneration;
     if (!next.Readable) {
         next.Error = read.Error;
         const bool changed = !m_scanned || m_contents.Readable || m_contents.Error != next.Error;
         m_scanned = true;
         m_seen.clear();
+        m_live.clear();
+        next.RecordsGeneration += changed ? 1 : 0;
         m_contents = std::move(next);
         return changed;
     }
+    const bool liveChanged = ApplyLive(read.Live);
     bool changed = !m_scanned || !m_contents.Readable;
     QHash<QString, TSeen> seen;
     seen.reserve(qsizetype(read.Files.size()));
@@ -173,17 +246,26 @@ bool TFolderScan::Apply(TScanRead read)
         unread.Failure = TReadFailure::Other;
         unread.Errno = EIO;
         TSeen now{file.Size, file.Modified, JudgeEntry(file.Name, file.NameIsUtf8, file.Read ? *file.Read : unread)};
+        if (now.Verdict.Record)
+            now.Verdict.Record->KeptFor = file.KeptFor;
         seen.insert(file.Name, std::move(now));
     }
     changed = changed || seen.size() != m_seen.size();
     m_seen = std::move(seen);
     m_scanned = true;
-    if (!changed)
+    if (!changed && !liveChanged)
         return false;
+    if (!changed) {
+        // Only progress changed: the records stay as they were.
+        next.Records = std::move(m_contents.Records);
+        next.Skipped = std::move(m_contents.Skipped);
+    } else {
+        ++next.RecordsGeneration;
+    }
     // The same record twice (copied under another name) is counted once:
     // the first in name order stands.
     QHash<QByteArray, QString> firstOf;
-    for (const TScanRead::TFile &file : read.Files) {
+    for (const TScanRead::TFile &file : changed ? read.Files : std::vector<TScanRead::TFile>()) {
         const TSeen &each = m_seen[file.Name];
         if (!each.Verdict.Record) {
             next.Skipped.push_back(each.Verdict.Skipped);
@@ -196,6 +278,8 @@ bool TFolderScan::Apply(TScanRead read)
         firstOf.insert(each.Verdict.Digest, file.Name);
         next.Records.push_back(*each.Verdict.Record);
     }
+    for (const TScanRead::TFile &file : read.Live)
+        next.Live.push_back(m_live.value(file.Name));
     m_contents = std::move(next);
     return true;
 }

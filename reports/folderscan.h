@@ -29,10 +29,14 @@ struct TScanRead {
         // reading before; otherwise nothing.
         std::optional<TReadEntry> Read;
         bool NameIsUtf8 = true; // false: listed as such, never read
+        // With Read, in a pupil's outbox: the folder the record was kept for
+        // (records/deliver.h, KeptForPath).
+        QString KeptFor;
     };
     bool Readable = false;
     QString Error;             // when not readable, in Russian
     std::vector<TFile> Files; // the "*.json" entries, by name
+    std::vector<TFile> Live;  // the "*.json" entries of its "live" folder, by name
 };
 
 // The reading half: lists the folder and reads the files whose name, size or
@@ -45,6 +49,7 @@ public:
 private:
     QString m_folder;
     QHash<QString, std::pair<qint64, qint64>> m_known; // name: size, time
+    QHash<QString, std::pair<qint64, qint64>> m_knownLive;
     qint64 m_tidiedAt = 0; // when the folder's stale temporary files were last removed, ms since the epoch
 };
 
@@ -69,10 +74,13 @@ private:
         qint64 Modified = 0;
         TEntryVerdict Verdict;
     };
+    // Whether the progress files differ from those of the scan before.
+    bool ApplyLive(const std::vector<TScanRead::TFile> &files);
 
     QString m_folder;
     TFolderReading m_reading;
     QHash<QString, TSeen> m_seen;
+    QHash<QString, TLiveFile> m_live;
     TFolderContents m_contents;
     bool m_scanned = false;
 };

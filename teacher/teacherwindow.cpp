@@ -5,9 +5,11 @@
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/folderwatch.h"
+#include "teacher/lessonmodel.h"
 #include "teacher/questionsmodel.h"
 
 #include "reports/classtable.h"
+#include "reports/lesson.h"
 #include "reports/render.h"
 #include "reports/xlsx.h"
 
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -95,6 +98,9 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
     , m_answers(new TAnswersModel(this))
     , m_questions(new TQuestionsModel(this))
     , m_skipped(new QStandardItemModel(0, 2, this))
+    , m_lesson(new TLessonModel(this))
+    , m_lessonSort(new QSortFilterProxyModel(this))
+    , m_silence(LessonSilenceSeconds())
 {
     setWindowTitle(kTitle);
     m_filter->setSourceModel(m_model);
@@ -104,8 +110,10 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
 
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(BuildClassTab(), QStringLiteral("&Ученики"));
+    m_tabs->addTab(BuildLessonTab(), QStringLiteral("У&рок"));
     m_tabs->addTab(BuildQuestionsTab(), QStringLiteral("&Вопросы"));
-    m_tabs->addTab(BuildSkippedTab(), QStringLiteral("&Не прочитаны"));
+    m_skippedTab = BuildSkippedTab();
+    m_tabs->addTab(m_skippedTab, QStringLiteral("&Не прочитаны"));
     setCentralWidget(m_tabs);
     BuildMenu();
     m_status = new QLabel(this);
@@ -138,6 +146,11 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::vector<int> key, QWid
             NewDay(QDate::currentDate());
     });
     clock->start();
+    // Time left and silence go on with the teacher's clock between scans.
+    auto *second = new QTimer(this);
+    second->setInterval(1000);
+    connect(second, &QTimer::timeout, this, &TTeacherWindow::ShowLesson);
+    second->start();
     ShowStats();
     ShowPupil();
     ShowStatus();
@@ -252,6 +265,55 @@ QWidget *TTeacherWindow::BuildSkippedTab()
     return tab;
 }
 
+QWidget *TTeacherWindow::BuildLessonTab()
+{
+    auto *tab = new QWidget(this);
+    m_lessonCounts = new QLabel(tab);
+    m_lessonCounts->setAccessibleDescription(QStringLiteral("Итог урока"));
+    m_lessonCounts->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont big = m_lessonCounts->font();
+    big.setBold(true);
+    m_lessonCounts->setFont(big);
+    m_lessonSort->setSourceModel(m_lesson);
+    m_lessonSort->setSortRole(TLessonModel::SortRole);
+    m_lessonSort->setSortLocaleAware(true);
+    m_lessonTable = tableView(m_lessonSort, QStringLiteral("Ход урока"), tab);
+    m_lessonTable->setSortingEnabled(true);
+    m_lessonTable->sortByColumn(TLessonModel::State, Qt::AscendingOrder);
+    auto *note = new QLabel(QStringLiteral("Тесты сегодняшнего дня, пока они идут. «Нет связи»: от компьютера "
+                                           "ученика не было известий дольше %1 с (настройка lesson/silence). "
+                                           "Осталось — по часам этого компьютера.")
+                                .arg(m_silence),
+                            tab);
+    note->setWordWrap(true);
+    m_lessonBad = new QLabel(tab);
+    m_lessonBad->setWordWrap(true);
+    m_lessonBad->setTextFormat(Qt::PlainText);
+    m_lessonBad->setStyleSheet(QStringLiteral("color: #a01010"));
+    m_lessonBad->setAccessibleDescription(QStringLiteral("Непрочитанные файлы хода теста"));
+    m_lessonBad->hide();
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(m_lessonCounts);
+    layout->addWidget(m_lessonTable, 1);
+    layout->addWidget(m_lessonBad);
+    layout->addWidget(note);
+    return tab;
+}
+
+void TTeacherWindow::ShowLesson()
+{
+    TLesson lesson = m_contents ? BuildLesson(*m_contents, QDateTime::currentMSecsSinceEpoch(), m_silence, m_today)
+                                : TLesson();
+    m_lessonCounts->setText(m_contents ? LessonCountsText(lesson) : QStringLiteral("Папка ещё не прочитана."));
+    QStringList bad;
+    for (const TSkippedFile &file : lesson.Bad)
+        bad << QStringLiteral("%1: %2").arg(file.File, file.Why);
+    m_lessonBad->setText(bad.isEmpty() ? QString()
+                                       : QStringLiteral("Не прочитаны файлы хода теста: ") + bad.join(QStringLiteral("; ")));
+    m_lessonBad->setVisible(!bad.isEmpty());
+    m_lesson->SetLesson(std::move(lesson));
+}
+
 void TTeacherWindow::BuildMenu()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
@@ -262,7 +324,13 @@ void TTeacherWindow::BuildMenu()
         return action;
     };
     add(QStringLiteral("&Открыть папку…"), QKeySequence::Open, [this] { ChooseFolder(); });
-    add(QStringLiteral("Открыть &неотправленные записи этого компьютера"), {}, [this] { Open(m_outbox); });
+    add(QStringLiteral("Открыть &неотправленные записи этого компьютера"), {}, [this] {
+        Open(m_outbox);
+        // Kept records wait from any day: all of them shown.
+        m_filter->SetDate(std::nullopt);
+        FillDates();
+        FiltersChanged();
+    });
     file->addSeparator();
     add(QStringLiteral("&Печать…"), QKeySequence::Print, &TTeacherWindow::Print);
     add(QStringLiteral("Сохранить P&DF…"), {}, [this] { Save(TSaveKind::Pdf); });
@@ -275,6 +343,7 @@ void TTeacherWindow::BuildMenu()
 void TTeacherWindow::Open(const QString &folder)
 {
     m_contents.reset();
+    m_lesson->SetLesson({});
     m_readAt = {};
     m_model->SetContents({}, {});
     m_skipped->setRowCount(0);
@@ -299,15 +368,22 @@ bool TTeacherWindow::ChooseFolder()
 
 void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &contents)
 {
+    const bool records = !m_contents || contents->RecordsGeneration != m_generation;
     m_contents = contents;
+    m_generation = contents->RecordsGeneration;
     m_readAt = QDateTime::currentDateTime();
+    ShowLesson();
+    if (!records) {
+        ShowStatus();
+        return; // only progress changed: the class table stays as it is
+    }
     m_model->SetContents(contents->Records, FlagRecords(*contents, m_key));
     FillGrades();
     FillDates();
     m_skipped->setRowCount(0);
     for (const TSkippedFile &skipped : contents->Skipped)
         m_skipped->appendRow({new QStandardItem(skipped.File), new QStandardItem(skipped.Why)});
-    m_tabs->setTabText(2,
+    m_tabs->setTabText(m_tabs->indexOf(m_skippedTab),
                        contents->Skipped.empty() ? QStringLiteral("&Не прочитаны")
                                                  : QStringLiteral("&Не прочитаны (%1)").arg(contents->Skipped.size()));
     ShowStats();
@@ -397,7 +473,10 @@ void TTeacherWindow::ShowPupil()
                          .arg(r.Surname, r.Grade)
                          .arg(r.Score)
                          .arg(EndNameRu(r.End), found.File,
-                              found.Owner.isEmpty() ? QString() : QStringLiteral(", владелец %1").arg(found.Owner)));
+                              found.Owner.isEmpty() ? QString() : QStringLiteral(", владелец %1").arg(found.Owner))
+                     + (found.KeptFor.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" Ждёт отправки в папку %1.").arg(QDir::toNativeSeparators(found.KeptFor))));
     m_answers->SetRecord(&r, m_key);
     QStringList lines;
     for (const TFlag &flag : m_model->FlagsOf(row))

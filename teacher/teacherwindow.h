@@ -26,6 +26,8 @@ class TChartView;
 class TClassFilter;
 class TClassModel;
 class TFolderWatch;
+class TLessonModel;
+class QSortFilterProxyModel;
 class TQuestionsModel;
 
 class TTeacherWindow : public QMainWindow {
@@ -44,6 +46,8 @@ public:
     TClassModel *Model() const { return m_model; }
     TClassFilter *Filter() const { return m_filter; }
     TFolderWatch *Watch() const { return m_watch; }
+    // The lesson tab's rows, as last shown.
+    TLessonModel *LessonModel() const { return m_lesson; }
     // What the report and the files get: the rows shown, in the order shown,
     // one input per question set.
     std::vector<TReportInput> ReportInputs() const;
@@ -61,6 +65,9 @@ private:
     QWidget *BuildClassTab();
     QWidget *BuildQuestionsTab();
     QWidget *BuildSkippedTab();
+    QWidget *BuildLessonTab();
+    // The lesson tab from the last contents, on the teacher's clock now.
+    void ShowLesson();
     void BuildMenu();
 
     void ShowContents(const std::shared_ptr<const TFolderContents> &contents);
@@ -88,6 +95,10 @@ private:
     TAnswersModel *m_answers;
     TQuestionsModel *m_questions;
     QStandardItemModel *m_skipped;
+    TLessonModel *m_lesson;
+    QSortFilterProxyModel *m_lessonSort;
+    int m_silence;
+    quint64 m_generation = 0;
     std::shared_ptr<const TFolderContents> m_contents;
     QDateTime m_readAt;
     QDate m_today;
@@ -105,6 +116,10 @@ private:
     TChartView *m_chart = nullptr;
     QTableView *m_questionTable = nullptr;
     QLabel *m_status = nullptr;
+    QWidget *m_skippedTab = nullptr;
+    QLabel *m_lessonCounts = nullptr;
+    QLabel *m_lessonBad = nullptr;
+    QTableView *m_lessonTable = nullptr;
     QLabel *m_saveStatus = nullptr;
     TReportSaver *m_saver = nullptr;
 };

@@ -4,7 +4,7 @@
 #   results_programs.sh RESULTS_DRIVER ARITHQUIZ VERSION
 # Off by default; the system-wide setting (also a folder with a comma in its
 # name) and the command line; SIGTERM, SIGHUP and a close mid-quiz; SIGKILL
-# after the third answer (delivered, ended early, at the next start); a folder
+# after the third answer (delivered once, ended early, by the courier); a folder
 # that is not prepared (an unmounted share's mount point); fifty programs
 # finishing at once into one folder; deliveries killed with SIGKILL in the
 # middle; --summary of folders a pupil's account cannot read; --help,
@@ -288,10 +288,10 @@ done
 log "--pdf and --xlsx over a planted link, FIFO, folder or someone else's file: refused, left as it was"
 
 # ---- SIGKILL after the third answer: the three answers are kept, and the
-# next start delivers them once, ended early
+# quiz's courier, which sees the quiz gone, delivers them once, ended early;
+# the next start delivers nothing more
 prepare "$work/power"
-# An empty outbox first: a start with records left over starts a delivery,
-# which could take the killed quiz's record before the next start does.
+# An empty outbox first: a start with records left over starts a delivery.
 poll 20 has_records "$outbox" 0 || fail "SIGKILL: the outbox still holds earlier records"
 "${quiz_env[@]}" QUIZ_DRIVE=three QUIZ_SURNAME=Кузнецова QUIZ_CLASS="7 А" "$driver" --results "$work/power" \
     >"$work/log/power.out" 2>"$work/log/power.err" &
@@ -299,23 +299,21 @@ pid=$!
 pids+=("$pid")
 answered() { grep -q 'answered 3' "$work/log/power.out"; }
 poll 20 answered || fail "SIGKILL: the quiz did not reach the third answer"
+[ "$(records "$work/power")" -eq 0 ] || fail "SIGKILL: a record was delivered while the quiz ran"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
-[ "$(records "$work/power")" -eq 0 ] || fail "SIGKILL: a record was delivered before the next start"
-[ "$(records "$outbox")" -eq 1 ] || fail "SIGKILL: the outbox holds $(records "$outbox") records, want 1"
-kept=$(find "$outbox" -name '*.json')
-[ "$(chosen "$kept")" = "1 1 1 - - - - - - -" ] || fail "SIGKILL: the outbox holds [$(chosen "$kept")]"
-drive none after-power --results "$work/power" || fail "the start after SIGKILL: status $?"
-only_record "$work/power" "the start after SIGKILL"
+only_record "$work/power" "the courier after SIGKILL"
 [ "$(field "$RECORD" ended)" = "ended early" ] || fail "after SIGKILL: ended [$(field "$RECORD" ended)]"
 [ "$(chosen "$RECORD")" = "1 1 1 - - - - - - -" ] || fail "after SIGKILL: delivered [$(chosen "$RECORD")]"
 [ "$(field "$RECORD" score)" = 1 ] || fail "after SIGKILL: score $(field "$RECORD" score), want 1"
 poll 20 has_records "$outbox" 0 || fail "after SIGKILL: the record stays in the outbox"
-drive none after-power-2 --results "$work/power" || fail "the second start after SIGKILL: status $?"
+no_progress() { [ -z "$(ls -A "$work/power/live")" ]; }
+poll 20 no_progress || fail "after SIGKILL: the progress stays beside the record: $(ls -A "$work/power/live")"
+drive none after-power --results "$work/power" || fail "the start after SIGKILL: status $?"
 "${run_env[@]}" "$program" --deliver --results "$work/power" >"$work/log/power-deliver.out" ||
     fail "--deliver with an empty outbox: status $?"
 [ "$(records "$work/power")" -eq 1 ] || fail "after SIGKILL: delivered $(records "$work/power") times"
-log "SIGKILL after the third answer: three answers, ended early, delivered once at the next start"
+log "SIGKILL after the third answer: three answers, ended early, delivered once by the courier"
 
 # ---- a folder that is not prepared (the mount point of a share that is not
 # mounted): nothing goes there; the record waits in the outbox and goes once

@@ -19,6 +19,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,7 +57,7 @@ TQuizRecord record(const QString &grade, const QString &surname, const QString &
 
 TFoundRecord found(const QString &file, const TQuizRecord &r)
 {
-    return {r, file, {}, {}, {}};
+    return {r, file, {}, {}, {}, {}};
 }
 
 QByteArray contentOf(const QString &path)
@@ -335,6 +336,34 @@ private Q_SLOTS:
         QCOMPARE(all.From, QDate(2026, 12, 19));
         QCOMPARE(all.To, QDate(2026, 12, 20));
         QCOMPARE(all.Stats.Records, 6);
+    }
+
+    // The window on a pupil's outbox (records kept on this machine): each
+    // record's row says the folder it waits for; on a class folder the
+    // column is not there.
+    void outboxShowsEachRecordsFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("outbox")));
+        const std::vector<TFoundRecord> records = fixtureClass();
+        writeFile(dir.filePath("outbox/" + records[0].File), RecordToJson(records[0].Record));
+        writeFile(dir.filePath("outbox/" + records[0].File.chopped(5) + ".folder"), "/mnt/7a");
+        writeFile(dir.filePath("outbox/" + records[1].File), RecordToJson(records[1].Record));
+        writeFile(dir.filePath("outbox/" + records[1].File.chopped(5) + ".folder"), "/mnt/9 Б");
+        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        window.Open(dir.filePath("outbox"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 2, 10000);
+        QStringList folders;
+        for (int row = 0; row < 2; ++row)
+            folders << window.Model()->index(row, TClassModel::KeptFor).data().toString();
+        folders.sort();
+        QCOMPARE(folders, (QStringList{"/mnt/7a", "/mnt/9 Б"}));
+        QCOMPARE(window.Model()->columnCount(), int(TClassModel::ColumnCount));
+
+        writeFile(dir.filePath(records[2].File), RecordToJson(records[2].Record));
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 10000);
+        QCOMPARE(window.Model()->columnCount(), int(TClassModel::KeptFor)); // no such column on a class folder
     }
 
     // A window left open past midnight: "Сегодня" is the new day, and the

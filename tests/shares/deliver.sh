@@ -129,12 +129,16 @@ sed 's/^/    --deliver: /' "$work/log/deliver.out" "$work/log/deliver.err" >&2
 whole_table "$SHARES_TMP/export" 10 "after the server came back"
 log "server killed mid-delivery: ten whole records, each once, after it came back"
 # A record kept on the pupil's machine (its folder was not reachable: here
-# not prepared) and delivered the next morning.
+# not prepared, then gone) and delivered the next morning to the folder a
+# person names for it.
 mkdir -p "$work/elsewhere"
 finish_many 1 "$work/elsewhere" late
 [ "$(records "$outbox")" -eq 1 ] || fail "late: the outbox holds $(records "$outbox") records, want 1"
 touch -m -d '-14 hours' "$outbox"/*.json
+rmdir "$work/elsewhere"
 deliver_until_empty "$smb"
+grep -q "was kept for $work/elsewhere, which no longer exists" "$work/log/deliver.err" ||
+    fail "late: --deliver did not say where the record was kept for: $(cat "$work/log/deliver.err")"
 late=$(grep -l 'Ученик late 1' "$SHARES_TMP/export"/*.json)
 [ -n "$(find "$late" -mmin +600)" ] || fail "late: the record delivered late does not keep the time it was written: $(stat -c %y "$late")"
 log "a record kept on the pupil's machine, delivered to Samba the next morning, keeps the time it was written"
