@@ -23,6 +23,13 @@ std::vector<QByteArray> ReadFolderCommand(const QString &program, const QString 
     return {QFile::encodeName(program), InternalOption(NInternalCommand::kReadFolder), QFile::encodeName(folder)};
 }
 
+std::vector<QByteArray> CourierCommand(const QString &program, const QString &outbox, const QString &record,
+                                       const QString &folder)
+{
+    return {QFile::encodeName(program), InternalOption(NInternalCommand::kCourier), QFile::encodeName(outbox),
+            QFile::encodeName(record), QFile::encodeName(folder)};
+}
+
 std::vector<char *> ArgvOf(std::vector<QByteArray> &arguments)
 {
     std::vector<char *> argv;
