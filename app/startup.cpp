@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "frame/application.h"
 #include "frame/form.h"
+#include "frame/refusal.h"
 #include "frame/texts.h"
 #include "quiz/plural.h"
 #include "quiz/setcheck.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSessionManager>
 #include <QSettings>
@@ -269,12 +269,8 @@ int refuseSet(const QString &headline, const QStringList &problems)
 {
     for (const QString &problem : problems)
         std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
-    constexpr int kShown = 15;
-    QStringList shown = problems.mid(0, kShown);
-    if (problems.size() > kShown)
-        shown << QStringLiteral("…и ещё %1").arg(problems.size() - kShown);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Тест"), headline, QMessageBox::Close);
-    box.setInformativeText(shown.join(u'\n'));
+    // Plain text only: the lines quote the set's file.
+    TRefusal box(QStringLiteral("Тест"), headline, problems);
     box.exec();
     return EXIT_FAILURE;
 }
@@ -290,12 +286,12 @@ int CheckQuestions(int &argc, char **argv, const QString &file)
     qInstallMessageHandler(g_qtHandler);
     passHeldMessages();
     const TLoadedSet loaded = LoadQuestionSet(file);
-    if (!loaded.Good()) {
-        for (const QString &problem : ProblemLines(file, loaded.Problems))
-            std::printf("%s\n", problem.toUtf8().constData());
+    // Every problem at once, errors and notices in the file's order.
+    for (const QString &problem : ProblemLines(file, loaded.Problems))
+        std::printf("%s\n", problem.toUtf8().constData());
+    if (!loaded.Good())
         return EXIT_FAILURE;
-    }
-    std::printf("OK: %s\n", QuestionCount(int(loaded.Set.Questions.size())).toUtf8().constData());
+    std::printf("%s\n", CheckSummary(loaded.Set).toUtf8().constData());
     return EXIT_SUCCESS;
 }
 

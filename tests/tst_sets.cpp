@@ -66,6 +66,17 @@ QByteArray png(int width, int height)
 
 } // namespace
 
+namespace QTest {
+template <>
+char *toString(const std::vector<TSetProblem> &problems)
+{
+    QStringList lines;
+    for (const TSetProblem &problem : problems)
+        lines << QStringLiteral("%1%2: %3").arg(problem.Notice ? "notice " : "").arg(problem.Line).arg(problem.Message);
+    return qstrdup(lines.join(QStringLiteral(" / ")).toUtf8().constData());
+}
+} // namespace QTest
+
 class TestSets : public QObject {
     Q_OBJECT
 
@@ -198,62 +209,63 @@ void TestSets::refused_data()
     QTest::addColumn<QString>("message");
 
     QTest::addRow("no right answer") << QByteArray("\nВопрос {\n~1\n~2\n}") << 2
-                                     << "у вопроса нет верного варианта: отметьте один знаком =";
+                                     << "у вопроса нет верного варианта: отметьте один знаком = (или несколько весами ~%50%)";
     QTest::addRow("two right answers") << QByteArray("Вопрос\n{=1 =2 ~3}") << 2
-                                       << "у вопроса 2 верных варианта, а нужен один";
-    QTest::addRow("short answer: no wrong option") << QByteArray("Вопрос {=1 =один}") << 1
-                                                   << "у вопроса нет неверных вариантов (~): вопрос с кратким ответом "
-                                                      "не поддерживается";
-    QTest::addRow("one option") << QByteArray("Вопрос {=1 ~2}\n\nВопрос {=1}") << 3
-                                << "у вопроса нет неверных вариантов (~): вопрос с кратким ответом не поддерживается";
+                                       << "у вопроса 2 верных варианта, а нужен один; несколько верных отмечаются весами: "
+                                          "~%50%первый ~%50%второй";
     QTest::addRow("seven options") << QByteArray("Вопрос {=1 ~2 ~3 ~4 ~5 ~6 ~7}") << 1
                                    << "у вопроса 7 вариантов, а нужно от 2 до 6";
-    QTest::addRow("true or false") << QByteArray(
-        "Земля круглая {T}") << 1 << "вопрос «верно или неверно» не поддерживается: нужны варианты =верный и ~неверный";
-    QTest::addRow("essay") << QByteArray("Опишите {}") << 1
-                           << "вопрос без вариантов ответа (эссе) не поддерживается: нужны варианты =верный и "
-                              "~неверный";
-    QTest::addRow("numerical") << QByteArray("Сколько? {#3:1}") << 1
-                               << "числовой вопрос ({#...}) не поддерживается: нужны варианты =верный и ~неверный";
-    QTest::addRow("feedback") << QByteArray("Вопрос {\n=1 #верно\n~2}") << 2
-                              << "отзывы к ответам (#...) не поддерживаются; чтобы написать знак # сам, напишите \\#";
-    QTest::addRow("weight") << QByteArray("Вопрос {=1 ~%50%2 ~3}") << 1 << "веса ответов (%...%) не поддерживаются";
-    QTest::addRow("weight after a space") << QByteArray("Вопрос {=1 ~ %50%2 ~3}") << 1
-                                          << "веса ответов (%...%) не поддерживаются";
-    QTest::addRow("matching") << QByteArray("Пары {=a -> 1 =b -> 2 ~c}") << 1
-                              << "вопрос на соответствие (->) не поддерживается";
-    QTest::addRow("missing word") << QByteArray("Москва {=столица ~деревня} России") << 1
-                                  << "текст после вариантов ответа (вопрос с пропущенным словом) не поддерживается: "
-                                     "варианты ставятся в конце вопроса";
-    QTest::addRow("no answers") << QByteArray("Просто текст") << 1 << "нет вариантов ответа в фигурных скобках { }";
     QTest::addRow("answers not closed") << QByteArray("Вопрос {\n=1\n~2") << 1 << "варианты ответа не закрыты «}»";
     QTest::addRow("title not closed") << QByteArray("::Название Вопрос {=1 ~2}") << 1
                                       << "название вопроса не закрыто «::»";
-    QTest::addRow("no text") << QByteArray("::Название:: {=1 ~2}") << 1 << "у вопроса нет текста";
     QTest::addRow("text before the first option")
         << QByteArray("Вопрос {\nвот =1 ~2}") << 2
         << "текст перед первым вариантом: каждый вариант начинается с = или ~";
     QTest::addRow("unknown escape") << QByteArray("Вопрос \\q {=1 ~2}") << 1
                                     << "неизвестная последовательность «\\q»: допускаются \\=, \\~, \\{, \\}, \\#, "
                                        "\\:, \\\\ и \\n";
-    QTest::addRow("markdown") << QByteArray("[markdown]**Вопрос** {=1 ~2}") << 1
-                              << "формат текста «[markdown]» не поддерживается: допускаются [html] и [plain]";
-    QTest::addRow("another tag") << QByteArray("[html]Вопрос\n<b>жирный</b> {=1 ~2}") << 2
-                                 << "тег «<b>» не поддерживается: допускаются <sub>, <sup>, <br> и <img src=\"...\">";
+    QTest::addRow("another tag") << QByteArray("[html]Вопрос\n<font size=7>крупный</font> {=1 ~2}") << 2
+                                 << "тег «<font size=7>» не поддерживается: допускаются <p>, <b>, <strong>, <i>, "
+                                    "<em>, <u>, <span>, <sub>, <sup>, <br> и <img src=\"...\">";
+    QTest::addRow("an unknown format") << QByteArray("[latex]Вопрос {=1 ~2}") << 1
+                                       << "формат текста «[latex]» не поддерживается: допускаются [html], [plain], "
+                                          "[moodle] и [markdown]";
+    QTest::addRow("} alone") << QByteArray("Вопрос } {=1 ~2}") << 1
+                             << "«}» без «{»: чтобы написать её саму, напишите \\}";
+    QTest::addRow("weights of the right ones short of 100%") << QByteArray("Вопрос {~%50%1 ~%40%2 ~%-100%3}") << 1
+                                                           << "веса верных вариантов в сумме 90%, а нужно 100%";
+    QTest::addRow("the one right option weighs less than 100%") << QByteArray("Вопрос {~%50%1 ~2}") << 1
+                                                              << "у единственного верного варианта вес 50%, а нужно 100%";
+    QTest::addRow("a weight beyond 100%") << QByteArray("Вопрос {~%150%1 ~%-50%2}") << 1
+                                          << "вес ответа 150% вне пределов от -100% до 100%";
+    QTest::addRow("a number not read") << QByteArray("Сколько? {#пять}") << 1
+                                       << "числовой ответ «пять» не прочитать: пишется 7, 3.5:0.1 (с допуском) или "
+                                          "1..5 (от и до)";
+    QTest::addRow("a range upside down") << QByteArray("Сколько? {#5..1}") << 1
+                                         << "числовой ответ «5..1» не прочитать: пишется 7, 3.5:0.1 (с допуском) или "
+                                            "1..5 (от и до)";
+    QTest::addRow("a number with no full weight") << QByteArray("Сколько? {#=%50%5}") << 1
+                                                  << "у числового вопроса нет верного ответа";
+    QTest::addRow("a numeric entity of no character") << QByteArray("[html]a &#0; b {=1 ~2}") << 1
+                                                      << "знак «&#0;» не записать: такого символа нет";
+    QTest::addRow("UTF-16 cut short") << QByteArray("\xFF\xFE\x12\x04\x3E", 5) << 0
+                                      << "файл в кодировке UTF-16 повреждён: сохраните его в UTF-8";
     QTest::addRow("< with no >") << QByteArray("[html]a < b {=1 ~2}") << 1
                                  << "знак «<» без «>»: чтобы написать его сам, напишите &lt;";
-    QTest::addRow("unknown entity") << QByteArray("[html]a &copy; b {=1 ~2}") << 1
-                                    << "знак «&» не начинает &lt;, &gt;, &amp;, &quot;, &apos; или &nbsp;: чтобы "
-                                       "написать его сам, напишите &amp;";
+    QTest::addRow("unknown entity") << QByteArray("[html]a &bogus; b {=1 ~2}") << 1
+                                    << "обозначение «&bogus;» не поддерживается: напишите сам знак";
+    QTest::addRow("& alone") << QByteArray("[html]a & b {=1 ~2}") << 1
+                             << "знак «&» не начинает обозначение вроде &lt;, &nbsp; или &#8722;: чтобы написать его "
+                                "сам, напишите &amp;";
     QTest::addRow("sub not closed") << QByteArray("[html]a<sub>1 {=1 ~2}") << 1 << "не закрыт тег «<sub>»";
     QTest::addRow("closing tag alone") << QByteArray("[html]a</sup> {=1 ~2}") << 1
                                        << "закрывающий тег «</sup>» без открывающего";
     QTest::addRow("sub in sup") << QByteArray("[html]a<sup>1<sub>2</sub></sup> {=1 ~2}") << 1
                                 << "тег «<sub>» внутри другого индекса";
     QTest::addRow("picture in an option") << QByteArray("[html]Какая?\n{=<img src\\=\"a.png\"> ~2}") << 2
-                                          << "картинка допускается только в тексте вопроса";
+                                          << "картинка «<img src=\"a.png\">» допускается только в тексте вопроса";
     QTest::addRow("two pictures") << QByteArray("[html]<img src=\"a.png\"><img src=\"b.png\"> {=1 ~2}") << 1
-                                  << "вторая картинка в вопросе: допускается одна";
+                                  << "вторая картинка в вопросе «<img src=\"b.png\">»: допускается одна";
     QTest::addRow("picture climbing out") << QByteArray("[html]<img src=\"../secret.png\"> {=1 ~2}") << 1
                                           << "картинка «../secret.png» вне папки набора: допускается только файл в "
                                              "папке набора, без «..» и без полного пути";
@@ -269,14 +281,12 @@ void TestSets::refused_data()
                                                       << "в имени файла картинки «a\"b.png» есть кавычка или знак < >: "
                                                          "переименуйте файл";
     QTest::addRow("picture without src") << QByteArray("[html]<img alt=\"x\"> {=1 ~2}") << 1
-                                         << "у картинки нет src=\"имя файла\"";
+                                         << "у картинки «<img alt=\"x\">» нет src=\"имя файла\"";
     QTest::addRow("break in an option") << QByteArray("[html]Вопрос {=1<br>2 ~3}") << 1
                                         << "перенос строки допускается только в тексте вопроса";
     QTest::addRow("empty option with text options") << QByteArray("Вопрос {=1\n~\n~3}") << 2
                                                     << "пустой вариант ответа (без текста варианты бывают, только "
                                                        "когда все они указывают на строки картинки)";
-    QTest::addRow("not UTF-8") << QByteArray("Вопрос {=1 ~2}\n\n\xcf\xf0\xe8\xec\xe5\xf0 {=1 ~2}") << 3
-                               << "текст не в кодировке UTF-8: сохраните файл в UTF-8";
     QTest::addRow("a control character") << QByteArray("Вопрос\n\x01 {=1 ~2}") << 2
                                          << "управляющий символ U+0001 в тексте";
     QTest::addRow("empty file") << QByteArray("// только комментарий\n") << 0 << "в файле нет ни одного вопроса";
@@ -289,29 +299,44 @@ void TestSets::refused()
     QFETCH(int, line);
     QFETCH(QString, message);
     const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
-    QCOMPARE(parsed.Problems.size(), 1u);
-    QCOMPARE(parsed.Problems.front().Message, message);
-    QCOMPARE(parsed.Problems.front().Line, line);
+    std::vector<TSetProblem> errors;
+    for (const TSetProblem &problem : parsed.Problems)
+        if (!problem.Notice)
+            errors.push_back(problem);
+    QCOMPARE(errors, (std::vector<TSetProblem>{{line, message}}));
+    QVERIFY(!parsed.Good());
 }
 
+// Every problem of every question at once, each on its line, errors apart
+// from notices; the questions that have none are read all the same.
 void TestSets::severalProblemsEachOnItsLine()
 {
     const QByteArray gift = "Хороший {=1 ~2}\n"
                             "\n"
-                            "Плохой {~1 ~2}\n"
+                            "[html]Плохой <font color=red>a</font>\n"
+                            "и &bogus; ещё {~1 ~2\n"
+                            "~3 ~4 ~5 ~6 ~7}\n"
                             "\n"
                             "// комментарий\n"
-                            "Ещё хороший {=1 ~2}\n"
+                            "Ещё хороший {=1 ~2 #отзыв}\n"
                             "\n"
                             "::Т::Без\n"
                             "скобок\n";
     const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
+    const QString font = QStringLiteral("тег «<font color=red>» не поддерживается: допускаются <p>, <b>, <strong>, "
+                                        "<i>, <em>, <u>, <span>, <sub>, <sup>, <br> и <img src=\"...\">");
     const std::vector<TSetProblem> expected = {
-        {3, QStringLiteral("у вопроса нет верного варианта: отметьте один знаком =")},
-        {8, QStringLiteral("нет вариантов ответа в фигурных скобках { }")}};
+        {3, font},
+        {4, QStringLiteral("обозначение «&bogus;» не поддерживается: напишите сам знак")},
+        {4, QStringLiteral("у вопроса 7 вариантов, а нужно от 2 до 6")},
+        {4, QStringLiteral("у вопроса нет верного варианта: отметьте один знаком = (или несколько весами ~%50%)")},
+        {8, QStringLiteral("отзывы к ответам (#…) прочитаны, но ученику не показываются: во время теста отзывов нет"),
+         true},
+        {10, QStringLiteral("вопрос пропущен — описание (текст без ответа): тест такие вопросы не задаёт"), true}};
     QCOMPARE(parsed.Problems, expected);
     QCOMPARE(parsed.Set.Questions.size(), 2u);
-    QCOMPARE(parsed.Set.Questions[1].Line, 6);
+    QCOMPARE(parsed.Set.Questions[1].Line, 8);
+    QCOMPARE(parsed.Set.Skipped, (std::vector<TSkippedQuestion>{{10, QStringLiteral("описание (текст без ответа)")}}));
 }
 
 void TestSets::fiftyQuestionsAtMost()
