@@ -137,19 +137,28 @@ bool escapable(QChar c)
     return false;
 }
 
-// The end (past its closing mark) of a formula starting at `i` ($$...$$ or
-// \(...\)), or -1 when none starts there or it is not closed.
+// The length of the mark that opens a formula at `i`: $$...$$, \(...\), or
+// \\(...\\) as platforms write it with its backslash escaped; 0 for none.
+qsizetype formulaMark(const QString &text, qsizetype i)
+{
+    if (text.mid(i, 2) == u"$$" || text.mid(i, 2) == u"\\(")
+        return 2;
+    if (text.mid(i, 3) == u"\\\\(")
+        return 3;
+    return 0;
+}
+
+// The end (past its closing mark) of a formula starting at `i`, or -1 when
+// none starts there or it is not closed.
 qsizetype formulaEnd(const QString &text, qsizetype i)
 {
-    if (text.mid(i, 2) == u"$$") {
-        const qsizetype end = text.indexOf(QStringLiteral("$$"), i + 2);
-        return end < 0 ? -1 : end + 2;
-    }
-    if (text.mid(i, 2) == u"\\(") {
-        const qsizetype end = text.indexOf(QStringLiteral("\\)"), i + 2);
-        return end < 0 ? -1 : end + 2;
-    }
-    return -1;
+    const qsizetype mark = formulaMark(text, i);
+    if (!mark)
+        return -1;
+    const QString closing = text.mid(i, 2) == u"$$" ? QStringLiteral("$$") : mark == 3 ? QStringLiteral("\\\\)")
+                                                                                      : QStringLiteral("\\)");
+    const qsizetype end = text.indexOf(closing, i + mark);
+    return end < 0 ? -1 : end + closing.size();
 }
 
 // The first unescaped occurrence of one of `chars` at or after `from`, or
@@ -475,12 +484,14 @@ private:
     {
         const qsizetype start = m_i;
         const qsizetype end = formulaEnd(m_raw, m_i);
-        QString tex = m_raw.mid(start + 2, end - start - 4); // both marks are two characters
+        const qsizetype mark = formulaMark(m_raw, start);
+        QString tex = m_raw.mid(start + mark, end - start - 2 * mark);
         m_i = end - 1;
         // GIFT's escapes in a formula stand for the characters themselves
-        // (platforms write a_\{n\}).
+        // (platforms write a_\{n\} and \\cdot); a backslash before anything
+        // else starts a command (\cdot written by hand).
         for (qsizetype k = 0; k + 1 < tex.size(); ++k)
-            if (tex[k] == u'\\' && escapable(tex[k + 1]) && tex[k + 1] != u'\\')
+            if (tex[k] == u'\\' && escapable(tex[k + 1]))
                 tex.remove(k, 1);
         if (m_script != TKind::Text)
             return Fail(start, QStringLiteral("формула внутри <sub> или <sup>"));
@@ -1270,6 +1281,10 @@ QString escaped(const QString &text, bool html = true)
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (html && c == u'\\') {
+            out += QStringLiteral("&#92;"); // never the start of a formula
+            continue;
+        }
         if (escapable(c))
             out += u'\\';
         if (!html)

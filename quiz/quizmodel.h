@@ -4,10 +4,13 @@
 // Nothing here knows a window.
 #pragma once
 
+#include "quiz/questionset.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 enum class TQuizEnd { Finished, TimeOut, EndedEarly };
@@ -26,6 +29,17 @@ public:
     // The first choice on question `question` (0-based, in the set's own
     // order): option 1 to n in the set's own numbering. A second choice, or one after the quiz ended, changes nothing.
     void Choose(int question, int option);
+    // The questions of a teacher's set, for the kinds a right option does
+    // not say: several right options, a number or a short answer typed in.
+    // Without them every question is one of one right option (the key).
+    void SetQuestions(std::vector<TSetQuestion> questions);
+    // The options ticked on a question of several right ones, given on Next:
+    // final, as a choice is. None ticked is no answer.
+    void ChooseSeveral(int question, std::vector<int> options);
+    // The answer typed on a question of a number or a short answer, given
+    // on Next: final, as a choice is; cut to kMaxTypedAnswer characters.
+    // Nothing but spaces is no answer.
+    void Type(int question, const QString &typed);
     // One second of the quiz clock. The clock runs on after the end (the
     // time-up window waits for its Exit), so the elapsed time does too.
     void Tick();
@@ -44,6 +58,12 @@ public:
     // The option chosen on `question`, 0 when none was.
     int Chosen(int question) const { return m_chosen.at(std::size_t(question)); }
     bool Right(int question) const;
+    // Whether a question got any answer, and which (empty where none).
+    bool Answered(int question) const;
+    std::vector<int> ChosenSeveral(int question) const;
+    std::optional<QString> Typed(int question) const;
+    // The question of the set (the model's own copy); nullptr for the built-in ten.
+    const TSetQuestion *SetQuestion(int question) const;
 
     int TimeLimitSeconds() const { return m_limit; }
     int ElapsedSeconds() const { return m_elapsed; }
@@ -55,6 +75,9 @@ public:
     // The question set asked: its title and the SHA-256 of its file (empty
     // for the built-in set), for the record.
     void SetSet(const QString &title, const QString &sha256);
+    // The questions of the set's file that the quiz does not ask.
+    void SetSkipped(std::vector<TSkippedQuestion> skipped) { m_skipped = std::move(skipped); }
+    const std::vector<TSkippedQuestion> &Skipped() const { return m_skipped; }
     QString SetTitle() const { return m_setTitle; }
     QString SetSha256() const { return m_setSha256; }
     // The order the pupil sees: `places[q]` the 1-based place question q of
@@ -78,8 +101,14 @@ Q_SIGNALS:
     void noteChanged(const QString &note);
 
 private:
+    void answeredNow(int question);
+
     std::vector<int> m_key;
     std::vector<int> m_chosen;
+    std::vector<TSetQuestion> m_questions;
+    std::vector<std::vector<int>> m_several;
+    std::vector<std::optional<QString>> m_typed;
+    std::vector<TSkippedQuestion> m_skipped;
     int m_limit;
     bool m_started = false;
     bool m_ended = false;

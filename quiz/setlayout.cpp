@@ -73,6 +73,13 @@ int textHeight(const QString &text)
     return label.height();
 }
 
+int answerHeight()
+{
+    TEdit edit(nullptr);
+    edit.setFont(DesignFont(TSetLayout::OptionFont));
+    return edit.sizeHint().height();
+}
+
 int optionWidth(const QString &caption)
 {
     TRadioButton option(nullptr);
@@ -103,24 +110,27 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
     int top = std::max(L::FirstRow, layout.TextBox.bottom() + 1 + L::Gap);
 
     const bool rows = !question.Options.empty() && question.Options.front().empty();
+    const int count = int(question.Options.size());
     if (!question.Picture.isEmpty()) {
-        layout.PictureBox = QRect(QPoint(L::PictureLeft, top), picture);
-        if (layout.PictureBox.right() > L::Right)
-            layout.Problems << QStringLiteral("картинка %1 не помещается в окно по ширине: она шириной %2 пикс., "
-                                              "а помещается не шире %3")
-                                   .arg(quoted(question.Picture))
-                                   .arg(picture.width())
-                                   .arg(L::Right + 1 - L::PictureLeft);
+        // The room left for the picture: the window's width, and its height
+        // less what comes under the picture.
+        const int below = rows ? 0 : L::Gap + (question.Typed() ? answerHeight() : (count - 1) * L::OptionPitch + L::OptionHeight);
+        const QSize room(L::Right + 1 - L::PictureLeft, std::max(1, L::Bottom + 1 - top - below));
+        QSize shown = picture;
+        if (shown.width() > room.width() || shown.height() > room.height())
+            shown = picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        layout.PictureBox = QRect(QPoint(L::PictureLeft, top), shown);
         if (!rows)
             top = layout.PictureBox.bottom() + 1 + L::Gap;
     }
-    const int count = int(question.Options.size());
-    for (int i = 0; i < count; ++i) {
+    if (question.Typed())
+        layout.AnswerBox = QRect(L::OptionLeft, top, L::AnswerWidth, answerHeight());
+    for (int i = 0; i < count && !question.Typed(); ++i) {
         const TRichText &option = question.Options[std::size_t(i)];
         TSetLayout::TOption placed;
         if (rows) {
             // Beside the middle of its row of the picture, as in the designs.
-            const int middle = layout.PictureBox.top() + (2 * i + 1) * picture.height() / (2 * count);
+            const int middle = layout.PictureBox.top() + (2 * i + 1) * layout.PictureBox.height() / (2 * count);
             placed.Box = QRect(L::RowOptionLeft, middle - L::OptionHeight / 2 - 1, L::RowOptionWidth, L::OptionHeight);
             layout.Options.push_back(placed);
             continue;
@@ -151,6 +161,8 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
         bottom = std::max(bottom, layout.PictureBox.bottom());
     if (!layout.Options.empty())
         bottom = std::max(bottom, layout.Options.back().Box.bottom());
+    if (!layout.AnswerBox.isNull())
+        bottom = std::max(bottom, layout.AnswerBox.bottom());
     if (bottom > L::Bottom)
         layout.Problems << QStringLiteral("вопрос не помещается в окно по высоте: не хватает %1 пикс.; "
                                           "сократите текст, варианты или картинку")

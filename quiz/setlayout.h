@@ -42,11 +42,15 @@ struct TSetLayout {
     QString Text; // as the text label shows it
     QRect TextBox;
     std::vector<TScript> Scripts;
-    QRect PictureBox; // null: no picture
-    std::vector<TOption> Options;
+    QRect PictureBox; // null: no picture; smaller than the picture when it is scaled down to fit
+    std::vector<TOption> Options; // option buttons, or check boxes for several right ones
+    QRect AnswerBox;              // the edit box of a typed answer; null for options
+    static constexpr int AnswerWidth = 305;
     QString Spoken;       // the text as a screen reader reads it
     QStringList Problems; // why it does not fit; empty when it does
 };
 
-// `picture`: the size of the question's picture (empty when it has none).
+// `picture`: the size of the question's picture (empty when it has none). A
+// picture larger than the room it has is scaled down, keeping its
+// proportions.
 TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture);

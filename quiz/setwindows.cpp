@@ -24,7 +24,7 @@ const char *TSetWindowDesign::Keep(const QString &text)
 
 // The text, its scripts (created after it, so each covers the room left for
 // it), the picture, the options and Next, as the designed windows hold them.
-TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int options)
+TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int options, TQuestionKind kind)
 {
     using L = TSetLayout;
     Controls.push_back({.Kind = Label,
@@ -48,12 +48,26 @@ TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int opti
                             .Left = layout.PictureBox.left(),
                             .Top = layout.PictureBox.top(),
                             .Width = layout.PictureBox.width(),
-                            .Height = layout.PictureBox.height()});
+                            .Height = layout.PictureBox.height(),
+                            .Stretch = true});
+    if (!layout.AnswerBox.isNull()) {
+        options = 0;
+        Controls.push_back({.Kind = Edit,
+                            .Name = "Edit1",
+                            .Left = layout.AnswerBox.left(),
+                            .Top = layout.AnswerBox.top(),
+                            .Width = layout.AnswerBox.width(),
+                            .Height = layout.AnswerBox.height(),
+                            .FontHeight = L::OptionFont,
+                            .FontColor = TColor::clBlue,
+                            .TabOrder = 0});
+    }
+    const bool boxes = kind == TQuestionKind::Several;
     for (int i = 0; i < options; ++i) {
         const TSetLayout::TOption &option = layout.Options[std::size_t(i)];
         const bool captioned = !option.Caption.isEmpty();
-        Controls.push_back({.Kind = RadioButton,
-                            .Name = Keep(QStringLiteral("RadioButton%1").arg(i + 1)),
+        Controls.push_back({.Kind = boxes ? CheckBox : RadioButton,
+                            .Name = Keep((boxes ? QStringLiteral("CheckBox%1") : QStringLiteral("RadioButton%1")).arg(i + 1)),
                             .Left = option.Box.left(),
                             .Top = option.Box.top(),
                             .Width = option.Box.width(),
@@ -70,7 +84,7 @@ TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int opti
                         .Width = kNextWidth,
                         .Height = kNextHeight,
                         .Caption = "Далее",
-                        .TabOrder = options,
+                        .TabOrder = layout.AnswerBox.isNull() ? options : 1,
                         .BitKind = TBitBtnKind::bkOK});
     Form = {Keep(QStringLiteral("Question%1").arg(place)),
             Keep(QStringLiteral("Вопрос %1").arg(place)),
@@ -82,14 +96,23 @@ TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int opti
 }
 
 TSetQuestionForm::TSetQuestionForm(TApplication &application, TWindowSet &forms, const TSetLayout &layout,
-                                   const QImage &picture, int question, int place, std::vector<int> options)
-    : TSetWindowDesign(layout, place, int(options.size()))
+                                   const QImage &picture, int question, int place, std::vector<int> options,
+                                   TQuestionKind kind)
+    : TSetWindowDesign(layout, place, int(options.size()), kind)
     , TForm(application, TSetWindowDesign::Form)
     , Forms(forms)
     , m_question(question)
     , m_order(std::move(options))
 {
-    for (std::size_t i = 0; i < m_order.size(); ++i) {
+    if (!layout.AnswerBox.isNull()) {
+        m_answer = Control<TEdit>("Edit1");
+        m_answer->setMaxLength(kMaxTypedAnswer);
+        m_answer->setAccessibleName(kind == TQuestionKind::Number ? QStringLiteral("Ответ: число")
+                                                                  : QStringLiteral("Ответ"));
+    }
+    for (std::size_t i = 0; kind == TQuestionKind::Several && i < m_order.size(); ++i)
+        m_boxes.push_back(Control<TCheckBox>(QStringLiteral("CheckBox%1").arg(i + 1).toLatin1().constData()));
+    for (std::size_t i = 0; kind != TQuestionKind::Several && i < m_order.size(); ++i) {
         TRadioButton *option = Control<TRadioButton>(QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData());
         option->OnClick = [this, i] { OptionClick(i); };
         if (option->Caption().isEmpty())
@@ -132,9 +155,27 @@ void TSetQuestionForm::LockOptions()
 {
     for (TRadioButton *each : m_options)
         each->SetEnabled(false);
+    for (TCheckBox *each : m_boxes)
+        each->SetEnabled(false);
+    if (m_answer)
+        m_answer->setReadOnly(true);
 }
 
+// What is ticked or typed is the answer once Next is pressed.
 void TSetQuestionForm::BitBtn1Click()
 {
+    if (m_answer && !m_answer->isReadOnly()) {
+        Forms.Quiz.Type(m_question, m_answer->Text());
+        m_answer->setReadOnly(true);
+    }
+    if (!m_boxes.empty() && m_boxes.front()->isEnabled()) {
+        std::vector<int> ticked;
+        for (std::size_t i = 0; i < m_boxes.size(); ++i)
+            if (m_boxes[i]->Checked())
+                ticked.push_back(m_order[i]);
+        Forms.Quiz.ChooseSeveral(m_question, std::move(ticked));
+        for (TCheckBox *each : m_boxes)
+            each->SetEnabled(false);
+    }
     NextQuestion(Forms, Forms.SetQuestions, this);
 }

@@ -3,7 +3,10 @@
 // delivered into the results folder (results/deliver.h). Its name is made of
 // the start time, the machine and a random part, never of anything the pupil typed.
 // Files of the first format (ten questions, before question sets existed)
-// stay readable: they belong to the built-in set.
+// stay readable: they belong to the built-in set. A record is written in the
+// second format unless it needs the third (a question of another kind than
+// one of one right option, or questions of the set skipped), so records
+// that need nothing new stay readable by the versions before it.
 #pragma once
 
 #include "quiz/quizmodel.h"
@@ -20,6 +23,15 @@ struct TAnswer {
     bool Right = false;
     int Shown = 0;                 // the place (1-based) the question was shown at; 0: in the set's order
     std::vector<int> OptionsShown; // the set's option numbers in the order shown; empty: the set's order
+    // Of a question that is not one of one right option: its kind as the
+    // file says it ("several", "truefalse", "number", "short"; empty: one
+    // of one), the options ticked, the answer typed (as typed, cut to
+    // kMaxTypedAnswer characters; never a file's name), and the weights the
+    // set's file gives the options of a question of several right ones.
+    QString Kind;
+    std::vector<int> ChosenSeveral;
+    std::optional<QString> Typed;
+    std::vector<double> Weights;
     bool operator==(const TAnswer &) const = default;
 };
 
@@ -36,6 +48,7 @@ struct TQuizRecord {
     QString Version;
     QString SetTitle = BuiltInSetTitle(); // the question set's title
     QString SetSha256;                    // of the set's file, in hex; empty for the built-in set
+    std::vector<TSkippedQuestion> Skipped; // the questions of the set's file not asked
     int FormatVersion = 2;                // of the file it was read from
     bool operator==(const TQuizRecord &) const = default;
 
