@@ -25,6 +25,8 @@ TRefusal::TRefusal(const QString &title, const QString &headline, const QStringL
     m_headline->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A plain-text view: no markup, no pictures, no links, whatever a line holds.
     m_lines->setReadOnly(true);
+    // The teacher may select and copy the lines, with the mouse or the keys.
+    m_lines->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_lines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_lines->setPlainText(lines.join(u'\n'));
     m_lines->setAccessibleName(headline);
@@ -42,4 +44,6 @@ TRefusal::TRefusal(const QString &title, const QString &headline, const QStringL
     layout->addLayout(top);
     layout->addWidget(m_lines, 1);
     layout->addWidget(buttons);
+    if (!lines.isEmpty())
+        m_lines->setFocus(Qt::OtherFocusReason);
 }

@@ -40,7 +40,6 @@ printf '%s\n' "${problems[@]}" | grep -qF '/dev/zero' || fail "the picture outsi
 # The window painted (a screenshot of it), then its list read back as text.
 shot=$(snap refusal)
 log "screenshot: $shot"
-press "$WIN" Tab
 press "$WIN" ctrl+a ctrl+c
 want=$(printf '%s\n' "${problems[@]}")
 poll 5 clipboard_is "$want" ||
@@ -56,8 +55,9 @@ press "$WIN" Escape
 wait_program_exit 20
 [ "$EXIT_STATUS" -eq 1 ] || fail "a refused set: status $EXIT_STATUS, want 1"
 grep -q 'openat' "$E2E_TMP/opened" || fail "strace saw no file opened at all"
-grep -q "$(regex_quote "$folder")/[^\"]*\.gift\"" "$E2E_TMP/opened" || fail "strace did not see the set read"
-if grep -E '"/dev/zero"|zero\.png"|big\.png"' "$E2E_TMP/opened"; then
+# strace writes the quotes of the name escaped.
+grep -qF "\"$folder/<p><img src=\\\"zero.png\\\">.gift\"" "$E2E_TMP/opened" || fail "strace did not see the set read"
+if grep -E '"/dev/zero"|/zero\.png"|/big\.png"' "$E2E_TMP/opened"; then
     fail "the program opened a file the set names"
 fi
 log "refused set: the lines shown as typed, nothing they name opened, $hwm kB"
