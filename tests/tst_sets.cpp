@@ -15,14 +15,15 @@
 
 namespace {
 
-// A text in a short written form: _{x} a subscript, ^{x} a superscript, | a break.
+// A text in a short written form: _{x} a subscript, ^{x} a superscript, | a
+// break, *x* bold, /x/ italic.
 QString written(const TRichText &text)
 {
     QString out;
     for (const TRun &run : text) {
         switch (run.Kind) {
         case TRun::TKind::Text:
-            out += run.Text;
+            out += run.Bold ? QStringLiteral("*%1*").arg(run.Text) : run.Italic ? QStringLiteral("/%1/").arg(run.Text) : run.Text;
             break;
         case TRun::TKind::Sub:
             out += QStringLiteral("_{%1}").arg(run.Text);
@@ -44,6 +45,63 @@ QStringList writtenOptions(const TSetQuestion &question)
     for (const TRichText &option : question.Options)
         options << written(option);
     return options;
+}
+
+// A question in a short written form: its kind, text, picture, and what is right.
+QString described(const TSetQuestion &question)
+{
+    QString out;
+    switch (question.Kind) {
+    case TQuestionKind::Choice:
+        out = QStringLiteral("choice: ");
+        break;
+    case TQuestionKind::Several:
+        out = QStringLiteral("several: ");
+        break;
+    case TQuestionKind::TrueFalse:
+        out = QStringLiteral("truefalse: ");
+        break;
+    case TQuestionKind::Number:
+        out = QStringLiteral("number: ");
+        break;
+    case TQuestionKind::Short:
+        out = QStringLiteral("short: ");
+        break;
+    }
+    out += written(question.Text);
+    if (!question.Picture.isEmpty())
+        out += QStringLiteral(" [%1]").arg(question.Picture);
+    if (question.Kind == TQuestionKind::Choice || question.Kind == TQuestionKind::Several)
+        out += QStringLiteral(" | ") + writtenOptions(question).join(QStringLiteral("; "));
+    if (question.Kind == TQuestionKind::Choice || question.Kind == TQuestionKind::TrueFalse)
+        out += QStringLiteral(" | %1").arg(question.Right);
+    if (question.Kind == TQuestionKind::Several) {
+        QStringList weights;
+        for (double weight : question.Weights)
+            weights << QString::number(weight);
+        out += QStringLiteral(" | ") + weights.join(u' ');
+    }
+    if (question.Kind == TQuestionKind::Number) {
+        QStringList ranges;
+        for (const TNumberRange &range : question.Numbers)
+            ranges << QStringLiteral("%1..%2").arg(range.Low).arg(range.High);
+        out += QStringLiteral(" | ") + ranges.join(QStringLiteral("; "));
+    }
+    if (question.Kind == TQuestionKind::Short)
+        out += QStringLiteral(" | ") + question.Answers.join(QStringLiteral("; "));
+    return out;
+}
+
+QByteArray utf16(const QString &text, bool bigEndian, bool mark)
+{
+    QByteArray out;
+    if (mark)
+        out += bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+        out.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return out;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -83,6 +141,11 @@ class TestSets : public QObject {
 private Q_SLOTS:
     void accepted_data();
     void accepted();
+    void platformExport_data();
+    void platformExport();
+    void formulas_data();
+    void formulas();
+    void skippedKinds();
     void refused_data();
     void refused();
     void severalProblemsEachOnItsLine();
@@ -200,6 +263,187 @@ void TestSets::accepted()
     QCOMPARE(question.Picture, picture);
     QCOMPARE(writtenOptions(question), options);
     QCOMPARE(question.Right, right);
+}
+
+// What learning platforms export, and what teachers save from their
+// editors: each read to the question a pupil sees, with the notices said.
+void TestSets::platformExport_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("notices");
+
+    const QString feedback =
+        QStringLiteral("отзывы к ответам (#…) прочитаны, но ученику не показываются: во время теста отзывов нет");
+    QTest::addRow("an exported question: paragraph, bold, italic, escaped style, entities, feedback")
+        << QByteArray("// question: 85  name: Разность\n"
+                      "::Разность::[html]<p dir\\=\"ltr\" style\\=\"text-align\\: left;\">Найдите <b>разность</b>, "
+                      "если <i>a</i><sub>1</sub> \\= 3&nbsp;и &laquo;d&raquo; &#8722; &#x2212; &minus;</p>{\n"
+                      "\t=%100%4#Верно\n\t~%0%&minus;4#\n\t~%0%10#\n\t####<p>Общий отзыв</p>\n}\n")
+        << "set"
+        << "choice: Найдите *разность*, если /a/_{1} = 3\u00a0и «d» − − − | 4; −4; 10 | 1"
+        << QStringList{"3: " + feedback};
+    QTest::addRow("the category's last part names the set")
+        << QByteArray("// question: 0  name: Switch category to $course$/top/9 класс/Прогрессии/Арифметическая\n"
+                      "$CATEGORY: $course$/top/9 класс/Прогрессии/Арифметическая\n\n\nВ {=1 ~2}\n")
+        << "Арифметическая" << "choice: В | 1; 2 | 1" << QStringList();
+    QTest::addRow("a comment's ::title:: names the set before the category")
+        << QByteArray("// ::Прогрессии, 9 А::\n$CATEGORY: $course$/top/По умолчанию\n\nВ {=1 ~2}\n")
+        << "Прогрессии, 9 А" << "choice: В | 1; 2 | 1" << QStringList();
+    QTest::addRow("a picture the platform holds, its name as in an address")
+        << QByteArray("[html]<p>Что на рисунке?</p><p><img src\\=\"@@PLUGINFILE@@/%D0%B3%D1%80%D0%B0%D1%84%D0%B8%D0%BA%201.png\" "
+                      "alt\\=\"\" width\\=\"900\" height\\=\"300\" class\\=\"img-responsive\"></p>{=1 ~2}")
+        << "set" << "choice: Что на рисунке? [график 1.png] | 1; 2 | 1" << QStringList();
+    QTest::addRow("two paragraphs, a span and underlining")
+        << QByteArray("[html]<p>Первый <span style\\=\"color: red\">абзац</span>.</p><p><u>Второй</u>.</p>{=1 ~2}")
+        << "set" << "choice: Первый абзац.|Второй. | 1; 2 | 1" << QStringList();
+    QTest::addRow("[markdown] is plain text") << QByteArray("[markdown]**Вопрос** {=1 ~2}") << "set"
+                                              << "choice: **Вопрос** | 1; 2 | 1" << QStringList();
+    QTest::addRow("UTF-16 with its mark") << utf16(QStringLiteral("Вопрос\r\n{=да ~нет}\r\n"), false, true) << "set"
+                                          << "choice: Вопрос | да; нет | 1"
+                                          << QStringList{"0: файл в кодировке UTF-16: прочитан"};
+    QTest::addRow("UTF-16 big-endian without its mark") << utf16(QStringLiteral("Question {=yes ~no}"), true, false)
+                                                        << "set" << "choice: Question | yes; no | 1"
+                                                        << QStringList{"0: файл в кодировке UTF-16: прочитан"};
+    QTest::addRow("Windows-1251") << QByteArray("\xc2\xee\xef\xf0\xee\xf1 {=\xe4\xe0 ~\xed\xe5\xf2}") << "set"
+                                  << "choice: Вопрос | да; нет | 1"
+                                  << QStringList{"0: файл не в UTF-8: прочитан как Windows-1251; если буквы в вопросах "
+                                                 "не те, сохраните файл в UTF-8"};
+    QTest::addRow("old Mac line ends") << QByteArray("// комментарий\rПервая\rвторая {=1\r~2}\r\r// конец\r") << "set"
+                                       << "choice: Первая вторая | 1; 2 | 1" << QStringList();
+    QTest::addRow("true, with feedback") << QByteArray("::В::[html]<p>2, 4, 6 — прогрессия.</p>{TRUE#Нет#Да}") << "set"
+                                         << "truefalse: 2, 4, 6 — прогрессия. | 1" << QStringList{"1: " + feedback};
+    QTest::addRow("false") << QByteArray("Земля плоская {F}") << "set" << "truefalse: Земля плоская | 2" << QStringList();
+    QTest::addRow("a number with a tolerance") << QByteArray("Сколько? {#3.5:0.1}") << "set"
+                                               << "number: Сколько? | 3.4..3.6" << QStringList();
+    QTest::addRow("a range") << QByteArray("Сколько? {#1..5}") << "set" << "number: Сколько? | 1..5" << QStringList();
+    QTest::addRow("numbers as a platform exports them, one with part of the points")
+        << QByteArray("Сколько? {#\n\t=%100%29:0#Верно\n\t=%50%28:0#\n\t=-2,5\n}") << "set"
+        << "number: Сколько? | 29..29; -2.5..-2.5"
+        << QStringList{"2: " + feedback,
+                       "3: ответ «28:0» с весом 50% не засчитывается: верны только ответы без веса или с весом 100%"};
+    QTest::addRow("a short answer") << QByteArray("Сколько? {=5 =пять}") << "set" << "short: Сколько? | 5; пять"
+                                    << QStringList();
+    QTest::addRow("a short answer as exported") << QByteArray("Как называется d? {\n\t=%100%разность#\n\t=%100%Разность прогрессии#\n}")
+                                                << "set" << "short: Как называется d? | разность; Разность прогрессии"
+                                                << QStringList{"2: " + feedback};
+    QTest::addRow("several right, one penalised")
+        << QByteArray("Какие? {\n\t~%50%1; 3; 5#\n\t~%50%2; 4; 6#\n\t~%-100%1; 2; 4#\n}") << "set"
+        << "several: Какие? | 1; 3; 5; 2; 4; 6; 1; 2; 4 | 50 50 -100" << QStringList{"2: " + feedback};
+    QTest::addRow("three right, a third each") << QByteArray("Какие? {~%33.33333%a ~%33.33333%b ~%33.33333%c ~d}") << "set"
+                                               << "several: Какие? | a; b; c; d | 33.3333 33.3333 33.3333 0"
+                                               << QStringList();
+    QTest::addRow("one right and part of the points for another")
+        << QByteArray("Какой? {=a ~%50%b ~c}") << "set" << "choice: Какой? | a; b; c | 1"
+        << QStringList{"1: частичные баллы (веса меньше 100%) не учитываются: верен только вариант 1"};
+}
+
+void TestSets::platformExport()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+    QFETCH(QStringList, notices);
+    const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
+    QStringList said;
+    for (const TSetProblem &problem : parsed.Problems) {
+        QVERIFY2(problem.Notice, qPrintable(problem.Message));
+        said << QStringLiteral("%1: %2").arg(problem.Line).arg(problem.Message);
+    }
+    QCOMPARE(said, notices);
+    QCOMPARE(parsed.Set.Title, title);
+    QCOMPARE(parsed.Set.Questions.size(), 1u);
+    QCOMPARE(described(parsed.Set.Questions.front()), question);
+    // And written out, it reads back the same.
+    const TGiftParsed again = ParseGift(ExportGift(parsed.Set), QStringLiteral("/tmp/set.gift"));
+    QVERIFY2(!AnyError(again.Problems), qPrintable(ProblemLines("again", again.Problems).join(u'\n')));
+    QCOMPARE(again.Set.Questions, parsed.Set.Questions);
+    QCOMPARE(again.Set.Title, parsed.Set.Title);
+}
+
+// School formulas in TeX, drawn with the runs of the text; other TeX
+// refused with its line.
+void TestSets::formulas_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("drawn"); // empty: refused
+    QTest::addColumn<QString>("refusal");
+
+    const QString supported = QStringLiteral("в формулах допускаются индексы _ и степени ^, \\cdot, \\times, \\pm, "
+                                             "\\le, \\ge, \\ne, \\sqrt{…}, \\frac{…}{…} и греческие буквы");
+    QTest::addRow("an index") << QByteArray("Найдите $$a_{n}$$.") << "Найдите a_{n}." << "";
+    QTest::addRow("a power") << QByteArray("\\(a^{2}\\) и \\(b^2\\)") << "a^{2} и b^{2}" << "";
+    QTest::addRow("the n-th term") << QByteArray("$$a_{n} = a_{1} + d(n-1)$$") << "a_{n} = a_{1} + d(n−1)" << "";
+    QTest::addRow("as a platform escapes it") << QByteArray("\\\\(a_\\{10\\} \\= 2 \\\\cdot 3\\\\)") << "a_{10} = 2 · 3" << "";
+    QTest::addRow("operators") << QByteArray("$$2 \\cdot 3 \\times 4 \\pm 1$$") << "2 · 3 × 4 ± 1" << "";
+    QTest::addRow("comparisons") << QByteArray("$$x \\le y \\ge z \\ne w$$") << "x ≤ y ≥ z ≠ w" << "";
+    QTest::addRow("roots") << QByteArray("$$\\sqrt{2}$$ и $$\\sqrt{a+b}$$") << "√2 и √(a+b)" << "";
+    QTest::addRow("fractions") << QByteArray("$$\\frac{a}{b}$$ и $$\\frac{n+1}{2}$$") << "a/b и (n+1)/2" << "";
+    QTest::addRow("Greek letters") << QByteArray("$$\\alpha + \\Delta$$") << "α + Δ" << "";
+    QTest::addRow("an integral") << QByteArray("$$\\int x$$") << ""
+                                 << "формула «$$\\int x$$»: команда «\\int» в формуле не поддерживается: " + supported;
+    QTest::addRow("an index in an index") << QByteArray("$$a_{b_{c}}$$") << ""
+                                          << "формула «$$a_{b_{c}}$$»: индекс или степень в индексе в формуле не "
+                                             "записать: упростите формулу";
+    QTest::addRow("an empty power") << QByteArray("$$x^$$") << ""
+                                    << "формула «$$x^$$»: пустой показатель степени в формуле";
+    QTest::addRow("a fraction of one argument") << QByteArray("$$\\frac{1}$$") << ""
+                                                << "формула «$$\\frac{1}$$»: у «\\frac» в формуле нет аргумента в скобках { }";
+    QTest::addRow("a brace not closed") << QByteArray("$${x$$") << "" << "формула «$${x$$»: не закрыта «{» в формуле";
+}
+
+void TestSets::formulas()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, drawn);
+    QFETCH(QString, refusal);
+    const TGiftParsed parsed = ParseGift("\n" + text + " {=1 ~2}", QStringLiteral("/tmp/set.gift"));
+    if (drawn.isEmpty()) {
+        QCOMPARE(parsed.Problems, (std::vector<TSetProblem>{{2, refusal}}));
+        return;
+    }
+    QCOMPARE(parsed.Problems, std::vector<TSetProblem>());
+    QCOMPARE(written(parsed.Set.Questions.front().Text), drawn);
+}
+
+// A bank with each kind the quiz cannot ask: each skipped with a notice on
+// its line, the rest asked; a bank of those alone is refused.
+void TestSets::skippedKinds()
+{
+    const QByteArray gift = "Первый {=1 ~2}\n"
+                            "\n"
+                            "Пары {=a -> 1 =b -> 2 =c -> 3}\n"
+                            "\n"
+                            "Москва {=столица ~деревня} России\n"
+                            "\n"
+                            "Опишите {}\n"
+                            "\n"
+                            "::Описание::Просто текст\n"
+                            "\n"
+                            "::Пустой::{=1 ~2}\n"
+                            "\n"
+                            "Последний {T}\n";
+    const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
+    const auto skipped = [](int line, const char *kind) {
+        return TSetProblem{line, QStringLiteral("вопрос пропущен — %1: тест такие вопросы не задаёт").arg(kind), true};
+    };
+    QCOMPARE(parsed.Problems, (std::vector<TSetProblem>{skipped(3, "вопрос на соответствие"),
+                                                        skipped(5, "вопрос с пропущенным словом"), skipped(7, "эссе"),
+                                                        skipped(9, "описание (текст без ответа)"),
+                                                        skipped(11, "пустой вопрос")}));
+    QVERIFY(parsed.Good());
+    QCOMPARE(parsed.Set.Questions.size(), 2u);
+    QCOMPARE(parsed.Set.Questions[1].Kind, TQuestionKind::TrueFalse);
+    QCOMPARE(CheckSummary(parsed.Set),
+             QStringLiteral("OK: 2 вопроса (пропущено 5: строки 3, 5, 7, 9, 11 — вопрос на соответствие, вопрос с "
+                            "пропущенным словом, эссе, описание (текст без ответа), пустой вопрос)"));
+
+    const TGiftParsed none = ParseGift("Опишите {}\n\nПросто текст\n", QStringLiteral("/tmp/set.gift"));
+    QVERIFY(!none.Good());
+    QVERIFY(AnyError(none.Problems));
+    QCOMPARE(none.Problems.front(),
+             (TSetProblem{0, QStringLiteral("в файле нет ни одного вопроса, который тест может задать")}));
 }
 
 void TestSets::refused_data()
