@@ -661,8 +661,12 @@ private:
 
     std::optional<TFailure> Entity()
     {
+        // In an answer the # of a numeric entity is escaped (&\#8722;), or
+        // it would start feedback.
         const qsizetype end = m_raw.indexOf(u';', m_i);
-        const QString name = end < 0 || end - m_i > 12 ? QString() : m_raw.mid(m_i + 1, end - m_i - 1);
+        QString name = end < 0 || end - m_i > 13 ? QString() : m_raw.mid(m_i + 1, end - m_i - 1);
+        if (name.startsWith(QStringLiteral("\\#")))
+            name.remove(0, 1);
         if (name.startsWith(u'#') && name.size() > 1) {
             bool ok = false;
             const uint code = name.at(1).toLower() == u'x' ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
@@ -1282,7 +1286,7 @@ QString escaped(const QString &text, bool html = true)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (html && c == u'\\') {
-            out += QStringLiteral("&#92;"); // never the start of a formula
+            out += QStringLiteral("&\\#92;"); // never the start of a formula
             continue;
         }
         if (escapable(c))
@@ -1296,11 +1300,11 @@ QString escaped(const QString &text, bool html = true)
         else if (c == u'&')
             out += QStringLiteral("&amp;");
         else if (c == u'$' && i + 1 < text.size() && text[i + 1] == u'$')
-            out += QStringLiteral("&#36;"); // not the start of a formula
+            out += QStringLiteral("&\\#36;"); // not the start of a formula
         else if (c == QChar(0xa0))
             out += QStringLiteral("&nbsp;");
         else if (c == u'%' && i == 0)
-            out += QStringLiteral("&#37;"); // not a weight
+            out += QStringLiteral("&\\#37;"); // not a weight
         else if (c == QChar(0xad))
             out += QStringLiteral("&shy;");
         else

@@ -284,6 +284,8 @@ void TestSets::platformExport_data()
         << "set"
         << "choice: Найдите *разность*, если /a/_{1} = 3\u00a0и «d» − − − | 4; −4; 10 | 1"
         << QStringList{"3: " + feedback};
+    QTest::addRow("a numeric entity in an answer, its # escaped") << QByteArray("[html]Сколько? {=&\\#8722;4 ~4}") << "set"
+                                                                 << "choice: Сколько? | −4; 4 | 1" << QStringList();
     QTest::addRow("the category's last part names the set")
         << QByteArray("// question: 0  name: Switch category to $course$/top/9 класс/Прогрессии/Арифметическая\n"
                       "$CATEGORY: $course$/top/9 класс/Прогрессии/Арифметическая\n\n\nВ {=1 ~2}\n")
