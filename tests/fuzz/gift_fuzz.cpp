@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const TGiftParsed parsed = ParseGift(bytes, QStringLiteral("/sets/fuzz.gift"));
-    const qsizetype lines = bytes.count('\n') + 1;
+    // Lines end in LF, CR LF or CR: at most one a CR or LF byte.
+    const qsizetype lines = bytes.count('\n') + bytes.count('\r') + 1;
     for (const TSetProblem &problem : parsed.Problems)
         if (problem.Line < 0 || problem.Line > lines || problem.Message.isEmpty())
             broken("a problem on no line of the file");
