@@ -80,6 +80,16 @@ bool TypedRight(const TSetQuestion &question, const QString &typed)
     return false;
 }
 
+QString SetVersionName(const QString &title, const QString &sha256, const QDateTime &fileTime)
+{
+    if (sha256.isEmpty())
+        return title;
+    const QString version = sha256.left(8);
+    if (!fileTime.isValid())
+        return QStringLiteral("%1 (вариант %2)").arg(title, version);
+    return QStringLiteral("%1 (вариант от %2, %3)").arg(title, fileTime.toString(QStringLiteral("dd.MM.yyyy")), version);
+}
+
 QString TQuestionSet::PicturePath(const TSetQuestion &question) const
 {
     return question.Picture.isEmpty() ? QString() : Folder + u'/' + question.Picture;

@@ -5,6 +5,7 @@
 // (quiz/setwindows.h); the record counts answers in this numbering.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +93,7 @@ struct TQuestionSet {
     QString File;   // the set's file; empty for the built-in set
     QString Folder; // where its pictures are: the file's folder, or the built-in resources
     QString Sha256; // hex SHA-256 of the file's bytes; empty for the built-in set
+    QDateTime FileTime; // when the file was last changed; invalid for the built-in set
     std::vector<TSetQuestion> Questions;
     std::vector<TSkippedQuestion> Skipped; // in the file's order
 
@@ -117,6 +119,11 @@ struct TPresentation {
 
 // `random(n)`: a number from 0 to n - 1.
 TPresentation Present(const TQuestionSet &set, TShuffle shuffle, const std::function<int(int)> &random);
+
+// A set's name that tells two versions of one title apart, for the
+// teacher's views: "Прогрессии (вариант от 03.01.2027, a753c1b7)" from the
+// title, the file's SHA-256 and its date; the title alone for the built-in set.
+QString SetVersionName(const QString &title, const QString &sha256, const QDateTime &fileTime);
 
 inline constexpr const char *kBuiltInTitle = "Арифметическая прогрессия";
 

@@ -128,10 +128,11 @@ void TQuizModel::SetNote(const QString &note)
     Q_EMIT noteChanged(note);
 }
 
-void TQuizModel::SetSet(const QString &title, const QString &sha256)
+void TQuizModel::SetSet(const QString &title, const QString &sha256, const QDateTime &fileTime)
 {
     m_setTitle = title;
     m_setSha256 = sha256;
+    m_setFileTime = fileTime;
 }
 
 void TQuizModel::SetOrder(std::vector<int> places, std::vector<std::vector<int>> options)

@@ -74,12 +74,13 @@ public:
 
     // The question set asked: its title and the SHA-256 of its file (empty
     // for the built-in set), for the record.
-    void SetSet(const QString &title, const QString &sha256);
+    void SetSet(const QString &title, const QString &sha256, const QDateTime &fileTime = {});
     // The questions of the set's file that the quiz does not ask.
     void SetSkipped(std::vector<TSkippedQuestion> skipped) { m_skipped = std::move(skipped); }
     const std::vector<TSkippedQuestion> &Skipped() const { return m_skipped; }
     QString SetTitle() const { return m_setTitle; }
     QString SetSha256() const { return m_setSha256; }
+    QDateTime SetFileTime() const { return m_setFileTime; }
     // The order the pupil sees: `places[q]` the 1-based place question q of
     // the set is shown at, `options[q]` the set's option numbers in the order
     // shown; empty where it is the set's own order.
@@ -123,6 +124,7 @@ private:
     QString m_note;
     QString m_setTitle = QStringLiteral("Арифметическая прогрессия");
     QString m_setSha256;
+    QDateTime m_setFileTime;
     std::vector<int> m_places;
     std::vector<std::vector<int>> m_options;
 };

@@ -138,6 +138,7 @@ TLoadedSet LoadQuestionSet(const QString &file)
         return loaded;
     }
     TGiftParsed parsed = ParseGift(bytes, file);
+    parsed.Set.FileTime = QFileInfo(file).lastModified();
     TLoadedSet loaded = PrepareQuestionSet(std::move(parsed.Set));
     loaded.Problems.insert(loaded.Problems.begin(), parsed.Problems.begin(), parsed.Problems.end());
     std::stable_sort(loaded.Problems.begin(), loaded.Problems.end(),

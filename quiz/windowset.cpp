@@ -57,7 +57,7 @@ TWindowSet::TWindowSet(TApplication &application, const TQuizChoice &choice)
         const TPresentation order = choice.Order.Order.size() == set.Set.Questions.size()
             ? choice.Order
             : Present(set.Set, TShuffle::None, [](int) { return 0; });
-        Quiz.SetSet(set.Set.Title, set.Set.Sha256);
+        Quiz.SetSet(set.Set.Title, set.Set.Sha256, set.Set.FileTime);
         Quiz.SetQuestions(set.Set.Questions);
         Quiz.SetSkipped(set.Set.Skipped);
         recordOrder(Quiz, order);

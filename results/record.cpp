@@ -183,6 +183,7 @@ TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end)
         }
     }
     record.Skipped = quiz.Skipped();
+    record.SetFileTime = quiz.SetFileTime();
     record.SetTitle = quiz.SetTitle();
     record.SetSha256 = quiz.SetSha256();
     record.End = end;
@@ -231,6 +232,10 @@ QByteArray RecordToJson(const TQuizRecord &record)
         answers.append(each);
     }
     QJsonObject set{{QStringLiteral("title"), record.SetTitle}, {QStringLiteral("sha256"), record.SetSha256}};
+    // Read by none of the versions before, and ignored by them: it needs no
+    // new format.
+    if (record.SetFileTime.isValid())
+        set.insert(QStringLiteral("fileTime"), isoTime(record.SetFileTime));
     if (!record.Skipped.empty()) {
         third = true;
         QJsonArray skipped;
@@ -286,6 +291,12 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
             return fail(wrong);
         record.SetTitle = title.toString();
         record.SetSha256 = sha.toString();
+        const QJsonValue fileTime = set.value(QStringLiteral("fileTime"));
+        if (!fileTime.isUndefined()) {
+            record.SetFileTime = QDateTime::fromString(fileTime.toString(), Qt::ISODate);
+            if (!fileTime.isString() || !record.SetFileTime.isValid())
+                return fail(wrong);
+        }
         const QJsonValue skipped = set.value(QStringLiteral("skipped"));
         if (!skipped.isUndefined()) {
             if (version == kSecondFormatVersion || !skipped.isArray() || skipped.toArray().size() > 10000)

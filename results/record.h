@@ -48,6 +48,7 @@ struct TQuizRecord {
     QString Version;
     QString SetTitle = BuiltInSetTitle(); // the question set's title
     QString SetSha256;                    // of the set's file, in hex; empty for the built-in set
+    QDateTime SetFileTime;                // when the set's file was last changed; invalid when unknown
     std::vector<TSkippedQuestion> Skipped; // the questions of the set's file not asked
     int FormatVersion = 2;                // of the file it was read from
     bool operator==(const TQuizRecord &) const = default;

@@ -186,12 +186,17 @@ void TestRecord::secondFormatRoundTrips()
     record.Answers[1].Kind = QStringLiteral("short");
     record.Answers[1].Typed = QStringLiteral("=HYPERLINK(\"/etc/passwd\")");
     record.Skipped = {{39, QStringLiteral("эссе")}, {52, QStringLiteral("вопрос на соответствие")}};
+    record.SetFileTime = QDateTime::fromString(QStringLiteral("2027-01-03T08:15:00+03:00"), Qt::ISODate);
     record.FormatVersion = 3;
     const QByteArray third = RecordToJson(record);
     QCOMPARE(QJsonDocument::fromJson(third)["formatVersion"].toInt(), 3);
     const std::optional<TQuizRecord> backAgain = RecordFromJson(third);
     QVERIFY(backAgain);
     QVERIFY(*backAgain == record);
+    QCOMPARE(SetVersionName(backAgain->SetTitle, backAgain->SetSha256, backAgain->SetFileTime),
+             QStringLiteral("Дроби (вариант от 03.01.2027, 00000000)"));
+    QCOMPARE(SetVersionName(QStringLiteral("Арифметическая прогрессия"), QString(), {}),
+             QStringLiteral("Арифметическая прогрессия"));
 }
 
 QTEST_GUILESS_MAIN(TestRecord)
