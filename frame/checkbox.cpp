@@ -25,7 +25,7 @@ bool TCheckBox::hitButton(const QPoint &pos) const
 
 void TCheckBox::FitCaptionHeight()
 {
-    const int needed = fontMetrics().height();
+    const int needed = fontMetrics().height() + int(text().count(u'\n')) * fontMetrics().lineSpacing();
     if (needed <= height())
         return;
     const int top = y() - (needed - height()) / 2;

@@ -88,6 +88,24 @@ int optionWidth(const QString &caption)
     return option.sizeHint().width();
 }
 
+// The height a second line of an option adds.
+int optionLine()
+{
+    return QFontMetrics(DesignFont(TSetLayout::OptionFont)).lineSpacing();
+}
+
+// The caption broken at the last space where its first line fits `room`;
+// empty when no space does.
+QString wrapOnce(const QString &caption, int room)
+{
+    for (qsizetype at = caption.lastIndexOf(u' '); at > 0; at = caption.lastIndexOf(u' ', at - 1)) {
+        const QString first = caption.left(at);
+        if (optionWidth(first) <= room)
+            return first + u'\n' + caption.mid(at + 1);
+    }
+    return {};
+}
+
 QString quoted(const QString &text)
 {
     return QStringLiteral("«%1»").arg(text);
@@ -125,6 +143,7 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
     }
     if (question.Typed())
         layout.AnswerBox = QRect(L::OptionLeft, top, L::AnswerWidth, answerHeight());
+    int extra = 0; // the second lines of the options above
     for (int i = 0; i < count && !question.Typed(); ++i) {
         const TRichText &option = question.Options[std::size_t(i)];
         TSetLayout::TOption placed;
@@ -148,11 +167,28 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
                                        .arg(i + 1);
             placed.Caption += script;
         }
-        placed.Box = QRect(L::OptionLeft, top + i * L::OptionPitch, optionWidth(placed.Caption), L::OptionHeight);
+        // A long option wraps onto a second line, between words; the
+        // options under it move down by the line.
+        const int room = L::Right + 1 - L::OptionLeft;
+        int width = optionWidth(placed.Caption);
+        int lines = 1;
+        if (width > room) {
+            const QString wrapped = wrapOnce(placed.Caption, room);
+            if (!wrapped.isEmpty()) {
+                placed.Caption = wrapped;
+                width = optionWidth(wrapped);
+                lines = 2;
+            }
+        }
+        placed.Box = QRect(L::OptionLeft, top + i * L::OptionPitch + extra, width,
+                           L::OptionHeight + (lines - 1) * optionLine());
+        extra += (lines - 1) * optionLine();
         if (placed.Box.right() > L::Right)
-            layout.Problems << QStringLiteral("вариант %1 %2 не помещается в окно по ширине: сократите его")
+            layout.Problems << QStringLiteral("вариант %1 %2 не помещается в окно по ширине и в две строки: "
+                                              "он шире на %3 пикс.; сократите его")
                                    .arg(i + 1)
-                                   .arg(quoted(QString(placed.Caption).replace(QStringLiteral("&&"), QStringLiteral("&"))));
+                                   .arg(quoted(QString(placed.Caption).replace(QStringLiteral("&&"), QStringLiteral("&")).replace(u'\n', u' ')))
+                                   .arg(placed.Box.right() - L::Right);
         layout.Options.push_back(placed);
     }
 

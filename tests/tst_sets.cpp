@@ -797,10 +797,26 @@ void TestSets::optionTooWideIsRefused()
     question.Options = {{{TRun::TKind::Text, QStringLiteral("1")}}, {{TRun::TKind::Text, fits}}};
     question.Right = 1;
     QCOMPARE(LayOutSetQuestion(question, {}).Problems, QStringList());
+    const TSetLayout oneLine = LayOutSetQuestion(question, {});
+    // One word more: the option wraps onto a second line, between words,
+    // and the option under it moves down by that line.
     question.Options[1].front().Text += QStringLiteral(" ширина");
-    QCOMPARE(LayOutSetQuestion(question, {}).Problems,
-             QStringList{"вариант 2 «ширина ширина ширина ширина ширина ширина ширина ширина ширина» не помещается "
-                         "в окно по ширине: сократите его"});
+    question.Options.push_back({{TRun::TKind::Text, QStringLiteral("3")}});
+    const TSetLayout wrapped = LayOutSetQuestion(question, {});
+    QCOMPARE(wrapped.Problems, QStringList());
+    QCOMPARE(wrapped.Options[1].Caption, fits + QStringLiteral("\nширина"));
+    QVERIFY(wrapped.Options[1].Box.height() > oneLine.Options[1].Box.height());
+    QCOMPARE(wrapped.Options[2].Box.top() - wrapped.Options[1].Box.top(),
+             TSetLayout::OptionPitch + wrapped.Options[1].Box.height() - TSetLayout::OptionHeight);
+    // What does not fit in two lines is refused, saying by how much.
+    question.Options[1].front().Text = fits + u' ' + fits + QStringLiteral(" ширинаширина");
+    const QStringList problems = LayOutSetQuestion(question, {}).Problems;
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.front().startsWith(QStringLiteral("вариант 2 «%1 %1 ширинаширина» не помещается в окно по "
+                                                        "ширине и в две строки: он шире на ")
+                                             .arg(fits)),
+             qPrintable(problems.front()));
+    QVERIFY(problems.front().endsWith(QStringLiteral(" пикс.; сократите его")));
 }
 
 void TestSets::wordWiderThanTheWindowIsRefused()
