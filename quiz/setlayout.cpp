@@ -38,8 +38,26 @@ void layOutText(const TRichText &text, TSetLayout &layout)
     for (const TRun &run : text) {
         switch (run.Kind) {
         case TKind::Text:
-            layout.Text += run.Text;
             layout.Spoken += run.Text;
+            if (!run.Bold && !run.Italic) {
+                layout.Text += run.Text;
+                break;
+            }
+            // Each bold or italic word drawn over room left for it, as a
+            // script is; the spaces between words stay spaces, where lines
+            // may break.
+            for (const QString &piece : run.Text.split(QRegularExpression(QStringLiteral("(?<= )|(?= )")))) {
+                if (piece.isEmpty() || piece == u" ") {
+                    layout.Text += piece;
+                    continue;
+                }
+                QFont font = DesignFont(TSetLayout::TextFont);
+                font.setBold(run.Bold);
+                font.setItalic(run.Italic);
+                const int room = int(std::ceil(double(QFontMetrics(font).horizontalAdvance(piece)) / space));
+                layout.Styled.push_back({piece, run.Bold, run.Italic, int(layout.Text.size())});
+                layout.Text += QString(std::max(1, room), QChar(0xa0));
+            }
             break;
         case TKind::Break:
             layout.Text += u'\n';

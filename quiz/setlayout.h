@@ -42,6 +42,14 @@ struct TSetLayout {
     QString Text; // as the text label shows it
     QRect TextBox;
     std::vector<TScript> Scripts;
+    // A bold or italic word, drawn over the room left for it in the text.
+    struct TStyled {
+        QString Text;
+        bool Bold = false;
+        bool Italic = false;
+        int At = 0; // position in Text of the first character of its room
+    };
+    std::vector<TStyled> Styled;
     QRect PictureBox; // null: no picture; smaller than the picture when it is scaled down to fit
     std::vector<TOption> Options; // option buttons, or check boxes for several right ones
     QRect AnswerBox;              // the edit box of a typed answer; null for options

@@ -42,6 +42,13 @@ TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int opti
                             .Width = 6,
                             .Height = 13,
                             .Caption = Keep(layout.Scripts[i].Text)});
+    for (std::size_t i = 0; i < layout.Styled.size(); ++i)
+        Controls.push_back({.Kind = Label,
+                            .Name = Keep(QStringLiteral("Label%1").arg(i + 2 + layout.Scripts.size())),
+                            .Width = 6,
+                            .Height = 13,
+                            .Caption = Keep(layout.Styled[i].Text),
+                            .FontHeight = L::TextFont});
     if (!layout.PictureBox.isNull())
         Controls.push_back({.Kind = Image,
                             .Name = "Image1",
@@ -125,7 +132,7 @@ TSetQuestionForm::TSetQuestionForm(TApplication &application, TWindowSet &forms,
         Control<TImage>("Image1")->SetPicture(std::move(image));
     }
     PlaceScripts(layout);
-    if (!layout.Scripts.empty())
+    if (!layout.Scripts.empty() || !layout.Styled.empty())
         Label1->setAccessibleName(layout.Spoken);
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
 }
@@ -142,6 +149,21 @@ void TSetQuestionForm::PlaceScripts(const TSetLayout &layout)
             continue;
         const int top = script.Super ? character.top() + 1 : character.bottom() + 1 - label->height();
         label->move(Label1->x() + character.right() + 1, Label1->y() + top);
+    }
+    // Each bold or italic word over the start of its room, on its line.
+    for (std::size_t i = 0; i < layout.Styled.size(); ++i) {
+        const TSetLayout::TStyled &word = layout.Styled[i];
+        TLabel *label =
+            Control<TLabel>(QStringLiteral("Label%1").arg(i + 2 + layout.Scripts.size()).toLatin1().constData());
+        QFont font = label->font();
+        font.setBold(word.Bold);
+        font.setItalic(word.Italic);
+        label->setFont(font);
+        label->AdjustSize();
+        const QRect character = Label1->CharacterRect(word.At);
+        if (character.isNull())
+            continue;
+        label->move(Label1->x() + character.left(), Label1->y() + character.top());
     }
 }
 
