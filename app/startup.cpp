@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "app/commandline.h"
+#include "app/handover.h"
+#include "app/launch.h"
 #include "app/sessionbus.h"
 #include "app/singleinstance.h"
 #include "frame/application.h"
@@ -11,19 +13,14 @@
 #include "quiz/setcheck.h"
 #include "quiz/setexport.h"
 #include "quiz/windowset.h"
-#include "results/analysis.h"
-#include "results/deliver.h"
-#include "results/heartbeat.h"
-#include "results/prepare.h"
-#include "results/results.h"
-#include "results/summary.h"
-#include "teacher/folderreader.h"
-#include "teacher/folderwatch.h"
-#include "teacher/teacherwindow.h"
+#include "records/deliver.h"
+#include "records/prepare.h"
+#include "records/results.h"
+#include "records/schoolsettings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSessionManager>
@@ -31,7 +28,6 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -43,56 +39,6 @@
 #include <utility>
 
 namespace {
-
-void printLine(const QString &line)
-{
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-}
-
-QtMessageHandler g_qtHandler = nullptr;
-
-// What Qt said while the application object was being made, held back: when
-// no display can be opened, Qt's platform plugin loader says so in several
-// lines of advice meant for a program's packager ("Reinstalling the
-// application may fix this problem") and then gives up with a fatal message;
-// the quiz says why in one line of its own instead and ends with status 1.
-// Once the application stands, what was held back is passed on.
-struct HeldMessage {
-    QtMsgType Type;
-    QString Category;
-    QString Text;
-};
-QList<HeldMessage> g_held;
-
-// Started without a session (as root from a console, over su), Qt warns that
-// XDG_RUNTIME_DIR is not set while it looks for a sandbox's marker file and
-// falls back to a folder of its own under /tmp. The quiz keeps nothing there,
-// so the warning is only noise at start-up and is dropped.
-void holdingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtFatalMsg) {
-        const QByteArray display = qgetenv("DISPLAY");
-        printLine(display.isEmpty()
-                      ? Say("RunQuiz",
-                            "arithquiz: no display could be opened (DISPLAY is not set); "
-                            "the quiz needs one.")
-                      : Say("RunQuiz", "arithquiz: no display could be opened (DISPLAY=%1); the quiz needs one.")
-                            .arg(QString::fromLocal8Bit(display)));
-        std::_Exit(EXIT_FAILURE);
-    }
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
-    g_held.append({type, QString::fromUtf8(context.category), message});
-}
-
-void passHeldMessages()
-{
-    for (const HeldMessage &held : std::exchange(g_held, {})) {
-        const QByteArray category = held.Category.toUtf8();
-        const QMessageLogContext context(nullptr, 0, nullptr, category.isEmpty() ? nullptr : category.constData());
-        g_qtHandler(held.Type, context, held.Text);
-    }
-}
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -148,69 +94,6 @@ private:
     int m_caught = 0;
 };
 
-// How long --summary waits for a folder that has stopped answering.
-constexpr int kSummaryQuietLimitMs = 10000;
-
-// The name the program's windows, data folder and outbox go by.
-const QString kProgramName = QStringLiteral("ArithmeticQuiz");
-
-// The settings file read as plain "key=value" lines under "[section]"s, each
-// value the whole text after "=" (trimmed; one pair of enclosing double
-// quotes taken off). Qt's own INI reading would make a list of a value with
-// a comma, so "folder=/srv/results/7 А, 7 Б" would be no folder at all.
-bool readWholeValues(QIODevice &device, QSettings::SettingsMap &map)
-{
-    QString section;
-    while (!device.atEnd()) {
-        const QString line = QString::fromUtf8(device.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        QString value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            value = value.mid(1, value.size() - 2);
-        const QString key = line.left(equals).trimmed();
-        map.insert(section.isEmpty() ? key : section + u'/' + key, value);
-    }
-    return true;
-}
-
-bool writeNothing(QIODevice &, const QSettings::SettingsMap &)
-{
-    return false; // the program never writes the school's settings
-}
-
-// The school's settings file for every machine, read with whole values.
-QSettings::Format schoolSettingsFormat()
-{
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("conf"), readWholeValues, writeNothing);
-    return format;
-}
-
-// The results folder the school set for every machine, or none. A relative
-// one would be taken from whatever folder the program happens to start in, so
-// it is refused: `error` says so, and the result is empty.
-QString systemResultsFolder(QString &error)
-{
-    const QSettings settings(schoolSettingsFormat(), QSettings::SystemScope, QStringLiteral("arithquiz"),
-                             QStringLiteral("arithquiz"));
-    const QString folder = settings.value(QStringLiteral("results/folder")).toString();
-    if (!folder.isEmpty() && QDir::isRelativePath(folder)) {
-        error = Say("RunQuiz",
-                    "arithquiz: the results folder \"%1\" in %2 is not a full path; "
-                    "write it from the root, as /srv/results")
-                    .arg(folder, settings.fileName());
-        return {};
-    }
-    return folder;
-}
 
 int runDelivery(const QString &folder, const QString &outbox)
 {
@@ -237,8 +120,7 @@ struct TSetSettings {
 
 TSetSettings setSettings(const TCommandLine &line)
 {
-    const QSettings settings(schoolSettingsFormat(), QSettings::SystemScope, QStringLiteral("arithquiz"),
-                             QStringLiteral("arithquiz"));
+    const QSettings settings = SchoolSettings();
     TSetSettings chosen;
     chosen.SettingsFile = settings.fileName();
     chosen.File =
@@ -280,11 +162,10 @@ int refuseSet(const QString &headline, const QStringList &problems)
 int CheckQuestions(int &argc, char **argv, const QString &file)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_qtHandler = qInstallMessageHandler(holdingHandler);
+    HoldQtMessages();
     QApplication qt(argc, argv);
     QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); // its warning dropped, as at start-up
-    qInstallMessageHandler(g_qtHandler);
-    passHeldMessages();
+    PassQtMessages();
     const TLoadedSet loaded = LoadQuestionSet(file);
     // Every problem at once, errors and notices in the file's order.
     for (const QString &problem : ProblemLines(file, loaded.Problems))
@@ -309,12 +190,11 @@ int ExportQuestions(const QString &folder)
 int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetSettings &sets,
                const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
-    g_qtHandler = qInstallMessageHandler(holdingHandler);
+    HoldQtMessages();
     QApplication qt(argc, argv);
     // Asked for while Qt's warning about a missing XDG_RUNTIME_DIR is dropped.
     const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    qInstallMessageHandler(g_qtHandler);
-    passHeldMessages();
+    PassQtMessages();
 
     // Before the application is named: the lock file records the program's
     // own file name, which is what tells a killed quiz's lock from a live one.
@@ -329,14 +209,14 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
         case TSingleInstance::TStart::Forwarded:
             return EXIT_SUCCESS; // the quiz that runs is in front now
         case TSingleInstance::TStart::NoAnswer:
-            printLine(Say("RunQuiz",
+            PrintLine(Say("RunQuiz",
                           "arithquiz: a quiz is already running on this display but does not answer "
                           "(its lock: %1)")
                           .arg(single->LockPath()));
             return EXIT_FAILURE;
         case TSingleInstance::TStart::NoLock:
             // The quiz still runs: a pupil is not kept from it by the runtime folder.
-            printLine(Say("RunQuiz", "arithquiz: cannot make the lock %1; a second quiz on this display "
+            PrintLine(Say("RunQuiz", "arithquiz: cannot make the lock %1; a second quiz on this display "
                                      "will not be noticed")
                           .arg(single->LockPath()));
             single.reset();
@@ -413,57 +293,10 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
     return code;
 }
 
-// The teacher's window on `folder`; without one, on the school's configured
-// folder, and with neither the window opens with the folder chooser.
-int runTeacher(int &argc, char **argv, const QString &folder)
-{
-    g_qtHandler = qInstallMessageHandler(holdingHandler);
-    QApplication qt(argc, argv);
-    qInstallMessageHandler(g_qtHandler);
-    passHeldMessages();
-
-    TApplication Application;
-    // The quiz's name first: this machine's records not yet delivered are in
-    // the quiz's own data folder.
-    Application.SetName(QStringLiteral("ArithmeticQuiz"), QStringLiteral("ru.school.ArithmeticQuiz"));
-    const QString outbox =
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/outbox");
-    // The desktop entry packaging/ru.school.ArithmeticQuiz.Teacher.desktop
-    // names this window class as its StartupWMClass.
-    Application.SetTitle(QStringLiteral("Результаты теста"));
-    Application.SetName(QStringLiteral("ArithmeticQuizTeacher"), QStringLiteral("ru.school.ArithmeticQuiz.Teacher"));
-    Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
-                         QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
-    QApplication::setQuitOnLastWindowClosed(true);
-    // A window to read tables in, not a quiz window of fixed design: the
-    // desktop's usual text size.
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
-
-    TTeacherWindow window(outbox, BuiltInAnswerKey());
-    // The folders are read by a process of this program of their own: a
-    // share that hangs holds that one, never the window's.
-    window.Watch()->SetReader(QCoreApplication::applicationFilePath());
-    window.show();
-    QString error;
-    const QString chosen = folder.isEmpty() ? systemResultsFolder(error) : folder;
-    if (!error.isEmpty())
-        printLine(error);
-    if (!chosen.isEmpty())
-        window.Open(chosen);
-    else
-        QTimer::singleShot(0, &window, [&window] { window.ChooseFolder(); });
-    return qt.exec();
-}
-
 } // namespace
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
 {
-    // The teacher's window's folder reader (teacher/folderreader.h), started
-    // by the window itself and spoken to through pipes; not for people, so
-    // not among the options.
-    if (argc == 3 && std::strcmp(argv[1], "--read-folder") == 0)
-        return RunFolderReader(QFile::decodeName(argv[2]));
     // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
     LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;
@@ -478,41 +311,16 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         std::printf("arithquiz %s\n", ARITHQUIZ_VERSION);
         return EXIT_SUCCESS;
     case TCommandLine::TAction::Error:
-        printLine(CommandLineErrorLine(line.Error));
+        PrintLine(CommandLineErrorLine(line.Error));
         return 2;
-    case TCommandLine::TAction::Summary: {
-        // The folder is read in a child process: on a share that stops
-        // answering, the teacher gets a line and the prompt back.
-        const std::optional<int> status = RunWithHeartbeat(kSummaryQuietLimitMs, [&] {
-            QByteArray out;
-            QByteArray errors;
-            if (!line.Xlsx.isEmpty() || !line.Pdf.isEmpty()) {
-                // The report's fonts need a GUI application, never a display.
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-                QGuiApplication application(argc, argv);
-                const int written = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors);
-                std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
-                return written;
-            }
-            const int printed =
-                PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
-            std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
-            std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
-            return printed;
-        });
-        if (!status)
-            printLine(Say("RunQuiz", "arithquiz: the folder %1 has not answered for %2 s (a network share that "
-                                      "hangs?): no report was made")
-                          .arg(line.Summary)
-                          .arg(kSummaryQuietLimitMs / 1000));
-        return status.value_or(EXIT_FAILURE);
-    }
     case TCommandLine::TAction::CheckQuestions:
         return CheckQuestions(argc, argv, line.Questions);
     case TCommandLine::TAction::ExportQuestions:
         return ExportQuestions(line.Export);
+    case TCommandLine::TAction::Summary:
     case TCommandLine::TAction::Teacher:
-        break;
+        // The teacher's side is a program of its own.
+        return HandOverToTeacher(argc, argv);
     case TCommandLine::TAction::InitResults: {
         const TPrepareReport report = PrepareResultsFolder(line.InitResults);
         std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
@@ -522,9 +330,9 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     case TCommandLine::TAction::Deliver:
     {
         QString error;
-        const QString folder = line.Results.isEmpty() ? systemResultsFolder(error) : line.Results;
+        const QString folder = line.Results.isEmpty() ? SystemResultsFolder(error) : line.Results;
         if (!error.isEmpty()) {
-            printLine(error);
+            PrintLine(error);
             return EXIT_FAILURE;
         }
         return runDelivery(folder, line.Outbox);
@@ -536,14 +344,12 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
-    if (line.Action == TCommandLine::TAction::Teacher)
-        return runTeacher(argc, argv, line.Teacher);
     QString folder = line.Results;
     if (folder.isEmpty()) {
         QString error;
-        folder = systemResultsFolder(error);
+        folder = SystemResultsFolder(error);
         if (!error.isEmpty()) {
-            printLine(error);
+            PrintLine(error);
             return EXIT_FAILURE;
         }
     }

@@ -12,12 +12,12 @@
 // record_bench FOLDER ARITHQUIZ [ROUNDS] [RECORDS]
 #include "tests/quizfixture.h"
 
-#include "results/deliver.h"
-#include "results/prepare.h"
-#include "results/record.h"
-#include "results/results.h"
-#include "results/safeio.h"
-#include "results/summary.h"
+#include "records/deliver.h"
+#include "records/prepare.h"
+#include "records/record.h"
+#include "records/results.h"
+#include "records/safeio.h"
+#include "reports/summary.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -10,12 +10,12 @@
 //   round open_ms=... summary_ms=... live_ms=... notice_ms=...
 // teacher_bench FOLDER [ROUNDS] [RECORDS] [READER]
 #include "quiz/questions.h"
-#include "results/analysis.h"
-#include "results/record.h"
-#include "results/summary.h"
+#include "reports/analysis.h"
+#include "records/record.h"
+#include "reports/summary.h"
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
-#include "teacher/folderscan.h"
+#include "reports/folderscan.h"
 #include "teacher/folderwatch.h"
 #include "teacher/teacherwindow.h"
 

@@ -36,12 +36,13 @@ metainfo=$share/metainfo/$id.metainfo.xml
 
 # ---- the files
 teacher=$share/applications/$id.Teacher.desktop
-want=$(printf '%s\n' bin/arithquiz "share/applications/$id.desktop" "share/applications/$id.Teacher.desktop" \
+want=$(printf '%s\n' bin/arithquiz bin/arithquiz-teacher "share/applications/$id.desktop" "share/applications/$id.Teacher.desktop" \
     "share/metainfo/$id.metainfo.xml" \
     "share/icons/hicolor/16x16/apps/$id.png" "share/icons/hicolor/24x24/apps/$id.png" \
     "share/icons/hicolor/32x32/apps/$id.png" "share/icons/hicolor/48x48/apps/$id.png" \
     "share/icons/hicolor/scalable/apps/$id.svg" \
     share/man/man1/arithquiz.1.gz share/man/ru/man1/arithquiz.1.gz \
+    share/man/man1/arithquiz-teacher.1.gz share/man/ru/man1/arithquiz-teacher.1.gz \
     share/doc/arithquiz/copyright share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
 got=$(cd "$stage/usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "installed files differ from the expected ones:
@@ -80,7 +81,7 @@ check_entry() {
     field Comment | grep -qP '\p{Cyrillic}' || fail "$desktop: Comment [$(field Comment)] is not in Russian"
 }
 check_entry "$desktop" "Тест" "" ArithmeticQuiz
-check_entry "$teacher" "Результаты теста" "--teacher" ArithmeticQuizTeacher
+check_entry "$teacher" "Результаты теста" "" ArithmeticQuizTeacher
 
 # ---- the metainfo
 if [ -f "$metainfo" ]; then

@@ -2,7 +2,7 @@
 // wrong, and the right option from the set's answer key.
 #pragma once
 
-#include "results/record.h"
+#include "records/record.h"
 
 #include <QAbstractTableModel>
 

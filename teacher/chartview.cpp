@@ -1,7 +1,7 @@
 #include "teacher/chartview.h"
 
-#include "results/chart.h"
-#include "results/classtable.h"
+#include "reports/chart.h"
+#include "reports/classtable.h"
 
 #include <QPainter>
 

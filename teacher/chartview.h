@@ -3,7 +3,7 @@
 // gets the same numbers as the chart's description.
 #pragma once
 
-#include "results/analysis.h"
+#include "reports/analysis.h"
 
 #include <QWidget>
 

@@ -5,8 +5,8 @@
 // the window is open is one inserted row and the teacher's selection stays.
 #pragma once
 
-#include "results/flags.h"
-#include "results/folder.h"
+#include "reports/flags.h"
+#include "reports/folder.h"
 
 #include <QAbstractTableModel>
 

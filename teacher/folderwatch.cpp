@@ -1,7 +1,7 @@
 #include "teacher/folderwatch.h"
 
-#include "teacher/folderreader.h"
-#include "teacher/folderscan.h"
+#include "reports/folderreader.h"
+#include "reports/folderscan.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>

@@ -4,7 +4,7 @@
 // seconds anyway (a network share, where inotify does not see the other
 // machines' writes). With a reader program (SetReader), the folder's file
 // system is touched only by that program's --read-folder process
-// (teacher/folderreader.h), and the worker makes the contents from what it
+// (reports/folderreader.h), and the worker makes the contents from what it
 // sends; without one, by the worker itself (QFileSystemWatcher for the
 // changes). The window only ever receives finished contents.
 // A scan that does not finish in time means the folder does not answer (a hung
@@ -12,7 +12,7 @@
 // another folder leaves the stuck thread behind instead of waiting for it.
 #pragma once
 
-#include "results/folder.h"
+#include "reports/folder.h"
 
 #include <QObject>
 #include <QString>
@@ -41,7 +41,7 @@ public:
     // hung share does).
     void SetBeforeScan(std::function<void()> hook) { m_beforeScan = std::move(hook); }
     // The program whose --read-folder reads the folders opened after this
-    // (teacher/folderreader.h); empty (as at first): the worker reads itself.
+    // (reports/folderreader.h); empty (as at first): the worker reads itself.
     void SetReader(const QString &program) { m_reader = program; }
 
 Q_SIGNALS:

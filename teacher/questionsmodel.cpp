@@ -1,6 +1,6 @@
 #include "teacher/questionsmodel.h"
 
-#include "results/classtable.h"
+#include "reports/classtable.h"
 
 #include <QBrush>
 #include <QColor>

@@ -4,7 +4,7 @@
 // numbers come from the results library's analysis (TGroupStats).
 #pragma once
 
-#include "results/analysis.h"
+#include "reports/analysis.h"
 
 #include <QAbstractTableModel>
 

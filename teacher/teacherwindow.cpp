@@ -7,9 +7,9 @@
 #include "teacher/folderwatch.h"
 #include "teacher/questionsmodel.h"
 
-#include "results/classtable.h"
-#include "results/render.h"
-#include "results/xlsx.h"
+#include "reports/classtable.h"
+#include "reports/render.h"
+#include "reports/xlsx.h"
 
 #include <QAction>
 #include <QApplication>

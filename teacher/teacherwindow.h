@@ -6,7 +6,7 @@
 // from the results library; this window only shows them.
 #pragma once
 
-#include "results/report.h"
+#include "reports/report.h"
 
 #include <QMainWindow>
 

@@ -19,8 +19,8 @@
 #include "quiz/result.h"
 #include "quiz/timeup.h"
 #include "quiz/windowset.h"
-#include "results/record.h"
-#include "results/safeio.h"
+#include "records/record.h"
+#include "records/safeio.h"
 
 #include <QApplication>
 #include <QFile>

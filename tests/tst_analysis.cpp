@@ -1,6 +1,6 @@
 // The question statistics on small groups whose figures were worked out by
 // hand: facility, option counts, item–rest correlation, mean, spread, KR-20.
-#include "results/analysis.h"
+#include "reports/analysis.h"
 
 #include <QTest>
 

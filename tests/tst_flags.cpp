@@ -1,7 +1,7 @@
 // What looks wrong about a record, flagged: a table of small results folders,
 // each made here as a pupil with write access to the folder would make it,
 // and each showing exactly its flags; and what the folder reader skips.
-#include "results/flags.h"
+#include "reports/flags.h"
 
 #include <QDir>
 #include <QFile>

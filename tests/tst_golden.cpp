@@ -9,7 +9,7 @@
 
 #include "quizfixture.h"
 
-#include "results/summary.h"
+#include "reports/summary.h"
 
 #include <QFile>
 #include <QRegularExpression>

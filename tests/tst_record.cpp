@@ -1,6 +1,6 @@
 // Reading a record file: which documents are records, of either format, and
 // which are refused; and a record written and read back.
-#include "results/record.h"
+#include "records/record.h"
 
 #include <QFile>
 #include <QJsonArray>

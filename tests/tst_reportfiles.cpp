@@ -2,7 +2,7 @@
 // pdftotext, the workbook by openpyxl (Debian's python3-openpyxl, through
 // /usr/bin/python3) and by LibreOffice, as a school opens it; and the
 // records of the first format read as they were.
-#include "results/summary.h"
+#include "reports/summary.h"
 
 #include <QDir>
 #include <QMap>

@@ -3,16 +3,16 @@
 // failed writes, and the class table of a folder.
 #include "tests/quizfixture.h"
 
-#include "results/analysis.h"
-#include "results/deliver.h"
-#include "results/flags.h"
-#include "results/folder.h"
-#include "results/heartbeat.h"
-#include "results/prepare.h"
-#include "results/record.h"
-#include "results/results.h"
-#include "results/safeio.h"
-#include "results/summary.h"
+#include "reports/analysis.h"
+#include "records/deliver.h"
+#include "reports/flags.h"
+#include "reports/folder.h"
+#include "reports/heartbeat.h"
+#include "records/prepare.h"
+#include "records/record.h"
+#include "records/results.h"
+#include "records/safeio.h"
+#include "reports/summary.h"
 
 #include <QSignalSpy>
 

@@ -11,7 +11,7 @@
 #include "quiz/setwindows.h"
 #include "quiz/timeup.h"
 #include "quiz/windowset.h"
-#include "results/record.h"
+#include "records/record.h"
 
 #include "frame/application.h"
 #include "quizfixture.h"

@@ -5,7 +5,7 @@
 #include "teacher/answersmodel.h"
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
-#include "teacher/folderscan.h"
+#include "reports/folderscan.h"
 #include "teacher/folderwatch.h"
 #include "teacher/questionsmodel.h"
 #include "teacher/teacherwindow.h"

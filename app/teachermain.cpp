@@ -1,0 +1,6 @@
+#include "app/teacherstart.h"
+
+int main(int argc, char **argv)
+{
+    return RunTeacherProgram(argc, argv);
+}

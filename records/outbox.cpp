@@ -1,0 +1,219 @@
+#include "records/outbox.h"
+
+#include "records/deliver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// Reaps a delivery process that has ended, checking again a few times:
+// it ends right after its answer, and is never waited for.
+void reapLater(pid_t pid, int tries = 100)
+{
+    if (pid <= 0 || waitpid(pid, nullptr, WNOHANG) != 0 || tries == 0)
+        return;
+    QTimer::singleShot(100, qApp, [pid, tries] { reapLater(pid, tries - 1); });
+}
+
+} // namespace
+
+int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer, qint64 *pid)
+{
+    int pipeFds[2] = {-1, -1};
+    if (answer && pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (answer)
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A session of its own: a signal to the quiz's process group (a closed
+    // terminal, a logout) does not end a delivery in flight.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray results = QFile::encodeName(folder);
+    const QByteArray kept = QFile::encodeName(outbox);
+    char *argv[] = {const_cast<char *>(path.constData()),
+                    const_cast<char *>("--deliver"),
+                    const_cast<char *>("--results"),
+                    const_cast<char *>(results.constData()),
+                    const_cast<char *>("--outbox"),
+                    const_cast<char *>(kept.constData()),
+                    nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (answer)
+        close(pipeFds[1]);
+    if (failed) {
+        if (answer)
+            close(pipeFds[0]);
+        return -1;
+    }
+    if (pid)
+        *pid = child;
+    return answer ? pipeFds[0] : 0;
+}
+
+TOutbox::TOutbox(TOutboxPlace place)
+    : m_place(std::move(place))
+{
+    m_limit.setSingleShot(true);
+    connect(&m_limit, &QTimer::timeout, this, [this] { Conclude(TDeliveryFailure::NoAnswer, false); });
+}
+
+TOutbox::~TOutbox()
+{
+    m_notifier.reset(); // before its descriptor goes
+    if (m_answerFd >= 0)
+        close(m_answerFd);
+}
+
+QString TOutbox::RecordPath() const
+{
+    return m_name.isEmpty() ? QString() : QDir(m_place.Outbox).filePath(m_name);
+}
+
+void TOutbox::Start(const TQuizRecord &record)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_startTime = record.Started.isValid() ? record.Started : QDateTime::currentDateTime();
+    QDir().mkpath(m_place.Outbox);
+    m_name = RecordFileName(m_startTime, m_place.Machine, QRandomGenerator::system()->generate64());
+    m_lock = std::make_unique<QLockFile>(RecordLockPath(m_place.Outbox, m_name));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0))
+        std::fprintf(stderr, "arithquiz: cannot lock the record in %s\n", qPrintable(m_place.Outbox));
+    TQuizRecord first = record;
+    first.End = TQuizEnd::EndedEarly;
+    Write(first);
+}
+
+void TOutbox::Update(const TQuizRecord &record)
+{
+    if (!m_started || m_final)
+        return;
+    TQuizRecord sofar = record;
+    sofar.End = TQuizEnd::EndedEarly;
+    Write(sofar);
+}
+
+void TOutbox::Final(const TQuizRecord &record)
+{
+    if (!m_started || m_final)
+        return;
+    m_final = true;
+    Write(record);
+    if (m_lock)
+        m_lock->unlock();
+    if (!m_writeOk) {
+        Conclude(TDeliveryFailure::NotKept, true); // nothing whole to deliver: say so, never "kept"
+        return;
+    }
+    StartDelivery();
+}
+
+void TOutbox::Write(TQuizRecord record)
+{
+    record.Started = m_startTime;
+    if (!record.Ended.isValid())
+        record.Ended = QDateTime::currentDateTime();
+    record.Machine = m_place.Machine;
+    record.Version = m_place.Version;
+    QSaveFile file(RecordPath());
+    const QByteArray data = RecordToJson(record);
+    // The flush and the fsync are checked before the commit renames: a
+    // commit after a failed flush (a full disk) would still put a cut file in place.
+    m_writeOk = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
+        && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0 && file.commit();
+    if (!m_writeOk) {
+        file.cancelWriting();
+        std::fprintf(stderr, "arithquiz: the result could not be kept in %s: %s\n", qPrintable(RecordPath()),
+                     qPrintable(file.errorString()));
+    }
+}
+
+void TOutbox::StartDelivery()
+{
+    m_answerFd = StartDeliveryProcess(m_place.Program, m_place.Folder, m_place.Outbox, true, &m_deliverer);
+    if (m_answerFd < 0) {
+        std::fprintf(stderr, "arithquiz: cannot start %s --deliver\n", qPrintable(m_place.Program));
+        Conclude(TDeliveryFailure::Other, false);
+        return;
+    }
+    fcntl(m_answerFd, F_SETFL, fcntl(m_answerFd, F_GETFL) | O_NONBLOCK);
+    m_notifier = std::make_unique<QSocketNotifier>(m_answerFd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { ReadAnswer(); });
+    m_limit.start(m_place.AnswerLimitMs);
+}
+
+void TOutbox::ReadAnswer()
+{
+    char chunk[4096];
+    ssize_t n = 0;
+    while ((n = read(m_answerFd, chunk, sizeof chunk)) > 0)
+        m_buffer.append(chunk, n);
+    const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+    const QByteArray name = QFile::encodeName(m_name);
+    for (qsizetype end; (end = m_buffer.indexOf('\n')) >= 0;) {
+        const QList<QByteArray> words = m_buffer.left(end).split(' ');
+        m_buffer.remove(0, end + 1);
+        if (words.value(1) != name)
+            continue;
+        if (words.value(0) == "delivered")
+            Conclude(TDeliveryFailure::None, true);
+        else if (words.value(0) == "kept")
+            Conclude(DeliveryFailureOfWord(words.value(2)), true);
+    }
+    if (!ended)
+        return;
+    m_notifier.reset();
+    close(m_answerFd);
+    m_answerFd = -1;
+    reapLater(pid_t(m_deliverer));
+    // No word on this record: another delivery had it; gone from the outbox means delivered.
+    if (!m_answered)
+        Conclude(QFile::exists(RecordPath()) ? TDeliveryFailure::NoAnswer : TDeliveryFailure::None, false);
+}
+
+// The first answer, or the time limit, decides the red line; the delivery's
+// own word on the record, however late, has the last say.
+void TOutbox::Conclude(TDeliveryFailure failure, bool told)
+{
+    if (m_answered && !told)
+        return;
+    m_answered = true;
+    m_limit.stop();
+    Q_EMIT Answered(failure);
+}
+
+void TOutbox::DeliverLeftovers(const TOutboxPlace &place)
+{
+    // Nothing left from earlier runs: no process to start.
+    if (QDir(place.Outbox).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty())
+        return;
+    qint64 pid = 0;
+    if (StartDeliveryProcess(place.Program, place.Folder, place.Outbox, false, &pid) >= 0)
+        reapLater(pid_t(pid));
+}

@@ -1,0 +1,92 @@
+// The pupil's outbox: the quiz's record kept on this machine first, then
+// handed to the delivery process. The record is written (QSaveFile: a
+// temporary file, flushed, fsync'd and renamed) into the outbox under the
+// user's own data folder at Start, after every answer and when the score is
+// final, so a power cut or SIGKILL leaves the answers given so far. Until it
+// is final the record says "ended early" and its lock (QLockFile) is held:
+// the delivery leaves a locked record alone and takes one whose program is
+// gone, which is then delivered as it stands, ended early.
+//
+// When the score is final, `arithquiz --deliver` (records/deliver.h) is
+// started detached and its answer awaited for at most AnswerLimitMs: the
+// outbox itself never touches the results folder, so the quiz's own process
+// goes on, and ends, whatever the share does. Answered() says how the
+// delivery went, in time for the result window's red line, and once more if
+// a late answer brings better news.
+#pragma once
+
+#include "records/record.h"
+#include "records/safeio.h"
+
+#include <QLockFile>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QSocketNotifier;
+
+struct TOutboxPlace {
+    QString Outbox;  // the outbox folder; made when needed
+    QString Folder;  // the class results folder, handed to the delivery
+    QString Program; // the program that delivers (this one, with --deliver)
+    QString Machine;
+    QString Version;
+    int AnswerLimitMs = 3000;
+};
+
+class TOutbox : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TOutbox(TOutboxPlace place);
+    ~TOutbox() override;
+
+    // Start was pressed: the record gets its name, its lock and a first copy.
+    void Start(const TQuizRecord &record);
+    // An answer was given: the record so far, still "ended early" until final.
+    void Update(const TQuizRecord &record);
+    // The score is final: the last copy, the lock given up, the delivery
+    // started. Only the first call counts; later ones do nothing.
+    void Final(const TQuizRecord &record);
+
+    bool Started() const { return m_started; }
+    bool IsFinal() const { return m_final; }
+    // The record's file in the outbox (empty before Start).
+    QString RecordPath() const;
+    // How the last write into the outbox ended (false: the disk refused).
+    bool LastWriteOk() const { return m_writeOk; }
+
+    // Starts a delivery of whatever the outbox holds, not waiting for it (at
+    // start-up, for records left from earlier runs).
+    static void DeliverLeftovers(const TOutboxPlace &place);
+
+Q_SIGNALS:
+    void Answered(TDeliveryFailure failure);
+
+private:
+    void Write(TQuizRecord record);
+    void StartDelivery();
+    void ReadAnswer();
+    void Conclude(TDeliveryFailure failure, bool told);
+
+    TOutboxPlace m_place;
+    bool m_started = false;
+    bool m_final = false;
+    bool m_writeOk = true;
+    bool m_answered = false;
+    QString m_name;
+    QDateTime m_startTime;
+    std::unique_ptr<QLockFile> m_lock;
+    int m_answerFd = -1;
+    qint64 m_deliverer = 0;
+    QByteArray m_buffer;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_limit;
+};
+
+// Starts `program --deliver --results FOLDER --outbox OUTBOX` in a session of
+// its own, its stdout into a pipe whose read end is returned with `answer`
+// (0 without, -1 when it could not start).
+int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer,
+                         qint64 *pid);

@@ -1,0 +1,308 @@
+#include "records/safeio.h"
+
+#include "frame/texts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 msOf(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A descriptor closed when it goes out of scope.
+struct Fd {
+    explicit Fd(int fd)
+        : Value(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (Value >= 0)
+            ::close(Value);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int Value;
+};
+
+quint64 randomNumber()
+{
+    quint64 number = 0;
+    if (getrandom(&number, sizeof number, 0) != ssize_t(sizeof number))
+        number = quint64(getpid()) * 0x9E3779B97F4A7C15ull ^ quint64(msOf({time(nullptr), 0}));
+    return number;
+}
+
+QByteArray hex16(quint64 number)
+{
+    return QByteArray::number(number, 16).rightJustified(16, '0');
+}
+
+// `name` with its random part (the 16 hex digits before ".json") made anew.
+QByteArray withNewRandomPart(const QByteArray &name)
+{
+    QByteArray base = name.endsWith(".json") ? name.chopped(5) : name;
+    const qsizetype dash = base.lastIndexOf('-');
+    if (dash >= 0 && base.size() - dash - 1 == 16)
+        base.truncate(dash);
+    return base + '-' + hex16(randomNumber()) + ".json";
+}
+
+
+bool refusesNoReplace(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool refusesLink(int error)
+{
+    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK
+        || error == EXDEV;
+}
+
+enum class Move { Done, Taken, Failed };
+
+// Moves `from` to `to` in `folder` without replacing anything at `to`.
+Move moveNoReplace(int folder, const char *from, const char *to)
+{
+    if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return Move::Done;
+    if (errno == EEXIST)
+        return Move::Taken;
+    if (!refusesNoReplace(errno))
+        return Move::Failed;
+    if (linkat(folder, from, folder, to, 0) == 0) {
+        unlinkat(folder, from, 0);
+        return Move::Done;
+    }
+    if (errno == EEXIST)
+        return Move::Taken;
+    if (!refusesLink(errno))
+        return Move::Failed;
+    // A file system with neither (a user-space SMB client): the name is
+    // checked first, not followed; between the check and the rename only a
+    // writer that learnt the random name in that instant could step in.
+    struct stat there;
+    if (fstatat(folder, to, &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return Move::Taken;
+    if (errno != ENOENT)
+        return Move::Failed;
+    return renameat(folder, from, folder, to) == 0 ? Move::Done : Move::Failed;
+}
+
+} // namespace
+
+QByteArray MarkerContent()
+{
+    return QByteArrayLiteral("arithquiz results folder 1\n");
+}
+
+TReadEntry ReadEntryAt(int folder, const QByteArray &name, qint64 limit)
+{
+    TReadEntry entry;
+    const auto fail = [&entry](TReadFailure failure, int error) {
+        entry.Failure = failure;
+        entry.Errno = error;
+        entry.Bytes.clear();
+        return entry;
+    };
+    Fd fd(openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Value < 0) {
+        const int error = errno;
+        switch (error) {
+        case ENOENT:
+            return fail(TReadFailure::Gone, error);
+        case ELOOP: // a symlink
+        case ENXIO: // a socket, or a FIFO opened for writing only
+            return fail(TReadFailure::NotRegular, error);
+        case EACCES:
+        case EPERM:
+            return fail(TReadFailure::NotAllowed, error);
+        default:
+            return fail(TReadFailure::Other, error);
+        }
+    }
+    struct statx info = {};
+    if (statx(fd.Value, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_UID, &info) != 0)
+        return fail(TReadFailure::Other, errno);
+    if (!S_ISREG(info.stx_mode))
+        return fail(TReadFailure::NotRegular, 0);
+    if (qint64(info.stx_size) > limit)
+        return fail(TReadFailure::TooLarge, 0);
+    entry.ModifiedMs = qint64(info.stx_mtime.tv_sec) * 1000 + info.stx_mtime.tv_nsec / 1000000;
+    if (info.stx_mask & STATX_BTIME)
+        entry.BirthMs = qint64(info.stx_btime.tv_sec) * 1000 + info.stx_btime.tv_nsec / 1000000;
+    entry.Owner = info.stx_uid;
+    // The file may grow after the check: read one byte past the bound at most.
+    entry.Bytes.resize(qsizetype(info.stx_size) + 1);
+    qsizetype got = 0;
+    while (got < entry.Bytes.size()) {
+        const ssize_t n = ::read(fd.Value, entry.Bytes.data() + got, std::size_t(entry.Bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(TReadFailure::Other, errno);
+        if (n == 0)
+            break;
+        got += n;
+        if (got > limit)
+            return fail(TReadFailure::TooLarge, 0);
+        if (got == entry.Bytes.size())
+            entry.Bytes.resize(std::min<qsizetype>(got * 2, qsizetype(limit) + 1));
+    }
+    entry.Bytes.truncate(got);
+    return entry;
+}
+
+QString ReadFailureText(const TReadEntry &entry)
+{
+    switch (entry.Failure) {
+    case TReadFailure::None:
+        return {};
+    case TReadFailure::Gone:
+        return Say("TFolder", "gone before it could be read");
+    case TReadFailure::NotRegular:
+        return Say("TFolder", "not a regular file (a symlink, device, FIFO or socket)");
+    case TReadFailure::TooLarge:
+        return Say("TFolder", "too large to be a record");
+    case TReadFailure::NotAllowed:
+        return Say("TFolder", "cannot be read: permission denied");
+    case TReadFailure::Other:
+        break;
+    }
+    return Say("TFolder", "cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(entry.Errno)));
+}
+
+TDeliveryFailure DeliveryFailureOf(int error)
+{
+    switch (error) {
+    case 0:
+        return TDeliveryFailure::None;
+    case ENOENT:
+    case ENOTDIR:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ESTALE:
+    case ENODEV:
+    case EIO: // what a FUSE share (smbnetfs) reports when its server is gone
+        return TDeliveryFailure::NotConnected;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return TDeliveryFailure::NotAllowed;
+    case ENOSPC:
+    case EDQUOT:
+        return TDeliveryFailure::Full;
+    case ETIMEDOUT:
+        return TDeliveryFailure::NoAnswer;
+    default:
+        return TDeliveryFailure::Other;
+    }
+}
+
+int OpenFolderPath(const QByteArray &path)
+{
+    return open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+TDeliveryFailure CheckPrepared(int folder)
+{
+    const TReadEntry marker = ReadEntryAt(folder, kMarkerName, 4096);
+    switch (marker.Failure) {
+    case TReadFailure::None:
+        return marker.Bytes == MarkerContent() ? TDeliveryFailure::None : TDeliveryFailure::NotPrepared;
+    case TReadFailure::Gone:
+    case TReadFailure::NotRegular:
+    case TReadFailure::TooLarge:
+        return TDeliveryFailure::NotPrepared;
+    case TReadFailure::NotAllowed:
+        return TDeliveryFailure::NotAllowed;
+    case TReadFailure::Other:
+        break;
+    }
+    const TDeliveryFailure failure = DeliveryFailureOf(marker.Errno);
+    return failure == TDeliveryFailure::None ? TDeliveryFailure::Other : failure;
+}
+
+TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs,
+                           qint64 keptMs)
+{
+    QByteArray target = name;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temporary = '.' + target + '.' + hex16(randomNumber()).left(6) + ".part";
+        int fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return DeliveryFailureOf(errno);
+        }
+        const bool written = WriteAll(fd, data) && fsync(fd) == 0;
+        const int writeError = errno;
+        const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here
+        if (!written || !closed) {
+            const int error = written ? errno : writeError;
+            unlinkat(folder, temporary.constData(), 0);
+            return DeliveryFailureOf(error == 0 ? EIO : error);
+        }
+        if (keptMs > 0) {
+            // Set once the file is closed: a share may take the writes only
+            // then, and with them the time. One that cannot set the time
+            // still gets the record.
+            const timespec kept = {time_t(keptMs / 1000), long(keptMs % 1000) * 1000000};
+            const timespec times[2] = {kept, kept}; // both: a share may take neither where one is left out
+            utimensat(folder, temporary.constData(), times, AT_SYMLINK_NOFOLLOW);
+        }
+        const Move moved = moveNoReplace(folder, temporary.constData(), target.constData());
+        const int moveError = errno;
+        if (moved == Move::Done) {
+            if (placedAs)
+                *placedAs = target;
+            return TDeliveryFailure::None;
+        }
+        unlinkat(folder, temporary.constData(), 0);
+        if (moved == Move::Failed)
+            return DeliveryFailureOf(moveError == 0 ? EIO : moveError);
+        // Taken: the same record delivered before counts; anything else is left alone.
+        const TReadEntry there = ReadEntryAt(folder, target);
+        if (there.Failure == TReadFailure::None && there.Bytes == data) {
+            if (placedAs)
+                *placedAs = target;
+            return TDeliveryFailure::None;
+        }
+        target = withNewRandomPart(name);
+    }
+    return TDeliveryFailure::Other;
+}
+
+bool IsDeliveryTemporary(const QByteArray &name)
+{
+    return name.startsWith('.') && name.endsWith(".part");
+}
+
+bool WriteAll(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}

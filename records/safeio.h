@@ -1,0 +1,77 @@
+// One entry of a folder that others write into (a class results folder, a
+// share), read or added without trusting what stands there. Every call takes
+// the folder as an open descriptor and a plain file name, so a path swapped
+// under it cannot move the call elsewhere: reading opens without following a
+// symlink and without blocking and then looks at what it opened (only a
+// regular file, only up to a bound); adding creates a temporary name
+// exclusively and moves it into place without replacing anything. The
+// delivery process (records/deliver.h), the folder reader (reports/folder.h)
+// and --init-results (records/prepare.h) are built on these.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Far above the longest genuine record (about 40 kB), far below what would
+// cost the reader time or memory.
+constexpr qint64 kLargestRecordFile = 1024 * 1024;
+
+// The marker file of a prepared results folder, and what it holds.
+inline constexpr char kMarkerName[] = ".arithquiz-results";
+QByteArray MarkerContent();
+
+enum class TReadFailure { None, Gone, NotRegular, TooLarge, NotAllowed, Other };
+
+struct TReadEntry {
+    TReadFailure Failure = TReadFailure::None;
+    QByteArray Bytes;
+    qint64 ModifiedMs = 0; // of the opened file, ms since the epoch
+    qint64 BirthMs = 0;    // 0 where the file system does not keep it
+    unsigned Owner = 0;    // the owner's user id
+    int Errno = 0;
+};
+
+// Reads the entry `name` of the folder open as `folder`: only a regular file
+// of at most `limit` bytes, opened with O_NOFOLLOW | O_NONBLOCK, so a symlink,
+// a device, a FIFO or a socket (also one swapped in after a listing) is
+// refused at once.
+TReadEntry ReadEntryAt(int folder, const QByteArray &name, qint64 limit = kLargestRecordFile);
+// Why in a few words, for a line on stderr.
+QString ReadFailureText(const TReadEntry &entry);
+
+// NotKept: the record could not even be written into the pupil's own outbox.
+enum class TDeliveryFailure { None, NotPrepared, NotConnected, NotAllowed, Full, NoAnswer, Other, NotKept };
+
+// The failure an errno of a call on a results folder stands for.
+TDeliveryFailure DeliveryFailureOf(int error);
+
+// Opens `path` for calls relative to it (O_PATH: neither read nor list
+// permission is needed); -1 with errno set when it is not a folder.
+int OpenFolderPath(const QByteArray &path);
+
+// True when the folder open as `folder` holds the marker of a prepared
+// results folder (a regular file, with the marker's content).
+TDeliveryFailure CheckPrepared(int folder);
+
+// Adds `data` to the folder open as `folder` under `name`: a temporary name
+// (".NAME.XXXXXX.part") created with O_EXCL | O_NOFOLLOW, written, fsync'd,
+// and moved to `name` with renameat2(RENAME_NOREPLACE), or with link and
+// unlink where the file system refuses that. Nothing at `name` is followed
+// or replaced: when a file with exactly `data` is there already (an earlier
+// delivery that was not told to the outbox), the delivery counts as done;
+// anything else there leaves `name` alone and the record goes under a name
+// with a new random part, which `placedAs` then holds. A `keptMs` other than
+// 0 (when the record was written on the pupil's machine, ms since the epoch)
+// becomes the file's modification time, so that a record delivered hours
+// after its quiz still tells when it was written.
+TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs = nullptr,
+                           qint64 keptMs = 0);
+
+// Writes all of `data` to `fd`, again after EINTR and short writes; false
+// with errno set when it cannot (EIO for a write that wrote nothing).
+bool WriteAll(int fd, const QByteArray &data);
+
+// True for the temporary names DeliverAt makes.
+bool IsDeliveryTemporary(const QByteArray &name);

@@ -1,0 +1,51 @@
+// The question statistics of a group of records of one question set, as the
+// class report and the teacher's window show them: per question the facility
+// (share right), how many chose each option and the discrimination (the
+// item–rest correlation); for the group the mean, the spread and KR-20.
+//
+// The figures take each record as it stands: a question is right where the
+// record says so, and a record's score is its number of right questions.
+// Where a record disagrees with itself or with the answer key, the flags
+// (reports/flags.h) say so and the teacher decides.
+#pragma once
+
+#include "records/record.h"
+
+#include <QString>
+
+#include <cmath>
+#include <vector>
+
+struct TQuestionStats {
+    int Number = 0;          // 1-based, the set's own numbering
+    int Right = 0;           // records that answered it right
+    double Facility = NAN;   // Right / records
+    std::vector<int> Chosen; // [0]: no option chosen; [k]: how many chose option k (the set's numbering)
+    int CorrectOption = 0;   // from the set's answer key; 0 when unknown
+    double Discrimination =
+        NAN; // item–rest correlation (point-biserial of the item against the rest score); NAN when undefined
+    bool Weak = false; // discrimination near zero (< 0.1) or negative
+};
+
+struct TGroupStats {
+    int Records = 0;
+    // Mean and sample standard deviation (divided by N - 1) of the score, and
+    // KR-20; NAN when undefined (no record; one record for the spread; no
+    // spread of the scores, or fewer than two questions, for KR-20).
+    double Mean = NAN, StdDev = NAN, Kr20 = NAN;
+    bool TooSmall = true; // fewer than kEnoughRecords records: the figures mean little
+    std::vector<TQuestionStats> Questions;
+};
+
+constexpr int kEnoughRecords = 10;
+constexpr double kWeakDiscrimination = 0.1;
+
+// `records`: of one question set. `key`: the right option of each question
+// (the set's numbering), empty when not known; it only fills CorrectOption.
+TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<int> &key = {});
+
+// The built-in set's answer key: the right option of each of its ten questions.
+std::vector<int> BuiltInAnswerKey();
+
+// One Russian line, empty when none is needed.
+QString TooSmallWarning(const TGroupStats &stats);

@@ -1,0 +1,94 @@
+#include "reports/classtable.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records)
+{
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    struct Keyed {
+        QCollatorSortKey Grade;
+        QCollatorSortKey Surname;
+        TFoundRecord *Found;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(records.size());
+    for (TFoundRecord &found : records)
+        keyed.push_back({collator.sortKey(found.Record.Grade), collator.sortKey(found.Record.Surname), &found});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (const int c = a.Grade.compare(b.Grade))
+            return c < 0;
+        if (const int c = a.Surname.compare(b.Surname))
+            return c < 0;
+        if (a.Found->Record.Started != b.Found->Record.Started)
+            return a.Found->Record.Started < b.Found->Record.Started;
+        return a.Found->File < b.Found->File;
+    });
+    std::vector<TFoundRecord> sorted;
+    sorted.reserve(records.size());
+    for (const Keyed &each : keyed)
+        sorted.push_back(std::move(*each.Found));
+    return sorted;
+}
+
+std::vector<int> RightPerQuestion(const std::vector<TFoundRecord> &records)
+{
+    // With nothing to count, the built-in set's ten questions, none right.
+    std::vector<int> right(records.empty() ? 10 : 0, 0);
+    for (const TFoundRecord &found : records) {
+        const std::vector<TAnswer> &answers = found.Record.Answers;
+        right.resize(std::max(right.size(), answers.size()), 0);
+        for (std::size_t q = 0; q < answers.size(); ++q)
+            right[q] += answers[q].Right ? 1 : 0;
+    }
+    return right;
+}
+
+QString MinutesAndSeconds(int seconds)
+{
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+QString Percent(int right, int all)
+{
+    return all ? QStringLiteral("%1%").arg(qRound(100.0 * right / all)) : QStringLiteral("-");
+}
+
+const QStringList &ClassTableHeader()
+{
+    static const QStringList words{QStringLiteral("Класс"),     QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
+                                   QStringLiteral("Окончание"), QStringLiteral("Начало"),  QStringLiteral("Время"),
+                                   QStringLiteral("Машина")};
+    return words;
+}
+
+QString StartText(const QDateTime &started)
+{
+    return started.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString ClassesOf(const std::vector<TFoundRecord> &records)
+{
+    QStringList classes;
+    for (const TFoundRecord &found : records)
+        if (!classes.contains(found.Record.Grade))
+            classes << found.Record.Grade;
+    return classes.join(QStringLiteral(", "));
+}
+
+QString Figure(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("—");
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', decimals);
+}
+
+QString Share(double share)
+{
+    return std::isnan(share) ? QStringLiteral("—") : QStringLiteral("%1 %").arg(qRound(100.0 * share));
+}

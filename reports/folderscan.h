@@ -1,0 +1,84 @@
+// One results folder, read again and again at little cost: each scan lists
+// the folder and reads only the files whose name, size or modification time
+// changed since the scan before, so a folder of thousands of records on a
+// network share is re-read every few seconds for the price of one listing.
+// A scan is two halves: the reading (TFolderReading: the listing and the
+// files that changed), which blocks while the folder's file system does (a
+// hung share), and the making of the contents from what was read. The
+// teacher's window runs the reading in a process of its own
+// (reports/folderreader.h) and the rest on a worker thread (TFolderWatch).
+#pragma once
+
+#include "reports/folder.h"
+#include "records/safeio.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What one reading of the folder found.
+struct TScanRead {
+    struct TFile {
+        QString Name;
+        qint64 Size = 0;
+        qint64 Modified = 0; // nanoseconds
+        // The file as read, when its name, size or time changed since the
+        // reading before; otherwise nothing.
+        std::optional<TReadEntry> Read;
+    };
+    bool Readable = false;
+    QString Error;             // when not readable, in Russian
+    std::vector<TFile> Files; // the "*.json" entries, by name
+};
+
+// The reading half: lists the folder and reads the files whose name, size or
+// time changed since its reading before.
+class TFolderReading {
+public:
+    explicit TFolderReading(const QString &folder);
+    TScanRead Read();
+
+private:
+    QString m_folder;
+    QHash<QString, std::pair<qint64, qint64>> m_known; // name: size, time
+};
+
+class TFolderScan {
+public:
+    explicit TFolderScan(const QString &folder);
+
+    // Lists the folder and reads what changed, here. True when the contents
+    // differ from those of the scan before (the first scan always differs).
+    bool Scan();
+    // The same with a reading made elsewhere (by a TFolderReading that only
+    // this scan is fed from).
+    bool Apply(TScanRead read);
+    // Records in file-name order; files that are not records of the quiz
+    // (damaged, foreign, of an unknown version, not a plain file) in Skipped.
+    const TFolderContents &Contents() const { return m_contents; }
+    QString Folder() const { return m_folder; }
+
+private:
+    struct TSeen {
+        qint64 Size = -1;
+        qint64 Modified = 0;
+        std::optional<TFoundRecord> Record;
+        QString Why; // when not a record, in Russian
+    };
+
+    QString m_folder;
+    TFolderReading m_reading;
+    QHash<QString, TSeen> m_seen;
+    TFolderContents m_contents;
+    bool m_scanned = false;
+};
+
+// Reads one file as a record without ever waiting on it: a FIFO, a device or a
+// socket named *.json is refused, not opened for a blocking read. Sets `why`
+// (Russian) when the file is not a record.
+std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why);
+// The record in a file read as ReadRecordFile reads it.
+std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString &name, QString &why);
