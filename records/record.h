@@ -32,6 +32,9 @@ struct TAnswer {
     std::vector<int> ChosenSeveral;
     std::optional<QString> Typed;
     std::vector<double> Weights;
+    // Whether the question got any answer: an option chosen or ticked, or
+    // something typed.
+    bool Answered() const { return Chosen != 0 || !ChosenSeveral.empty() || Typed.has_value(); }
     bool operator==(const TAnswer &) const = default;
 };
 
