@@ -140,9 +140,10 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
     // Lines break between words only: a word wider than the box would be cut.
     const QFontMetrics textFont(DesignFont(L::TextFont));
     for (const QString &word : layout.Text.split(QRegularExpression(QStringLiteral("[ \\n]")), Qt::SkipEmptyParts))
-        if (textFont.horizontalAdvance(word) > L::TextWidth)
-            layout.Problems << QStringLiteral("слово %1 шире окна: разбейте его пробелом")
-                                   .arg(quoted(QString(word).replace(QChar(0xa0), QString())));
+        if (const int over = textFont.horizontalAdvance(word) - L::TextWidth; over > 0)
+            layout.Problems << QStringLiteral("слово %1 шире окна на %2 пикс.: разбейте его пробелом")
+                                   .arg(quoted(QString(word).replace(QChar(0xa0), QString())))
+                                   .arg(over);
     int top = std::max(L::FirstRow, layout.TextBox.bottom() + 1 + L::Gap);
 
     const bool rows = !question.Options.empty() && question.Options.front().empty();

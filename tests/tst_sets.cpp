@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -825,8 +826,14 @@ void TestSets::wordWiderThanTheWindowIsRefused()
     question.Text = {{TRun::TKind::Text, QStringLiteral("Слово ") + QString(60, u'ж')}};
     question.Options = {{{TRun::TKind::Text, QStringLiteral("1")}}, {{TRun::TKind::Text, QStringLiteral("2")}}};
     question.Right = 1;
-    QCOMPARE(LayOutSetQuestion(question, {}).Problems,
-             QStringList{QStringLiteral("слово «%1» шире окна: разбейте его пробелом").arg(QString(60, u'ж'))});
+    const QStringList problems = LayOutSetQuestion(question, {}).Problems;
+    QCOMPARE(problems.size(), 1);
+    // Sixty letters of some 16 pixels each in a box of 672: a few hundred too wide.
+    const QRegularExpression said(QStringLiteral("^слово «%1» шире окна на (\\d+) пикс\\.: разбейте его пробелом$")
+                                      .arg(QString(60, u'ж')));
+    const QRegularExpressionMatch match = said.match(problems.front());
+    QVERIFY2(match.hasMatch(), qPrintable(problems.front()));
+    QVERIFY2(match.captured(1).toInt() > 100 && match.captured(1).toInt() < 1000, qPrintable(problems.front()));
     question.Text.front().Text = QStringLiteral("Слово ") + QString(30, u'ж');
     QCOMPARE(LayOutSetQuestion(question, {}).Problems, QStringList());
 }
