@@ -18,7 +18,9 @@
 struct TSetLayout {
     // The designed measures of a question window.
     static constexpr int TextLeft = 8, TextTop = 9, TextWidth = 672;
-    static constexpr int TextFont = -24, OptionFont = -20, ScriptFont = -11;
+    // Indices: the designed windows write theirs in the window font (-11),
+    // which next to the text's -24 is hard to read; a set's are larger.
+    static constexpr int TextFont = -24, OptionFont = -20, ScriptFont = -15;
     static constexpr int FirstRow = 88; // the first option (or the picture) lies no higher
     static constexpr int Gap = 21;      // between the text and what follows it
     static constexpr int OptionLeft = 24, RowOptionLeft = 16, OptionPitch = 24, OptionHeight = 17;

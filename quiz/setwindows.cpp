@@ -41,7 +41,8 @@ TSetWindowDesign::TSetWindowDesign(const TSetLayout &layout, int place, int opti
                             .Name = Keep(QStringLiteral("Label%1").arg(i + 2)),
                             .Width = 6,
                             .Height = 13,
-                            .Caption = Keep(layout.Scripts[i].Text)});
+                            .Caption = Keep(layout.Scripts[i].Text),
+                            .FontHeight = L::ScriptFont});
     for (std::size_t i = 0; i < layout.Styled.size(); ++i)
         Controls.push_back({.Kind = Label,
                             .Name = Keep(QStringLiteral("Label%1").arg(i + 2 + layout.Scripts.size())),
