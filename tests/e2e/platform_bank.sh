@@ -49,7 +49,7 @@ mkdir -p "$results"
 "$PROGRAM" --init-results "$results" >/dev/null || fail "--init-results $results"
 start_quiz "$results" -- --questions "$set_file"
 wait_window "Арифметическая прогрессия"
-register_pupil "Ёлкина" "9 Б"
+register_pupil "Зайцева" "9 Б"
 
 # 1. one right option: the first, 4 (right)
 wait_window "Вопрос 1"
@@ -88,7 +88,7 @@ type_answer "$WIN" "3"
 press "$WIN" Return
 wait_gone "Вопрос 6"
 leave_result
-expect_result "surname=Ёлкина class=9 Б score=5 shown=1"
+expect_result "surname=Зайцева class=9 Б score=5 shown=1"
 
 poll 20 test -n "$(find "$results" -maxdepth 1 -name '*.json')" || fail "no record delivered"
 RECORD=$(find "$results" -maxdepth 1 -name '*.json')
