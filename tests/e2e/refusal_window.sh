@@ -24,9 +24,18 @@ convert -size 20x20 xc:white "$folder/zero.png" || fail "ImageMagick could not d
 start_display
 : >"$E2E_TMP/stdout"
 : >"$E2E_TMP/stderr"
-env QT_QPA_PLATFORM=xcb HOME="$E2E_TMP" strace -f -qq -e trace=open,openat,openat2 -o "$E2E_TMP/opened" \
-    "$PROGRAM" --questions "$set_file" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
+# Under a limit of 4 GB of address space: a window that reads /dev/zero
+# fails at once instead of taking the machine's memory.
+(
+    ulimit -v 4194304
+    exec env QT_QPA_PLATFORM=xcb HOME="$E2E_TMP" strace -f -qq -e trace=open,openat,openat2 -o "$E2E_TMP/opened" \
+        "$PROGRAM" --questions "$set_file" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr"
+) &
 PROGRAM_PID=$!
+# The quiz is strace's child: stopped by the cleanup too, whatever happens.
+traced_child() { TRACED=$(pgrep -P "$PROGRAM_PID" | head -n 1); [ -n "$TRACED" ]; }
+poll 20 traced_child || fail "strace started no program"
+HELPER_PIDS+=("$TRACED")
 wait_window "Тест" 60
 quiz_pid=$(xdotool getwindowpid "$WIN") || fail "the refusal window names no process"
 [ "$quiz_pid" != "$PROGRAM_PID" ] || fail "the window belongs to strace itself"
