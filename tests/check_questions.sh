@@ -43,6 +43,11 @@ printf 'Опишите {}\n' >nothing.gift
 expect 1 "nothing.gift: в файле нет ни одного вопроса, который тест может задать
 nothing.gift:1: замечание: вопрос пропущен — эссе: тест такие вопросы не задаёт" nothing.gift
 
+# A damaged picture: the check's line, and no English line of libpng's on stderr.
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0garbage' >damaged.png
+printf '[html]Что? <img src="damaged.png"> {=1 ~2}\n' >damaged.gift
+expect 1 "damaged.gift:1: картинка «damaged.png» повреждена" damaged.gift
+
 head -c 2000000 /dev/zero | tr '\0' 'x' >huge.gift
 expect 1 "huge.gift: файл больше 1 МБ: это не набор вопросов" huge.gift
 printf 'Вопрос {=1 ~2}\n\n\xcf\xf0\xe8\xec\xe5\xf0 {=1 ~2}\n' >cp1251.gift
