@@ -25,10 +25,14 @@ start_display
 : >"$E2E_TMP/stdout"
 : >"$E2E_TMP/stderr"
 # Under a limit of 4 GB of address space: a window that reads /dev/zero
-# fails at once instead of taking the machine's memory.
+# fails at once instead of taking the machine's memory. (A program built
+# with AddressSanitizer maps terabytes of shadow, and has a limit of its own.)
+limit=4194304
+{ [ -n "${ASAN_OPTIONS:-}" ] || ldd "$PROGRAM" | grep -q libasan; } && limit=unlimited
+# LeakSanitizer does not work under strace: off for this one process.
 (
-    ulimit -v 4194304
-    exec env QT_QPA_PLATFORM=xcb HOME="$E2E_TMP" strace -f -qq -e trace=open,openat,openat2 -o "$E2E_TMP/opened" \
+    ulimit -v "$limit"
+    exec env QT_QPA_PLATFORM=xcb HOME="$E2E_TMP" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -e trace=open,openat,openat2 -o "$E2E_TMP/opened" \
         "$PROGRAM" --questions "$set_file" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr"
 ) &
 PROGRAM_PID=$!
