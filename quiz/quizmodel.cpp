@@ -9,6 +9,8 @@ TQuizModel::TQuizModel(std::vector<int> key, int minutes, QObject *parent)
     , m_chosen(m_key.size(), 0)
     , m_several(m_key.size())
     , m_typed(m_key.size())
+    , m_shownMs(m_key.size(), -1)
+    , m_answeredMs(m_key.size(), -1)
     , m_limit(minutes * 60)
 {
 }
@@ -21,6 +23,7 @@ void TQuizModel::Start(const QString &surname, const QString &grade)
     m_surname = surname;
     m_grade = grade;
     m_startTime = QDateTime::currentDateTime();
+    m_sinceStart.start();
     Q_EMIT started();
 }
 
@@ -69,6 +72,7 @@ void TQuizModel::Type(int question, const QString &typed)
 
 void TQuizModel::answeredNow(int question)
 {
+    m_answeredMs[std::size_t(question)] = m_sinceStart.elapsed();
     const bool right = Right(question);
     if (right)
         ++m_score;
@@ -85,6 +89,14 @@ std::vector<int> TQuizModel::ChosenSeveral(int question) const
 std::optional<QString> TQuizModel::Typed(int question) const
 {
     return m_typed.at(std::size_t(question));
+}
+
+void TQuizModel::QuestionShown(int question)
+{
+    if (m_ended || question < 0 || question >= QuestionCount() || m_shownMs[std::size_t(question)] >= 0)
+        return;
+    // The first question shows as Start is pressed, just before the quiz starts.
+    m_shownMs[std::size_t(question)] = m_started ? m_sinceStart.elapsed() : 0;
 }
 
 bool TQuizModel::Right(int question) const

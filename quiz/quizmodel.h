@@ -7,6 +7,7 @@
 #include "quiz/questionset.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -40,6 +41,13 @@ public:
     // on Next: final, as a choice is; cut to kMaxTypedAnswer characters.
     // Nothing but spaces is no answer.
     void Type(int question, const QString &typed);
+    // The window of `question` showed; its first showing counts (one before
+    // Start, as the first question's, counts as at Start).
+    void QuestionShown(int question);
+    // When, in ms from Start, `question`'s window first showed and its
+    // option was chosen; -1 when it did not (happen yet).
+    qint64 ShownMs(int question) const { return m_shownMs.at(std::size_t(question)); }
+    qint64 AnsweredMs(int question) const { return m_answeredMs.at(std::size_t(question)); }
     // One second of the quiz clock. The clock runs on after the end (the
     // time-up window waits for its Exit), so the elapsed time does too.
     void Tick();
@@ -110,6 +118,9 @@ private:
     std::vector<std::vector<int>> m_several;
     std::vector<std::optional<QString>> m_typed;
     std::vector<TSkippedQuestion> m_skipped;
+    std::vector<qint64> m_shownMs;
+    std::vector<qint64> m_answeredMs;
+    QElapsedTimer m_sinceStart;
     int m_limit;
     bool m_started = false;
     bool m_ended = false;

@@ -83,6 +83,15 @@ bool isWhole(const QJsonValue &v, int low, int high)
 }
 
 // One question's answer; `options`: how many options an answer may name.
+// Seconds to a tenth, as the file keeps an answer's times.
+double tenths(qint64 ms)
+{
+    return double(qRound64(double(ms) / 100)) / 10;
+}
+
+// Far above any quiz: a day.
+constexpr double kLongestQuizSeconds = 24 * 3600;
+
 std::optional<TAnswer> answerFromJson(const QJsonValue &value, int options, int questions)
 {
     const QJsonObject answer = value.toObject();
@@ -141,6 +150,14 @@ std::optional<TAnswer> answerFromJson(const QJsonValue &value, int options, int 
             result.OptionsShown.push_back(each.toInt());
         }
     }
+    for (const auto &[key, ms] : {std::pair{"shownAt", &result.ShownMs}, std::pair{"answeredAt", &result.AnsweredMs}}) {
+        const QJsonValue at = answer.value(QLatin1String(key));
+        if (at.isUndefined())
+            continue;
+        if (!at.isDouble() || !(at.toDouble() >= 0) || at.toDouble() > kLongestQuizSeconds)
+            return std::nullopt;
+        *ms = qRound64(at.toDouble() * 1000);
+    }
     return result;
 }
 
@@ -181,6 +198,10 @@ TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end)
             if (asked->Kind == TQuestionKind::Several)
                 answer.Weights = asked->Weights;
         }
+        // To a tenth of a second, as the file keeps them.
+        const auto toTenth = [](qint64 ms) { return ms < 0 ? ms : qRound64(double(ms) / 100) * 100; };
+        record.Answers[std::size_t(q)].ShownMs = toTenth(quiz.ShownMs(q));
+        record.Answers[std::size_t(q)].AnsweredMs = toTenth(quiz.AnsweredMs(q));
     }
     record.Skipped = quiz.Skipped();
     record.SetFileTime = quiz.SetFileTime();
@@ -229,6 +250,11 @@ QByteArray RecordToJson(const TQuizRecord &record)
             each.insert(QStringLiteral("weights"), weights);
         }
         third = third || !answer.ChosenSeveral.empty() || answer.Typed || !answer.Weights.empty();
+        // Optional fields a reader of an earlier release passes over.
+        if (answer.ShownMs >= 0)
+            each.insert(QStringLiteral("shownAt"), tenths(answer.ShownMs));
+        if (answer.AnsweredMs >= 0)
+            each.insert(QStringLiteral("answeredAt"), tenths(answer.AnsweredMs));
         answers.append(each);
     }
     QJsonObject set{{QStringLiteral("title"), record.SetTitle}, {QStringLiteral("sha256"), record.SetSha256}};
@@ -316,7 +342,9 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     const int options = version == kFirstFormatVersion ? 4 : kMostOptions;
     for (const QJsonValue &each : answers) {
         const std::optional<TAnswer> answer = answerFromJson(each, options, questions);
-        if (!answer || (version == kFirstFormatVersion && (answer->Shown || !answer->OptionsShown.empty())))
+        if (!answer
+            || (version == kFirstFormatVersion
+                && (answer->Shown || !answer->OptionsShown.empty() || answer->ShownMs >= 0 || answer->AnsweredMs >= 0)))
             return fail(wrong);
         if (version != kFormatVersion
             && (!answer->Kind.isEmpty() || !answer->ChosenSeveral.empty() || answer->Typed || !answer->Weights.empty()))

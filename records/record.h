@@ -35,6 +35,11 @@ struct TAnswer {
     // Whether the question got any answer: an option chosen or ticked, or
     // something typed.
     bool Answered() const { return Chosen != 0 || !ChosenSeveral.empty() || Typed.has_value(); }
+    // Ms from Start when the question's window first showed and when its
+    // option was chosen; -1 where not known (records of earlier releases)
+    // or it did not happen. The file keeps seconds to a tenth.
+    qint64 ShownMs = -1;
+    qint64 AnsweredMs = -1;
     bool operator==(const TAnswer &) const = default;
 };
 

@@ -102,10 +102,10 @@ QString RenderCsv(const std::vector<TReportInput> &inputs)
 {
     const QString eol = QStringLiteral("\r\n");
     QString text = QChar(0xFEFF); // so that a spreadsheet takes it as UTF-8
-    text += QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина,Тест") + eol;
+    text += QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина,Тест,Отметки") + eol;
     for (const TReportInput &input : inputs)
-        for (const TFoundRecord &found : input.Records) {
-            const TQuizRecord &r = found.Record;
+        for (std::size_t i = 0; i < input.Records.size(); ++i) {
+            const TQuizRecord &r = input.Records[i].Record;
             text += QStringList{CsvField(r.Grade),
                                 CsvField(r.Surname),
                                 QString::number(r.Score),
@@ -113,7 +113,8 @@ QString RenderCsv(const std::vector<TReportInput> &inputs)
                                 r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                 QString::number(r.Seconds),
                                 CsvField(r.Machine),
-                                CsvField(input.Title)}
+                                CsvField(input.Title),
+                                CsvField(i < input.Flags.size() ? FlagLine(input.Flags[i]) : QString())}
                         .join(QLatin1Char(','))
                 + eol;
         }

@@ -3,13 +3,14 @@
 #include "reports/chart.h"
 #include "reports/classtable.h"
 #include "reports/render.h"
+#include "reports/teacherfile.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <functional>
 
@@ -306,14 +307,11 @@ void PaintReport(QPagedPaintDevice &device, const TReportInput &input)
     PaintReport(device, std::vector<TReportInput>{input});
 }
 
-bool WritePdfReport(const QString &file, const std::vector<TReportInput> &inputs, QString *error)
+QByteArray PdfReport(const std::vector<TReportInput> &inputs)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&out);
         pdf.setResolution(300);
@@ -321,12 +319,15 @@ bool WritePdfReport(const QString &file, const std::vector<TReportInput> &inputs
         pdf.setTitle(inputs.empty() ? QString() : QStringLiteral("Результаты теста «%1»").arg(inputs.front().Title));
         PaintReport(pdf, inputs.empty() ? std::vector<TReportInput>{TReportInput{}} : inputs);
     }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return bytes;
+}
+
+bool WritePdfReport(const QString &file, const std::vector<TReportInput> &inputs, QString *error)
+{
+    const TTeacherFileOutcome outcome = WriteTeacherFile(file, PdfReport(inputs));
+    if (!outcome.Written() && error)
+        *error = TeacherFileLineText(outcome);
+    return outcome.Written();
 }
 
 bool WritePdfReport(const QString &file, const TReportInput &input, QString *error)

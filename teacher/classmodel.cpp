@@ -18,6 +18,7 @@ constexpr TColumnText kColumns[] = {
     {TClassModel::Grade, "Класс"},    {TClassModel::Surname, "Фамилия"}, {TClassModel::Score, "Баллы"},
     {TClassModel::End, "Окончание"},  {TClassModel::Started, "Начало"},  {TClassModel::Time, "Время"},
     {TClassModel::Machine, "Машина"}, {TClassModel::Flags, "Отметки"},
+    {TClassModel::KeptFor, "Ждёт отправки в папку"},
 };
 
 struct TFlagWord {
@@ -64,11 +65,25 @@ bool TClassModel::sameRow(const TRow &row, const TFoundRecord &found, const std:
         && a.Started == b.Started && a.End == b.End && a.Seconds == b.Seconds && a.Machine == b.Machine
         && std::equal(a.Answers.begin(), a.Answers.end(), b.Answers.begin(), b.Answers.end(),
                       [](const TAnswer &x, const TAnswer &y) { return x.Chosen == y.Chosen && x.Right == y.Right; })
-        && sameFlags(row.Flags, flags);
+        && row.Found.KeptFor == found.KeptFor && sameFlags(row.Flags, flags);
 }
 
 void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std::vector<TFlag>> flags)
 {
+    // The outbox's column comes and goes with the records that need it.
+    const bool keptFor = std::any_of(records.begin(), records.end(),
+                                     [](const TFoundRecord &found) { return !found.KeptFor.isEmpty(); });
+    if (keptFor != m_keptFor) {
+        if (keptFor)
+            beginInsertColumns({}, KeptFor, KeptFor);
+        else
+            beginRemoveColumns({}, KeptFor, KeptFor);
+        m_keptFor = keptFor;
+        if (keptFor)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+    }
     flags.resize(records.size());
     QHash<QString, std::size_t> incoming;
     incoming.reserve(qsizetype(records.size()));
@@ -106,7 +121,7 @@ void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std
         if (changed && changedFrom < 0)
             changedFrom = int(row);
         if (!changed && changedFrom >= 0) {
-            Q_EMIT dataChanged(index(changedFrom, 0), index(int(row) - 1, ColumnCount - 1));
+            Q_EMIT dataChanged(index(changedFrom, 0), index(int(row) - 1, columnCount() - 1));
             changedFrom = -1;
         }
     }
@@ -128,7 +143,7 @@ int TClassModel::rowCount(const QModelIndex &parent) const
 
 int TClassModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_keptFor ? ColumnCount : KeptFor;
 }
 
 QVariant TClassModel::Display(const TRow &row, int column) const
@@ -151,6 +166,8 @@ QVariant TClassModel::Display(const TRow &row, int column) const
         return r.Machine;
     case Flags:
         return FlagWords(row.Flags);
+    case KeptFor:
+        return row.Found.KeptFor;
     case ColumnCount:
         break;
     }

@@ -16,7 +16,9 @@ class TClassModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum TColumn { Grade, Surname, Score, End, Started, Time, Machine, Flags, ColumnCount };
+    // KeptFor is there only while a record says where it waits to go (the
+    // window on a pupil's outbox).
+    enum TColumn { Grade, Surname, Score, End, Started, Time, Machine, Flags, KeptFor, ColumnCount };
     enum TRole {
         SortRole = Qt::UserRole, // the value to sort by: text, number or time
         DateRole,                // the start's date, for the date filter
@@ -46,6 +48,7 @@ private:
     QVariant SortValue(const TRow &row, int column) const;
 
     std::vector<TRow> m_rows;
+    bool m_keptFor = false; // the KeptFor column is there (a pupil's outbox)
 };
 
 // The flags in a few words each ("баллы, повтор"), for the table's column.

@@ -160,6 +160,10 @@ void TestGolden::classTableOfTheFixtureFolder()
     static const QRegularExpression flags(QStringLiteral("\nОтметки:\n(! [^\n]*\n)+"));
     if (const QRegularExpressionMatch block = flags.match(QString::fromUtf8(out)); block.hasMatch())
         out.replace(block.captured(0).toUtf8(), QByteArray());
+    // So does the CSV's last column, the flags of each row: left empty here.
+    static const QRegularExpression flagsColumn(QStringLiteral("(\"(?:[^\"]|\"\")*\"),\"(?:[^\"]|\"\")*\"\r\n"));
+    if (format == int(TSummaryFormat::Csv))
+        out = out.left(3) + QString::fromUtf8(out.mid(3)).replace(flagsColumn, QStringLiteral("\\1,\"\"\r\n")).toUtf8();
     QCOMPARE(QString::fromUtf8(out), QString::fromUtf8(contentOf(expected)));
     QCOMPARE(out, contentOf(expected)); // byte for byte: the CSV's byte order mark too
 }
