@@ -54,14 +54,15 @@ void scoreFlags(const TQuizRecord &record, const std::vector<int> &key, std::vec
                              .arg(record.Score)
                              .arg(marked)});
 
-    // The key holds for the built-in set only; an answer with no option chosen is never right.
+    // The key holds for the built-in set only; a question with no answer
+    // (no option chosen or ticked, nothing typed) is never right.
     const bool keyHolds = record.SetSha256.isEmpty() && !key.empty();
     std::vector<int> wrong;
     int byKey = 0;
     for (std::size_t q = 0; q < record.Answers.size(); ++q) {
         const TAnswer &answer = record.Answers[q];
         const bool known = keyHolds && q < key.size() && key[q] > 0;
-        const bool right = known ? answer.Chosen == key[q] : answer.Right && answer.Chosen != 0;
+        const bool right = known ? answer.Chosen == key[q] : answer.Right && answer.Answered();
         byKey += right ? 1 : 0;
         if (right != answer.Right)
             wrong.push_back(int(q) + 1);

@@ -47,6 +47,16 @@ QVariant TAnswersModel::data(const QModelIndex &index, int role) const
     case Number:
         return index.row() + 1;
     case Chosen:
+        // What was typed, as typed (a view's cell shows it as plain text),
+        // or the options ticked.
+        if (answer.Typed)
+            return QStringLiteral("«%1»").arg(*answer.Typed);
+        if (!answer.ChosenSeveral.empty()) {
+            QStringList ticked;
+            for (int option : answer.ChosenSeveral)
+                ticked << QString::number(option);
+            return ticked.join(QStringLiteral(", "));
+        }
         return answer.Chosen ? QVariant(answer.Chosen) : QVariant(QStringLiteral("не выбран"));
     case Verdict:
         return answer.Right ? QStringLiteral("верно") : QStringLiteral("неверно");
