@@ -61,15 +61,15 @@ QString Percent(int right, int all)
 
 const QStringList &ClassTableHeader()
 {
-    static const QStringList words{QStringLiteral("Класс"),     QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
-                                   QStringLiteral("Окончание"), QStringLiteral("Начало"),  QStringLiteral("Время"),
-                                   QStringLiteral("Машина")};
+    static const QStringList words{QStringLiteral("Класс"),  QStringLiteral("Фамилия"),   QStringLiteral("Баллы"),
+                                   QStringLiteral("%"),      QStringLiteral("Отметка"),   QStringLiteral("Окончание"),
+                                   QStringLiteral("Начало"), QStringLiteral("Время"),     QStringLiteral("Машина")};
     return words;
 }
 
 QString StartText(const QDateTime &started)
 {
-    return started.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return started.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 QString ClassesOf(const std::vector<TFoundRecord> &records)

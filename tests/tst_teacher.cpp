@@ -268,7 +268,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const TFoundRecord &each : fixtureClass())
             writeFile(dir.filePath(each.File), RecordToJson(each.Record));
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 6, 10000);
         window.Filter()->SetGrade(QStringLiteral("7 А"));
@@ -277,20 +277,20 @@ private Q_SLOTS:
         QCOMPARE(window.ReportInputs().size(), std::size_t(1));
         const TReportInput input = window.ReportInputs().front();
         QStringList surnames;
-        for (const TFoundRecord &each : input.Records)
-            surnames << each.Record.Surname;
+        for (const TReportRow &each : input.Rows)
+            surnames << each.Found.Record.Surname;
         QCOMPARE(surnames, (QStringList{"Кузнецова", "иванов"}));
         QCOMPARE(input.Classes, "7 А");
         QCOMPARE(input.From, QDate(2026, 12, 19));
         QCOMPARE(input.To, QDate(2026, 12, 19));
-        QCOMPARE(input.Flags.size(), std::size_t(2));
+        QCOMPARE(input.Rows.size(), std::size_t(2));
         QCOMPARE(input.Stats.Records, 2);
 
         // Every class and day: the classes of the rows, the days they span.
         window.Filter()->SetGrade({});
         window.Filter()->SetDate(std::nullopt);
         const TReportInput all = window.ReportInputs().front();
-        QCOMPARE(all.Records.size(), std::size_t(6));
+        QCOMPARE(all.Rows.size(), std::size_t(6));
         QCOMPARE(all.From, QDate(2026, 12, 19));
         QCOMPARE(all.To, QDate(2026, 12, 20));
         QCOMPARE(all.Stats.Records, 6);
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void newDayMovesTodayOn()
     {
         QTemporaryDir dir;
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         QVERIFY(window.Filter()->Date());
         const QDate today = *window.Filter()->Date(); // the window's today, also at midnight
         writeFile(dir.filePath("a.json"), RecordToJson(record("7 А", "Орлов",
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 10000);
         QComboBox *dates = nullptr;
         for (QComboBox *box : window.findChildren<QComboBox *>())
-            if (box->accessibleName() == u"Дата")
+            if (box->accessibleName() == u"Даты")
                 dates = box;
         QVERIFY(dates);
         QCOMPARE(window.Filter()->rowCount(), 1);
@@ -330,8 +330,8 @@ private Q_SLOTS:
         QCOMPARE(window.Filter()->rowCount(), 1);
     }
 
-    // Records of two question sets in one folder: the questions are those of
-    // one set, never the two mixed.
+    // Records of two question sets in one folder: the newest set is shown,
+    // and the questions are those of one set, never the two mixed.
     void analysisOfOneSetOnly()
     {
         QTemporaryDir dir;
@@ -341,20 +341,24 @@ private Q_SLOTS:
         other.SetTitle = QStringLiteral("Дроби");
         other.SetSha256 = QString(64, u'a');
         writeFile(dir.filePath("z.json"), RecordToJson(other));
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 7, 10000);
         window.Filter()->SetDate(std::nullopt);
+        QCOMPARE(window.Filter()->Set(), SetKey(QStringLiteral("Дроби"), QString(64, u'a')));
+        QCOMPARE(window.Filter()->rowCount(), 1);
+        QCOMPARE(window.ShownStats().Records, 1);
+        window.Filter()->SetSet({});
         QCOMPARE(window.ShownStats().Records, 6);
         QCOMPARE(window.ShownStats().Questions.front().CorrectOption, 1);
         // The report and the files: one part per set, each with its own analysis.
         const std::vector<TReportInput> inputs = window.ReportInputs();
         QCOMPARE(inputs.size(), std::size_t(2));
         QCOMPARE(inputs[0].Title, "Арифметическая прогрессия");
-        QCOMPARE(inputs[0].Records.size(), std::size_t(6));
+        QCOMPARE(inputs[0].Rows.size(), std::size_t(6));
         QCOMPARE(inputs[0].Stats.Records, 6);
         QCOMPARE(inputs[1].Title, "Дроби");
-        QCOMPARE(inputs[1].Records.size(), std::size_t(1));
+        QCOMPARE(inputs[1].Rows.size(), std::size_t(1));
         QCOMPARE(inputs[1].Stats.Records, 1);
         QCOMPARE(inputs[1].Stats.Questions.front().CorrectOption, 0);
     }
@@ -382,9 +386,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("question");
         QTest::addColumn<QStringList>("cells");
-        QTest::addRow("right") << 1 << QStringList{"1", "1", "верно", "1"};
-        QTest::addRow("wrong") << 2 << QStringList{"2", "3", "неверно", "4"};
-        QTest::addRow("none chosen") << 10 << QStringList{"10", "не выбран", "неверно", "4"};
+        QTest::addRow("right") << 1 << QStringList{"1", "(текст неизвестен)", "1", "верно", "1"};
+        QTest::addRow("wrong") << 2 << QStringList{"2", "(текст неизвестен)", "3", "неверно", "4"};
+        QTest::addRow("none chosen") << 10 << QStringList{"10", "(текст неизвестен)", "не выбран", "неверно", "4"};
     }
     void answers()
     {
@@ -392,13 +396,13 @@ private Q_SLOTS:
         QFETCH(QStringList, cells);
         const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "1322342310");
         TAnswersModel model;
-        model.SetRecord(&r, kKey);
+        model.SetRecord(&r, {}, kKey);
         QCOMPARE(model.rowCount(), 10);
         QStringList got;
         for (int column = 0; column < model.columnCount(); ++column)
             got << model.index(question - 1, column).data().toString();
         QCOMPARE(got, cells);
-        model.SetRecord(nullptr, kKey);
+        model.SetRecord(nullptr, {}, kKey);
         QCOMPARE(model.rowCount(), 0);
     }
 
@@ -406,7 +410,7 @@ private Q_SLOTS:
     {
         const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00");
         TAnswersModel model;
-        model.SetRecord(&r, {});
+        model.SetRecord(&r, {}, {});
         QCOMPARE(model.index(0, TAnswersModel::RightOption).data().toString(), "неизвестен");
     }
 
@@ -416,11 +420,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("cells");
-        QTest::addRow("a good question") << 0 << QStringList{"1", "75 %", "2", "1", "0", "3", "0", "0", "0,52", ""};
-        QTest::addRow("a weak one") << 1 << QStringList{"2", "50 %", "4", "0",     "1",
-                                                        "1", "0",    "2", "-0,20", "слабо различает"};
+        const QString unknown = QStringLiteral("(текст неизвестен)");
+        QTest::addRow("a good question") << 0
+                                         << QStringList{"1", unknown, "75 %", "2", "1", "0", "3", "0", "0", "0,52", ""};
+        QTest::addRow("a weak one") << 1
+                                    << QStringList{"2", unknown, "50 %", "4",     "0",
+                                                   "1", "1",     "0",    "2", "-0,20", "Слабо различает сильных и слабых."};
         QTest::addRow("undefined discrimination, no key")
-            << 2 << QStringList{"3", "100 %", "—", "0", "0", "0", "4", "0", "—", ""};
+            << 2 << QStringList{"3", unknown, "100 %", "неизвестен", "0", "0", "0", "4", "0", "—", ""};
     }
     void questionCells()
     {
@@ -436,12 +443,12 @@ private Q_SLOTS:
         TQuestionsModel model;
         model.SetStats(stats);
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(model.columnCount(), 10);
+        QCOMPARE(model.columnCount(), 11);
         QStringList got;
         for (int column = 0; column < model.columnCount(); ++column)
             got << model.index(row, column).data().toString();
         QCOMPARE(got, cells);
-        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), "Выбрали 1");
+        QCOMPARE(model.headerData(5, Qt::Horizontal).toString(), "Выбрали 1");
     }
 
     void scanReadsOnlyWhatChanged()
