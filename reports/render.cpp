@@ -204,9 +204,9 @@ QString RenderTable(const TReportInput &input)
 
     text += QStringLiteral("\nПо классам:\n");
     for (const TClassFigures &figures : input.ByClass)
-        text += ClassFiguresLine(figures, input.Set.Questions) + u'\n';
+        text += Printable(ClassFiguresLine(figures, input.Set.Questions)) + u'\n';
     if (input.ByClass.size() > 1)
-        text += ClassFiguresLine(input.All, input.Set.Questions) + u'\n';
+        text += Printable(ClassFiguresLine(input.All, input.Set.Questions)) + u'\n';
     text += input.Marks.Describe() + u'\n';
     for (const QString &note : input.Notes)
         text += QStringLiteral("! %1\n").arg(Printable(note));

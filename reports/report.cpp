@@ -197,8 +197,8 @@ private:
     {
         return {{QStringLiteral("Фамилия"), 0, false},   {QStringLiteral("Баллы"), 17, true},
                 {QStringLiteral("%"), 11, true},         {QStringLiteral("Отметка"), 15, true},
-                {QStringLiteral("Окончание"), 23, false}, {QStringLiteral("Начало"), 27, false},
-                {QStringLiteral("Время"), 12, true},     {QStringLiteral("Машина"), 18, false}};
+                {QStringLiteral("Окончание"), 22, false}, {QStringLiteral("Начало"), 30, false},
+                {QStringLiteral("Время"), 11, true},     {QStringLiteral("Машина"), 18, false}};
     }
     std::vector<double> widthsOf(const std::vector<TColumn> &columns) const
     {

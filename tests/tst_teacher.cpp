@@ -100,7 +100,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addRow("class as typed") << int(TClassModel::Grade) << "7 А";
         QTest::addRow("surname as typed") << int(TClassModel::Surname) << "Кузнецова";
-        QTest::addRow("score") << int(TClassModel::Score) << "10";
+        QTest::addRow("score of the set's maximum") << int(TClassModel::Score) << "10 из 10";
+        QTest::addRow("share") << int(TClassModel::Percent) << "100 %";
+        QTest::addRow("the school's mark") << int(TClassModel::Mark) << "5";
+        QTest::addRow("the set") << int(TClassModel::Set) << "Арифметическая прогрессия";
         QTest::addRow("how it ended, in Russian") << int(TClassModel::End) << "прерван";
         QTest::addRow("start in the Russian date format") << int(TClassModel::Started) << "19.12.2026 12:19";
         QTest::addRow("time used in minutes and seconds") << int(TClassModel::Time) << "6:02";
@@ -128,7 +131,9 @@ private Q_SLOTS:
                             {TFlagKind::SamePupilAgain, "Этот ученик в папке не один раз."}}});
         QCOMPARE(model.index(0, TClassModel::Flags).data(Qt::ToolTipRole).toString(),
                  "По выбранным ответам баллов 3, а в записи 10.\nЭтот ученик в папке не один раз.");
-        QCOMPARE(model.index(0, TClassModel::Surname).data(Qt::ToolTipRole), QVariant());
+        // A surname the column cuts is whole on hover; a score needs no hover.
+        QCOMPARE(model.index(0, TClassModel::Surname).data(Qt::ToolTipRole).toString(), "Петрова");
+        QCOMPARE(model.index(0, TClassModel::Score).data(Qt::ToolTipRole), QVariant());
         QCOMPARE(model.index(0, TClassModel::Flags).data().toString(), "баллы, повтор");
     }
 
@@ -182,12 +187,12 @@ private Q_SLOTS:
     {
         TClassModel model;
         model.SetContents({found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "0000000000"))}, {});
-        QCOMPARE(model.index(0, TClassModel::Score).data().toInt(), 0);
+        QCOMPARE(model.index(0, TClassModel::Score).data().toString(), "0 из 10");
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         model.SetContents({found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00"))},
                           {{{TFlagKind::ScoreMismatch, "…"}}});
         QCOMPARE(model.rowCount(), 1);
-        QCOMPARE(model.index(0, TClassModel::Score).data().toInt(), 10);
+        QCOMPARE(model.index(0, TClassModel::Score).data().toString(), "10 из 10");
         QCOMPARE(model.index(0, TClassModel::Flags).data().toString(), "баллы");
         QVERIFY(!changes.isEmpty());
     }
