@@ -166,7 +166,7 @@ QWidget *TTeacherWindow::BuildClassTab()
     m_set = new QComboBox(tab);
     m_set->setAccessibleName(QStringLiteral("Тест"));
     m_set->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_set->setMinimumContentsLength(24);
+    m_set->setMinimumContentsLength(34);
     m_grade = new QComboBox(tab);
     m_grade->setAccessibleName(QStringLiteral("Класс"));
     m_grade->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -230,8 +230,13 @@ QWidget *TTeacherWindow::BuildClassTab()
     m_pupil->setAccessibleDescription(QStringLiteral("Ученик"));
     m_pupil->setWordWrap(true);
     m_answerTable = tableView(m_answers, QStringLiteral("Ответы ученика"), pane);
-    m_answerTable->horizontalHeader()->setSectionResizeMode(TAnswersModel::Question, QHeaderView::Interactive);
-    m_answerTable->setColumnWidth(TAnswersModel::Question, chars * 22);
+    // The words are cut to fit (whole on hover), so that right or wrong stays in view.
+    m_answerTable->setTextElideMode(Qt::ElideRight);
+    m_answerTable->setWordWrap(false);
+    for (const auto &[column, width] : {std::pair{TAnswersModel::Question, 16}, {TAnswersModel::Chosen, 12}}) {
+        m_answerTable->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
+        m_answerTable->setColumnWidth(column, chars * width);
+    }
     m_pupilDecision = new QLabel(pane);
     m_pupilDecision->setWordWrap(true);
     m_pupilDecision->setAccessibleDescription(QStringLiteral("Решение учителя"));
