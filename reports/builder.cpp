@@ -4,6 +4,7 @@
 #include "records/schoolsettings.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -97,6 +98,8 @@ std::vector<TReportInput> BuildReport(const std::vector<TShownRecord> &rows, con
     QHash<QString, int> titles;
     for (const auto &entry : bySet)
         ++titles[entry.first.first];
+    for (const QString &title : context.SharedTitles)
+        titles[title] = std::max(titles.value(title), 2);
 
     std::vector<TReportInput> inputs;
     for (const auto &[id, shown] : bySet) {
@@ -193,4 +196,16 @@ TReportContext FolderContext(const QString &folder, const QStringList &setFiles,
     context.Teacher = settings.value(QStringLiteral("report/teacher")).toString();
     context.Subject = settings.value(QStringLiteral("report/subject")).toString();
     return context;
+}
+
+QStringList SharedTitles(const std::vector<TFoundRecord> &records)
+{
+    QHash<QString, QSet<QString>> hashes;
+    for (const TFoundRecord &found : records)
+        hashes[found.Record.SetTitle].insert(found.Record.SetSha256);
+    QStringList shared;
+    for (auto it = hashes.begin(); it != hashes.end(); ++it)
+        if (it.value().size() > 1)
+            shared << it.key();
+    return shared;
 }

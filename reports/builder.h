@@ -20,6 +20,7 @@ struct TReportContext {
     QString Grade;            // the class shown; empty: the rows' classes
     QDate From, To;           // the range shown; invalid: the rows' own
     QString Teacher, Subject;
+    QStringList SharedTitles; // titles that more than one set of the folder has: named with their version
 };
 
 struct TShownRecord {
@@ -38,6 +39,9 @@ std::vector<TReportInput> BuildReport(const std::vector<TShownRecord> &rows, con
 // subject from the settings (report/teacher, report/subject). What cannot be
 // followed is a line in `problems`.
 TReportContext FolderContext(const QString &folder, const QStringList &setFiles, QStringList *problems);
+
+// The titles that more than one set of `records` has.
+QStringList SharedTitles(const std::vector<TFoundRecord> &records);
 
 // One row as the report counts it (its set's maximum, the decisions, the mark).
 TReportRow CountRow(const TFoundRecord &found, const std::vector<TFlag> &flags, const TSetInfo &set,

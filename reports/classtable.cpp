@@ -85,6 +85,8 @@ QString Figure(double value, int decimals)
 {
     if (std::isnan(value))
         return QStringLiteral("—");
+    if (std::abs(value) < 0.5 * std::pow(10.0, -decimals))
+        value = 0; // never "-0,00"
     return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', decimals);
 }
 

@@ -157,7 +157,7 @@ QString ClassFiguresLine(const TClassFigures &figures, int max)
 
 QString RenderTable(const TReportInput &input)
 {
-    QString text = QStringLiteral("Тест «%1»\n\n").arg(cell(input.Title));
+    QString text = QStringLiteral("Тест «%1»\n\n").arg(Printable(input.Title));
     std::vector<QStringList> lines{ClassTableHeader()};
     for (const TReportRow &row : input.Rows) {
         const TQuizRecord &r = row.Found.Record;

@@ -64,7 +64,9 @@ std::vector<TReportInput> ReportInputs(const TFolderContents &contents, const TR
         const std::size_t i = place.value(found.File);
         rows.push_back({&contents.Records[i], &flags[i]});
     }
-    std::vector<TReportInput> inputs = BuildReport(rows, context);
+    TReportContext named = context;
+    named.SharedTitles = SharedTitles(contents.Records);
+    std::vector<TReportInput> inputs = BuildReport(rows, named);
     inputs.front().Skipped = contents.Skipped; // the folder's, shown once
     return inputs;
 }

@@ -684,6 +684,8 @@ TReportContext TTeacherWindow::Context() const
     context.Grade = m_filter->Grade();
     context.From = m_filter->From();
     context.To = m_filter->To();
+    if (m_contents)
+        context.SharedTitles = SharedTitles(m_contents->Records);
     return context;
 }
 
