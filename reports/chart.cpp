@@ -62,13 +62,13 @@ void PaintScoreHistogram(QPainter &painter, const QRectF &area, const std::vecto
     int most = 0;
     for (int count : histogram)
         most = std::max(most, count);
-    const int top = std::max(1, most);
+    // The scale up to a whole step above the tallest bar, a line a step, at most five.
+    const int step = std::max(1, (std::max(1, most) + 4) / 5);
+    const int top = (std::max(1, most) + step - 1) / step * step;
     const double axisWidth = metrics.horizontalAdvance(QString::number(top)) + line * 0.8;
     const QRectF plot(area.left() + axisWidth, area.top() + line * 0.5, area.width() - axisWidth,
                       area.height() - line * 2.7);
     const QColor ink = painter.pen().color();
-    // A line for each count up to the largest, at most five.
-    const int step = std::max(1, (top + 4) / 5);
     for (int count = 0; count <= top; count += step) {
         const double y = plot.bottom() - plot.height() * count / double(top);
         painter.setPen(QPen(count == 0 ? ink : QColor(0xc0, 0xc0, 0xc0), 0));

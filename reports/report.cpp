@@ -59,6 +59,7 @@ public:
 
     int Run(const std::vector<TReportInput> &inputs)
     {
+        Single = inputs.size() == 1;
         title(inputs);
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             Input = &inputs[i];
@@ -111,11 +112,21 @@ private:
         const QString shown = QFontMetricsF(f, &Device).elidedText(Printable(words), Qt::ElideRight, where.width());
         Painter->drawText(where, flags, shown);
     }
+    // Wrapped at word boundaries, or anywhere where one word is wider than the column.
+    int wrapFlags(const QFont &f, double width, const QString &words) const
+    {
+        const QFontMetricsF metrics(f, &Device);
+        for (const QString &word : words.split(u' ', Qt::SkipEmptyParts))
+            if (metrics.horizontalAdvance(word) > width)
+                return Qt::TextWordWrap | Qt::TextWrapAnywhere;
+        return Qt::TextWordWrap;
+    }
     // Wrapped over as many lines as it takes, never cut.
     double wrappedHeight(const QFont &f, double width, const QString &words) const
     {
+        const QString shown = Printable(words);
         return QFontMetricsF(f, &Device)
-            .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, Printable(words))
+            .boundingRect(QRectF(0, 0, width, 1e6), wrapFlags(f, width, shown), shown)
             .height();
     }
     double paragraph(const QFont &f, const QString &words, const QColor &colour = Qt::black, double indent = 0)
@@ -126,8 +137,8 @@ private:
         if (Painter) {
             Painter->setFont(f);
             Painter->setPen(colour);
-            Painter->drawText(QRectF(indent, Y, width, height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                              Printable(words));
+            Painter->drawText(QRectF(indent, Y, width, height),
+                              wrapFlags(f, width, Printable(words)) | Qt::AlignLeft | Qt::AlignTop, Printable(words));
         }
         Y += height;
         return height;
@@ -161,12 +172,14 @@ private:
         text(QRectF(0, Y, Page.width(), line), Heading,
              sets.size() > 1 ? QStringLiteral("Результаты тестов") : QStringLiteral("Результаты теста %1").arg(sets.value(0)));
         Y += line * 1.2;
-        if (sets.size() > 1)
+        // One set: its own heading below says the rest.
+        if (sets.size() > 1) {
             paragraph(Text, QStringLiteral("Тесты: %1.").arg(sets.join(QStringLiteral(", "))));
-        paragraph(Text, QStringLiteral("Классы: %1. Даты: %2. Записей: %3.")
-                            .arg(classes.isEmpty() ? QStringLiteral("—") : classes.join(QStringLiteral(", ")),
-                                 rangeText(from, to))
-                            .arg(records));
+            paragraph(Text, QStringLiteral("Классы: %1. Даты: %2. Записей: %3.")
+                                .arg(classes.isEmpty() ? QStringLiteral("—") : classes.join(QStringLiteral(", ")),
+                                     rangeText(from, to))
+                                .arg(records));
+        }
         Y += lineOf(Text) * 0.6;
     }
 
@@ -180,11 +193,15 @@ private:
             Y += lineOf(Small) * 1.4;
         };
         room(lineOf(Subheading) * 6);
-        text(QRectF(0, Y, Page.width(), lineOf(Subheading)), Subheading, QStringLiteral("Тест «%1»").arg(Input->Title));
-        Y += lineOf(Subheading) * 1.2;
-        paragraph(Text, QStringLiteral("Классы: %1. Даты: %2. Вопросов: %3. %4")
+        if (!Single) {
+            text(QRectF(0, Y, Page.width(), lineOf(Subheading)), Subheading,
+                 QStringLiteral("Тест «%1»").arg(Input->Title));
+            Y += lineOf(Subheading) * 1.2;
+        }
+        paragraph(Text, QStringLiteral("Классы: %1. Даты: %2. Записей: %3. Вопросов: %4. %5")
                             .arg(Input->Classes.isEmpty() ? QStringLiteral("—") : Input->Classes,
                                  rangeText(Input->From, Input->To))
+                            .arg(Input->Rows.size())
                             .arg(Input->Set.Questions)
                             .arg(Input->Marks.Describe()));
         for (const QString &note : Input->Notes)
@@ -196,9 +213,9 @@ private:
     std::vector<TColumn> rowColumns() const
     {
         return {{QStringLiteral("Фамилия"), 0, false},   {QStringLiteral("Баллы"), 17, true},
-                {QStringLiteral("%"), 11, true},         {QStringLiteral("Отметка"), 15, true},
-                {QStringLiteral("Окончание"), 22, false}, {QStringLiteral("Начало"), 30, false},
-                {QStringLiteral("Время"), 11, true},     {QStringLiteral("Машина"), 18, false}};
+                {QStringLiteral("%"), 13, true},         {QStringLiteral("Отметка"), 15, true},
+                {QStringLiteral("Окончание"), 21, false}, {QStringLiteral("Начало"), 29, false},
+                {QStringLiteral("Время"), 12, true},     {QStringLiteral("Машина"), 17, false}};
     }
     std::vector<double> widthsOf(const std::vector<TColumn> &columns) const
     {
@@ -233,7 +250,8 @@ private:
                 Painter->setFont(f);
                 Painter->setPen(colour);
                 Painter->drawText(where.adjusted(0, lineOf(f) * 0.12, 0, 0),
-                                  align | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, Printable(cells[c]));
+                                  align | Qt::AlignTop | wrapFlags(f, where.width(), Printable(cells[c])),
+                                  Printable(cells[c]));
             } else {
                 text(where, f, cells[c], align | Qt::AlignVCenter, colour);
             }
@@ -241,10 +259,22 @@ private:
         }
         Y += height;
     }
-    // A header that wraps its words over two lines rather than cutting them.
-    void header(const std::vector<TColumn> &columns)
+    // A header that wraps its words over two lines rather than cutting them;
+    // `group` names the columns from `first` to `last` together, above them.
+    void header(const std::vector<TColumn> &columns, const QString &group = {}, std::size_t first = 0,
+                std::size_t last = 0)
     {
         const std::vector<double> widths = widthsOf(columns);
+        if (!group.isEmpty()) {
+            double x = 0;
+            for (std::size_t c = 0; c < first; ++c)
+                x += widths[c];
+            double span = 0;
+            for (std::size_t c = first; c <= last && c < widths.size(); ++c)
+                span += widths[c];
+            text(QRectF(x, Y, span, lineOf(SmallBold)), SmallBold, group, Qt::AlignRight | Qt::AlignVCenter);
+            Y += lineOf(SmallBold);
+        }
         double height = lineOf(SmallBold) * 1.25;
         for (std::size_t c = 0; c < columns.size(); ++c)
             height = std::max(height, wrappedHeight(SmallBold, widths[c] - 1 * Mm, columns[c].Header) + lineOf(Small) * 0.3);
@@ -354,17 +384,18 @@ private:
                                      {QStringLiteral("Верный ответ"), 14, true},
                                      {QStringLiteral("Без ответа"), 13, true}};
         for (std::size_t o = 1; o <= options; ++o)
-            columns.push_back({QStringLiteral("Выбрали %1").arg(o), 13, true});
+            columns.push_back({QString::number(o), 10, true});
         columns.push_back({QStringLiteral("Различение"), 18, true});
 
         room(lineOf(Subheading) + lineOf(Text) * 8);
         paragraph(Bold, QStringLiteral("Анализ вопросов"));
         const auto before = Repeat;
-        Repeat = [this, before, columns] {
+        const QString group = options ? QStringLiteral("Выбрали вариант") : QString();
+        Repeat = [this, before, columns, group, options] {
             before();
-            header(columns);
+            header(columns, group, 5, 4 + options);
         };
-        header(columns);
+        header(columns, group, 5, 4 + options);
         for (const TQuestionStats &q : stats.Questions) {
             const int has = q.Options > 0 ? q.Options : int(q.Chosen.size()) - 1;
             const QString words = QuestionWords(Input->Set, q.Number);
@@ -478,6 +509,7 @@ private:
     double Mm = 1;
     double Y = 0;
     std::function<void()> Repeat; // what each new page starts with
+    bool Single = true;           // one set: the report's title is the set's
     QRectF Page, Body;
     QFont Text, Small, Bold, SmallBold, Heading, Subheading;
     const TReportInput *Input = nullptr;
