@@ -51,15 +51,15 @@ PY
 }
 
 # Today is at least an hour old in this test's clock: records of "today" are
-# made an hour ago at most, three days ago at 12:00.
+# made 40 minutes ago at most, three days ago at 12:00.
 THREE_DAYS=$(( ($(date +%s) - $(date -d "$(date -d '3 days ago' +%F) 12:00" +%s)) / 60 ))
-record "$DIR/a.json" "Иванов" "7 А" 50 0 1422342321 || fail "could not write a.json"
-record "$DIR/b.json" "Петрова" "7 А" 45 0 1422342311 || fail "could not write b.json"
+record "$DIR/a.json" "Иванов" "7 А" 40 0 1422342321 || fail "could not write a.json"
+record "$DIR/b.json" "Петрова" "7 А" 35 0 1422342311 || fail "could not write b.json"
 record "$DIR/c.json" "Смирнов" "7 Б" "$THREE_DAYS" 0 1422300000 || fail "could not write c.json"
 record "$DIR/d.json" "Кузнецова" "7 А" 5 1 21312 || fail "could not write d.json"
 record "$DIR/e.json" "Белов" "7 Б" 4 1 21122 || fail "could not write e.json"
 # Only when both ran today (a run just after midnight would split them).
-[ "$(date -d '50 minutes ago' +%F)" = "$(date +%F)" ] || { echo "too close to midnight" >&2; exit 77; }
+[ "$(date -d "40 minutes ago" +%F)" = "$(date +%F)" ] || { echo "too close to midnight" >&2; exit 77; }
 
 start_display
 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR || fail "could not pass the display to the session bus"
