@@ -27,7 +27,9 @@ check:
 # The test suite, then the same suite under the sanitizers, the fuzzers of
 # the picture decoder and the question sets' parser (a fixed count of inputs
 # from a fixed seed, not a time and a random seed; make fuzz searches
-# further) and the Debian package's tests. Around it,
+# further), the Debian package's tests, and the README's make run and the
+# test build on a bare Debian 12 root made with debootstrap (tools/fresh-root.sh:
+# it needs root and the Debian mirror, and fails saying so without them). Around it,
 # what dpkg has is listed: the run must leave every package that was on the
 # machine as it was, the set-up only adding the build and test dependencies.
 # The steps run one after the other, also under make -j.
@@ -42,6 +44,7 @@ test:
 	JOBS=$(JOBS) tools/test-sanitized.sh
 	tools/test-fuzz.sh --fixed
 	packaging/test-package.sh $(BUILD)
+	JOBS=$(JOBS) tools/fresh-root.sh $(BUILD)/fresh-root
 	@tools/installed-packages.sh compare-setup $(BUILD)/packages-before-setup.txt $(BUILD)/packages-before-tests.txt
 	@tools/installed-packages.sh compare $(BUILD)/packages-before-tests.txt - "the tests"
 

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,13 @@ int RunTeacherProgram(int &argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // The program's own use, "arithquiz-teacher [DIR]", is the window:
+    // "arithquiz --teacher [DIR]" as the pupil's program hands it over.
+    const bool window = std::none_of(arguments.cbegin() + 1, arguments.cend(), [](const QString &argument) {
+        return argument.startsWith(u'-');
+    });
+    if (window)
+        arguments.insert(1, QStringLiteral("--teacher"));
     const TCommandLine line = ParseCommandLine(arguments);
     switch (line.Action) {
     case TCommandLine::TAction::Help:

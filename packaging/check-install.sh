@@ -42,6 +42,7 @@ want=$(printf '%s\n' bin/arithquiz bin/arithquiz-teacher "share/applications/$id
     "share/icons/hicolor/32x32/apps/$id.png" "share/icons/hicolor/48x48/apps/$id.png" \
     "share/icons/hicolor/scalable/apps/$id.svg" \
     share/man/man1/arithquiz.1.gz share/man/ru/man1/arithquiz.1.gz \
+    share/man/man1/arithquiz-teacher.1.gz share/man/ru/man1/arithquiz-teacher.1.gz \
     share/doc/arithquiz/copyright share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
 got=$(cd "$stage/usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "installed files differ from the expected ones:

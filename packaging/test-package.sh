@@ -117,13 +117,14 @@ done
 # ---- 4. unpacked: the files
 ROOT=$DEB_DIR/root
 dpkg-deb -x "$DEB" "$ROOT" || die "dpkg-deb could not unpack $(basename "$DEB")"
-want=$(printf '%s\n' usr/bin/arithquiz \
+want=$(printf '%s\n' usr/bin/arithquiz usr/bin/arithquiz-teacher \
     "usr/share/applications/$APP_ID.desktop" "usr/share/applications/$APP_ID.Teacher.desktop" \
     "usr/share/metainfo/$APP_ID.metainfo.xml" \
     "usr/share/icons/hicolor/16x16/apps/$APP_ID.png" "usr/share/icons/hicolor/24x24/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" "usr/share/icons/hicolor/48x48/apps/$APP_ID.png" \
     "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
     usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz \
+    usr/share/man/man1/arithquiz-teacher.1.gz usr/share/man/ru/man1/arithquiz-teacher.1.gz \
     usr/share/doc/arithquiz/copyright usr/share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
 got=$(cd "$ROOT" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || die "the package's files differ from the expected ones:
@@ -190,7 +191,7 @@ start_display
 start_and_close "$ROOT/usr/bin/arithquiz" "$ROOT/usr/share/applications/$APP_ID.desktop"
 # The teacher's window, on an empty folder (without one it would ask for it).
 mkdir -p "$DEB_DIR/results"
-start_and_close "$ROOT/usr/bin/arithquiz" "$ROOT/usr/share/applications/$APP_ID.Teacher.desktop" \
+start_and_close "$ROOT/usr/bin/arithquiz-teacher" "$ROOT/usr/share/applications/$APP_ID.Teacher.desktop" \
     "Результаты теста — $DEB_DIR/results" "$DEB_DIR/results"
 log "the unpacked program started and closed, the quiz and the teacher's window"
 

@@ -5,6 +5,7 @@
 #   tools/setup.sh package   that, and building the Debian package (make package)
 #   tools/setup.sh test      that, and the tools the tests use (make test)
 #   tools/setup.sh --missing TASK   only lists the packages TASK would install
+#   tools/setup.sh --list TASK      lists every package TASK asks for
 #
 # A package counts as present only when dpkg has it in the state "installed":
 # one that was removed but not purged (its configuration files left) is
@@ -21,14 +22,16 @@ set -euo pipefail
 # out for, Qt's own texts in Russian, Qt's translation tools (lrelease, and
 # their CMake part qt_add_translations in qt6-tools-dev) that compile the
 # program's own Russian texts of the command line into it, and libxlsxwriter
-# (found through pkg-config) for the teacher's workbook.
+# (found through pkg-config) for the teacher's workbook, with zlib's
+# development files, which its link line names (-lz). tests/setup_links.sh
+# checks that every library the build links comes from these lists.
 run_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-tools-dev qt6-l10n-tools
     libjpeg62-turbo-dev
     libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
-    libxlsxwriter-dev
+    libxlsxwriter-dev zlib1g-dev
 )
 
 # The Debian package: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses
@@ -63,18 +66,21 @@ test_packages=(
     # a share that stops answering: a Samba server mounted through smbnetfs, an
     # sshd and OpenSSH's SFTP server mounted through sshfs (FUSE)
     samba smbnetfs openssh-server openssh-sftp-server sshfs fuse3
+    # the README's two commands tried on a bare Debian 12 root (tools/fresh-root.sh)
+    debootstrap
 )
 
 usage() {
-    echo "usage: $0 [--missing] run|package|test" >&2
+    echo "usage: $0 [--missing|--list] run|package|test" >&2
     exit 2
 }
 
 list_only=0
-if [ "${1:-}" = --missing ]; then
-    list_only=1
-    shift
-fi
+list_all=0
+case ${1:-} in
+--missing) list_only=1; shift ;;
+--list) list_all=1; shift ;;
+esac
 [ $# -eq 1 ] || usage
 case $1 in
 run)
@@ -88,6 +94,11 @@ test)
     why="building the quiz and running its tests" ;;
 *) usage ;;
 esac
+
+if [ "$list_all" -eq 1 ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 # The packages of the list that dpkg has installed, one a line. dpkg-query
 # lists a package it knows in any state (also "config-files", "not-installed")
