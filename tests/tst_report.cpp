@@ -10,6 +10,7 @@
 #include "reports/marks.h"
 #include "reports/summary.h"
 #include "records/schoolsettings.h"
+#include "teacher/answersmodel.h"
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/questionsmodel.h"
@@ -22,6 +23,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -189,6 +191,7 @@ private Q_SLOTS:
     void twoSetsEachWithItsKey();
     void everyFileShowsTheSame();
     void windowAgreesWithSummary();
+    void scoresSortByShare();
     void decisionMadeInTheWindow();
     void remarkByACorrectedKey();
     void decisionsNotBelieved_data();
@@ -385,6 +388,23 @@ void TestReport::windowAgreesWithSummary()
     window.Filter()->SetDate(std::nullopt);
     // The newest set is shown, alone.
     QCOMPARE(window.Filter()->Set(), SetKey(kTitle, ownSha()));
+    // The pupil's answers by the record's own set: its key and its words.
+    QTableView *table = nullptr, *answers = nullptr;
+    for (QTableView *view : window.findChildren<QTableView *>()) {
+        if (view->accessibleName() == u"Записи учеников")
+            table = view;
+        if (view->accessibleName() == u"Ответы ученика")
+            answers = view;
+    }
+    QVERIFY(table && answers);
+    table->selectionModel()->setCurrentIndex(window.Filter()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCOMPARE(answers->model()->rowCount(), 5);
+    QCOMPARE(answers->model()->index(0, TAnswersModel::Question).data().toString(),
+             QStringLiteral("Разность прогрессии 2; 5; 8; … равна"));
+    QCOMPARE(answers->model()->index(0, TAnswersModel::Chosen).data().toString(), QStringLiteral("2 · 3"));
+    QCOMPARE(answers->model()->index(0, TAnswersModel::Verdict).data().toString(), QStringLiteral("верно"));
+    QCOMPARE(answers->model()->index(2, TAnswersModel::RightOption).data().toString(), QStringLiteral("3 · 9,7"));
     for (const std::size_t set : {std::size_t(1), std::size_t(0)}) {
         if (set == 0)
             window.Filter()->SetSet(SetKey(kTitle, QString()));
@@ -410,6 +430,32 @@ void TestReport::windowAgreesWithSummary()
             want << QStringLiteral("%1 %2 %3 %4").arg(row.Found.Record.Surname, ScoreOutOf(row), MarkText(row), row.Decision);
         QCOMPARE(cells, want);
     }
+}
+
+// "Баллы" sorts by the share of each set's maximum: 5 of 5 above 8 of 10
+// above 5 of 10, whichever set a row is of.
+void TestReport::scoresSortByShare()
+{
+    TClassModel model;
+    model.SetContext(context());
+    const auto found = [](const char *file, const TQuizRecord &r) {
+        TFoundRecord f;
+        f.File = QString::fromLatin1(file);
+        f.Record = r;
+        return f;
+    };
+    model.SetContents({found("a.json", recordOf("7 А", "Десять", "1422300000", 5, false)),
+                       found("b.json", recordOf("7 А", "Пять", "21312", 5, true)),
+                       found("c.json", recordOf("7 А", "Восемь", "1422342321", 5, false))},
+                      {});
+    TClassFilter filter;
+    filter.setSourceModel(&model);
+    filter.sort(TClassModel::Score, Qt::DescendingOrder);
+    QStringList order;
+    for (int row = 0; row < filter.rowCount(); ++row)
+        order << filter.index(row, TClassModel::Surname).data().toString() + u' '
+                + filter.index(row, TClassModel::Score).data().toString();
+    QCOMPARE(order, (QStringList{"Пять 5 из 5", "Восемь 8 из 10", "Десять 5 из 10"}));
 }
 
 // A decision taken in the window is written to the teacher's file and shown
