@@ -409,8 +409,9 @@ void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &
 {
     m_contents = contents;
     m_readAt = QDateTime::currentDateTime();
-    // The decisions are read once the folder has answered.
-    if (m_decisions.Path.isEmpty())
+    // The decisions are read once the folder has answered (the file sits in
+    // the folder only when it is the teacher's own).
+    if (m_decisions.Path.isEmpty() && m_watch->Answering())
         ReadDecisions();
     m_model->SetContents(contents->Records, FlagRecords(*contents, *m_sets));
     FillSets();
@@ -728,6 +729,10 @@ bool TTeacherWindow::Decide(int row, const TRecordDecision &decision)
 {
     if (row < 0 || row >= m_model->rowCount() || m_watch->Folder().isEmpty())
         return false;
+    if (!m_watch->Answering()) {
+        QMessageBox::warning(this, kTitle, QStringLiteral("Папка не отвечает: решение не сохранено, попробуйте позже."));
+        return false;
+    }
     TDecisions decisions = m_decisions.Decisions;
     const QString file = m_model->Record(row).File;
     if (!decision.Exclude && !decision.Score)
@@ -749,6 +754,10 @@ bool TTeacherWindow::Remark(const TRemarkDecision &remark)
 {
     if (m_watch->Folder().isEmpty())
         return false;
+    if (!m_watch->Answering()) {
+        QMessageBox::warning(this, kTitle, QStringLiteral("Папка не отвечает: решение не сохранено, попробуйте позже."));
+        return false;
+    }
     TDecisions decisions = m_decisions.Decisions;
     decisions.Remarks.push_back(remark);
     QString error;
