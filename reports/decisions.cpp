@@ -194,48 +194,67 @@ QString DecisionsPath(const QString &folder)
     return folderIsPrivate(folder) ? QDir(folder).filePath(QString::fromLatin1(kDecisionsName)) : dataPlace(folder);
 }
 
-TDecisionsRead ReadDecisions(const QString &folder)
+TFolderDecisionsFile ReadFolderDecisions(const QString &folder)
+{
+    TFolderDecisionsFile file;
+    file.FolderPrivate = folderIsPrivate(folder);
+    const TTrust trust = readTrusted(QDir(folder).filePath(QString::fromLatin1(kDecisionsName)), file.Bytes);
+    file.Trust = int(trust);
+    if (trust != TTrust::Trusted)
+        file.Bytes.clear();
+    return file;
+}
+
+TDecisionsRead DecisionsOf(const QString &folder, const TFolderDecisionsFile &inFolder)
 {
     TDecisionsRead read;
-    read.Path = DecisionsPath(folder);
-    const QString inFolder = QDir(folder).filePath(QString::fromLatin1(kDecisionsName));
+    const QString inFolderPath = QDir(folder).filePath(QString::fromLatin1(kDecisionsName));
+    read.Path = inFolder.FolderPrivate ? inFolderPath : dataPlace(folder);
     QStringList problems;
-    const auto take = [&](const QString &path, bool named) {
-        QByteArray bytes;
-        const TTrust trust = readTrusted(path, bytes);
+    const auto take = [&](TTrust trust, const QByteArray &bytes, const QString &where) {
         if (trust == TTrust::Absent)
             return false;
         std::optional<TDecisions> decisions;
         if (trust == TTrust::Trusted)
             decisions = DecisionsFromJson(bytes);
         if (!decisions) {
-            const QString why = trust == TTrust::Trusted ? whyNot(TTrust::Damaged) : whyNot(trust);
             problems << QStringLiteral("Решения учителя из файла %1 не применены: %2.")
-                            .arg(named ? QDir::toNativeSeparators(path) : QStringLiteral("в папке результатов"), why);
+                            .arg(where, whyNot(trust == TTrust::Trusted ? TTrust::Damaged : trust));
             return false;
         }
         read.Decisions = std::move(*decisions);
         return true;
     };
-    const bool taken = take(read.Path, true);
-    // A decisions file in a folder others write to is believed only when it
-    // is the teacher's own; it is named when it is not.
-    if (read.Path != inFolder) {
+    const TTrust folderTrust = TTrust(inFolder.Trust);
+    if (inFolder.FolderPrivate) {
+        take(folderTrust, inFolder.Bytes, QDir::toNativeSeparators(inFolderPath));
+    } else {
+        // The teacher's own file; a decisions file in a folder others write
+        // to is believed only when it is the teacher's, and named when it is not.
         QByteArray bytes;
-        const TTrust trust = readTrusted(inFolder, bytes);
-        if (trust != TTrust::Absent && trust != TTrust::Trusted)
+        const bool taken = take(readTrusted(read.Path, bytes), bytes, QDir::toNativeSeparators(read.Path));
+        if (folderTrust != TTrust::Absent && folderTrust != TTrust::Trusted)
             problems << QStringLiteral("Файл решений в папке результатов (%1) не принят: %2.")
-                            .arg(QString::fromLatin1(kDecisionsName), whyNot(trust));
-        else if (trust == TTrust::Trusted && !taken)
-            take(inFolder, false);
+                            .arg(QString::fromLatin1(kDecisionsName), whyNot(folderTrust));
+        else if (folderTrust == TTrust::Trusted && !taken)
+            take(folderTrust, inFolder.Bytes, QStringLiteral("в папке результатов"));
     }
     read.Problem = problems.join(u' ');
     return read;
 }
 
+TDecisionsRead ReadDecisions(const QString &folder)
+{
+    return DecisionsOf(folder, ReadFolderDecisions(folder));
+}
+
 bool WriteDecisions(const QString &folder, const TDecisions &decisions, QString *error)
 {
-    const QString path = DecisionsPath(folder);
+    return WriteDecisionsTo(DecisionsPath(folder), decisions, error);
+}
+
+bool WriteDecisionsTo(const QString &path, const TDecisions &decisions, QString *error)
+{
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;

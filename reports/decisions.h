@@ -13,6 +13,8 @@
 // others may change, a damaged one) is named and not applied.
 #pragma once
 
+#include "reports/folder.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -58,7 +60,15 @@ struct TDecisionsRead {
 
 // Where the decisions about `folder` are kept.
 QString DecisionsPath(const QString &folder);
+// The folder's own decisions file, read without following a link or
+// waiting on a FIFO (by the folder's reader, reports/folderscan.h).
+TFolderDecisionsFile ReadFolderDecisions(const QString &folder);
+// The decisions about `folder`, from what its reader found there and the
+// teacher's data folder; no call on the results folder itself.
+TDecisionsRead DecisionsOf(const QString &folder, const TFolderDecisionsFile &inFolder);
+// Both, here.
 TDecisionsRead ReadDecisions(const QString &folder);
-// Written whole (QSaveFile) or not at all; never through a link standing at
-// the file's place. False with why in `error`.
+// Written whole (QSaveFile) or not at all to `path` (a TDecisionsRead's);
+// never through a link standing at the file's place. False with why in `error`.
+bool WriteDecisionsTo(const QString &path, const TDecisions &decisions, QString *error);
 bool WriteDecisions(const QString &folder, const TDecisions &decisions, QString *error);

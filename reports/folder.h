@@ -9,6 +9,7 @@
 
 #include "records/record.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -27,11 +28,22 @@ struct TSkippedFile {
     QString Why;
 };
 
+// The teacher's decisions file in a results folder as the folder's reader
+// found it (reports/decisions.h believes it or not): read there, so that a
+// share that hangs holds the reader, never the window.
+struct TFolderDecisionsFile {
+    bool FolderPrivate = false; // the folder is the teacher's and nobody else can write to it
+    int Trust = 0;              // what the file is (TTrust of reports/decisions.cpp); 0: none there
+    QByteArray Bytes;           // its contents, where it was believed
+    bool operator==(const TFolderDecisionsFile &) const = default;
+};
+
 struct TFolderContents {
     bool Readable = false; // false: the folder could not be listed; Error says why
     QString Error;
     std::vector<TFoundRecord> Records; // in the order of their file names
     std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
+    TFolderDecisionsFile Decisions;
 };
 
 // Only "*.json" files are read; other files, hidden ones included (the

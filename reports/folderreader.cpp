@@ -68,6 +68,7 @@ QByteArray EncodeScanRead(const TScanRead &read)
             out << qint32(entry->Failure) << entry->Bytes << entry->ModifiedMs << entry->BirthMs
                 << quint32(entry->Owner) << qint32(entry->Errno);
     }
+    out << read.Decisions.FolderPrivate << qint32(read.Decisions.Trust) << read.Decisions.Bytes;
     return bytes;
 }
 
@@ -94,6 +95,9 @@ std::optional<TScanRead> DecodeScanRead(const QByteArray &bytes)
         }
         read.Files.push_back(std::move(file));
     }
+    qint32 trust = 0;
+    in >> read.Decisions.FolderPrivate >> trust >> read.Decisions.Bytes;
+    read.Decisions.Trust = trust;
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
     return read;

@@ -1,5 +1,7 @@
 #include "reports/folderscan.h"
 
+#include "reports/decisions.h"
+
 #include "records/safeio.h"
 
 #include <QFileInfo>
@@ -165,6 +167,7 @@ TScanRead TFolderReading::Read()
         read.Files.push_back(std::move(file));
     }
     m_known = std::move(known);
+    read.Decisions = ReadFolderDecisions(m_folder);
     return read;
 }
 
@@ -191,7 +194,8 @@ bool TFolderScan::Apply(TScanRead read)
         m_contents = std::move(next);
         return changed;
     }
-    bool changed = !m_scanned || !m_contents.Readable;
+    bool changed = !m_scanned || !m_contents.Readable || !(read.Decisions == m_contents.Decisions);
+    next.Decisions = read.Decisions;
     QHash<QString, TSeen> seen;
     seen.reserve(qsizetype(read.Files.size()));
     for (const TScanRead::TFile &file : read.Files) {
@@ -211,6 +215,7 @@ bool TFolderScan::Apply(TScanRead read)
     m_scanned = true;
     if (!changed)
         return false;
+    // Only what changed is said: the decisions file alone changes the contents too.
     for (const TScanRead::TFile &file : read.Files) {
         const TSeen &each = m_seen[file.Name];
         if (each.Record)

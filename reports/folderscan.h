@@ -32,6 +32,7 @@ struct TScanRead {
     bool Readable = false;
     QString Error;             // when not readable, in Russian
     std::vector<TFile> Files; // the "*.json" entries, by name
+    TFolderDecisionsFile Decisions; // the teacher's decisions file there, if any
 };
 
 // The reading half: lists the folder and reads the files whose name, size or

@@ -409,10 +409,9 @@ void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &
 {
     m_contents = contents;
     m_readAt = QDateTime::currentDateTime();
-    // The decisions are read once the folder has answered (the file sits in
-    // the folder only when it is the teacher's own).
-    if (m_decisions.Path.isEmpty() && m_watch->Answering())
-        ReadDecisions();
+    // The decisions as the folder's reader found them there, and the teacher's own file.
+    m_decisions = DecisionsOf(m_watch->Folder(), contents->Decisions);
+    ApplyContext();
     m_model->SetContents(contents->Records, FlagRecords(*contents, *m_sets));
     FillSets();
     FillGrades();
@@ -702,12 +701,6 @@ std::vector<TReportInput> TTeacherWindow::ReportInputs() const
     return inputs;
 }
 
-void TTeacherWindow::ReadDecisions()
-{
-    m_decisions = m_watch->Folder().isEmpty() ? TDecisionsRead{} : ::ReadDecisions(m_watch->Folder());
-    ApplyContext();
-}
-
 void TTeacherWindow::ApplyContext()
 {
     TReportContext context;
@@ -740,12 +733,11 @@ bool TTeacherWindow::Decide(int row, const TRecordDecision &decision)
     else
         decisions.Records[file] = decision;
     QString error;
-    if (!WriteDecisions(m_watch->Folder(), decisions, &error)) {
+    if (m_decisions.Path.isEmpty() || !WriteDecisionsTo(m_decisions.Path, decisions, &error)) {
         QMessageBox::warning(this, kTitle, QStringLiteral("Решение не сохранено: %1").arg(error));
         return false;
     }
     m_decisions.Decisions = std::move(decisions);
-    m_decisions.Path = DecisionsPath(m_watch->Folder());
     ApplyContext();
     return true;
 }
@@ -761,12 +753,11 @@ bool TTeacherWindow::Remark(const TRemarkDecision &remark)
     TDecisions decisions = m_decisions.Decisions;
     decisions.Remarks.push_back(remark);
     QString error;
-    if (!WriteDecisions(m_watch->Folder(), decisions, &error)) {
+    if (m_decisions.Path.isEmpty() || !WriteDecisionsTo(m_decisions.Path, decisions, &error)) {
         QMessageBox::warning(this, kTitle, QStringLiteral("Решение не сохранено: %1").arg(error));
         return false;
     }
     m_decisions.Decisions = std::move(decisions);
-    m_decisions.Path = DecisionsPath(m_watch->Folder());
     ApplyContext();
     return true;
 }

@@ -78,7 +78,6 @@ private:
     void FillGrades();
     void FillDates();
     void DatesChosen();
-    void ReadDecisions();
     void ApplyContext();
     int CurrentRow() const;
     void ExcludeCurrent();

@@ -7,6 +7,8 @@
 // believed are named and not applied.
 #include "reports/builder.h"
 #include "reports/decisions.h"
+#include "reports/folderreader.h"
+#include "reports/folderscan.h"
 #include "reports/marks.h"
 #include "reports/summary.h"
 #include "records/schoolsettings.h"
@@ -197,6 +199,7 @@ private Q_SLOTS:
     void decisionsNotBelieved_data();
     void decisionsNotBelieved();
     void neverWrittenThroughALink();
+    void decisionsFileThroughTheReader();
 
 private:
     QTemporaryDir Home;
@@ -584,6 +587,24 @@ void TestReport::neverWrittenThroughALink()
     QFile kept(target);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("keep me"));
+}
+
+// The window reads a folder through a process of its own: the decisions file
+// found there travels with the records, and the window makes no call on the
+// folder to believe it or not.
+void TestReport::decisionsFileThroughTheReader()
+{
+    TFolderReading reading(Folder);
+    const TScanRead read = reading.Read();
+    QVERIFY(read.Decisions.FolderPrivate);
+    QVERIFY(!read.Decisions.Bytes.isEmpty());
+    const std::optional<TScanRead> back = DecodeScanRead(EncodeScanRead(read));
+    QVERIFY(back);
+    QVERIFY(back->Decisions == read.Decisions);
+    const TDecisionsRead decisions = DecisionsOf(Folder, back->Decisions);
+    QCOMPARE(decisions.Decisions, fixtureDecisions());
+    QCOMPARE(decisions.Path, QDir(Folder).filePath(".arithquiz-decisions"));
+    QCOMPARE(decisions.Problem, QString());
 }
 
 QTEST_MAIN(TestReport)
