@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <functional>
@@ -116,7 +117,9 @@ private:
     int wrapFlags(const QFont &f, double width, const QString &words) const
     {
         const QFontMetricsF metrics(f, &Device);
-        for (const QString &word : words.split(u' ', Qt::SkipEmptyParts))
+        // Lines break at spaces and after hyphens; only a longer piece is broken anywhere.
+        static const QRegularExpression breaks(QStringLiteral("[ \\-‐–—]"));
+        for (const QString &word : words.split(breaks, Qt::SkipEmptyParts))
             if (metrics.horizontalAdvance(word) > width)
                 return Qt::TextWordWrap | Qt::TextWrapAnywhere;
         return Qt::TextWordWrap;
