@@ -409,9 +409,15 @@ void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &
 {
     m_contents = contents;
     m_readAt = QDateTime::currentDateTime();
-    // The decisions as the folder's reader found them there, and the teacher's own file.
-    m_decisions = DecisionsOf(m_watch->Folder(), contents->Decisions);
-    ApplyContext();
+    // The decisions as the folder's reader found them there, and the teacher's
+    // own file; the rows are counted again only when they changed, so that a
+    // new record in a folder of thousands does not sort the table again.
+    TDecisionsRead decisions = DecisionsOf(m_watch->Folder(), contents->Decisions);
+    if (!(decisions.Decisions == m_decisions.Decisions) || decisions.Problem != m_decisions.Problem
+        || decisions.Path != m_decisions.Path) {
+        m_decisions = std::move(decisions);
+        ApplyContext();
+    }
     m_model->SetContents(contents->Records, FlagRecords(*contents, *m_sets));
     FillSets();
     FillGrades();
