@@ -51,9 +51,6 @@ std::vector<TReportInput> ReportInputs(const TFolderContents &contents, const TR
     static const TSetCatalogue builtIn;
     const std::vector<std::vector<TFlag>> flags = FlagRecords(contents, context.Sets ? *context.Sets : builtIn);
     // The table's order; a file's name is unique in its folder, so the flags follow the record.
-    std::vector<std::size_t> order(contents.Records.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
     const std::vector<TFoundRecord> sorted = SortedForTable(contents.Records);
     QHash<QString, std::size_t> place;
     for (std::size_t i = 0; i < contents.Records.size(); ++i)

@@ -235,15 +235,15 @@ void TestReport::marks_data()
     QTest::addColumn<int>("max");
     QTest::addColumn<bool>("on");
     QTest::addColumn<int>("mark");
-    QTest::addRow("86 % is a 5") << 86 << 100 << true << 5;
-    QTest::addRow("85 % is a 4") << 85 << 100 << true << 4;
-    QTest::addRow("71 % is a 4") << 71 << 100 << true << 4;
-    QTest::addRow("70 % is a 3") << 70 << 100 << true << 3;
-    QTest::addRow("51 % is a 3") << 51 << 100 << true << 3;
-    QTest::addRow("50 % is a 2") << 50 << 100 << true << 2;
-    QTest::addRow("6 of 7 (85.7 %) is a 4") << 6 << 7 << true << 4;
-    QTest::addRow("5 of 7 (71.4 %) is a 4") << 5 << 7 << true << 4;
-    QTest::addRow("4 of 7 (57.1 %) is a 3") << 4 << 7 << true << 3;
+    QTest::addRow("86 %% is a 5") << 86 << 100 << true << 5;
+    QTest::addRow("85 %% is a 4") << 85 << 100 << true << 4;
+    QTest::addRow("71 %% is a 4") << 71 << 100 << true << 4;
+    QTest::addRow("70 %% is a 3") << 70 << 100 << true << 3;
+    QTest::addRow("51 %% is a 3") << 51 << 100 << true << 3;
+    QTest::addRow("50 %% is a 2") << 50 << 100 << true << 2;
+    QTest::addRow("6 of 7 (85.7 %%) is a 4") << 6 << 7 << true << 4;
+    QTest::addRow("5 of 7 (71.4 %%) is a 4") << 5 << 7 << true << 4;
+    QTest::addRow("4 of 7 (57.1 %%) is a 3") << 4 << 7 << true << 3;
     QTest::addRow("all of 5") << 5 << 5 << true << 5;
     QTest::addRow("none") << 0 << 10 << true << 2;
     QTest::addRow("marks off") << 10 << 10 << false << 0;
@@ -354,12 +354,13 @@ void TestReport::everyFileShowsTheSame()
         run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx}).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!cells.isEmpty());
     // Rows 2–6 the built-in ten, 7–9 the teacher's five, in the table's order.
-    for (const QString &cell :
+    for (const char *cell :
          {"Класс\tB5\ts\tОрлов", "Класс\tD5\tn\t10", "Класс\tM5\ts\tисключена: подброшена", "Класс\tB7\ts\tЖукова",
           "Класс\tD7\tn\t3", "Класс\tE7\tn\t5", "Класс\tG7\tn\t3", "Класс\tM7\ts\tбаллы исправлены учителем: 4 → 3 (списала)",
           "Класс\tG2\tn\t4", "Класс\tG9\tn\t3", "По классам\tB2\ts\t7 А", "По классам\tC2\tn\t2", "По классам\tD2\tn\t8.5",
           "По классам\tK2\tn\t1", "По классам\tG2\tn\t1", "По классам\tH2\tn\t1"})
-        QVERIFY2(cells.contains(cell), qPrintable(cell + QStringLiteral("\n---\n") + cells.join(u'\n').left(4000)));
+        QVERIFY2(cells.contains(QString::fromUtf8(cell)),
+                 qPrintable(QString::fromUtf8(cell) + QStringLiteral("\n---\n") + cells.join(u'\n').left(4000)));
     // The question's words whole, the options' words with their counts, the key's marked.
     QVERIFY2(cells.contains(QStringLiteral("Вопросы\tB%1\ts\tРазность прогрессии 2; 5; 8; … равна").arg(23)),
              qPrintable(cells.join(u'\n').left(6000)));
