@@ -4,6 +4,10 @@
 <context>
     <name>RunQuiz</name>
     <message>
+        <source>arithquiz: the folder %1 has not answered for %2 s (a network share that hangs?): no lesson table was made</source>
+        <translation>arithquiz: папка %1 не отвечает %2 с (зависла сетевая папка?): таблица урока не составлена</translation>
+    </message>
+    <message>
         <source>arithquiz: no display could be opened (DISPLAY is not set); the quiz needs one.</source>
         <translation>arithquiz: не удалось открыть дисплей (переменная DISPLAY не задана); тесту нужен дисплей.</translation>
     </message>
@@ -30,6 +34,24 @@
 </context>
 <context>
     <name>TCommandLine</name>
+    <message>
+        <source>--lesson and --results do not go together.</source>
+        <translation>--lesson и --results нельзя указывать вместе.</translation>
+    </message>
+    <message>
+        <source>arithquiz --lesson DIR</source>
+        <translation>arithquiz --lesson ПАПКА</translation>
+    </message>
+    <message>
+        <source>--lesson DIR</source>
+        <translation>--lesson ПАПКА</translation>
+    </message>
+    <message>
+        <source>print today&apos;s quizzes in DIR as they go (the question
+reached, the state) once and exit</source>
+        <translation>вывести сегодняшние тесты в ПАПКЕ по ходу урока (вопрос,
+состояние) один раз и выйти</translation>
+    </message>
     <message>
         <source>Unknown option &apos;%1&apos;.</source>
         <translation>Неизвестный параметр «%1».</translation>
@@ -281,10 +303,12 @@ otherwise nothing is kept</source>
         <translation>--deliver</translation>
     </message>
     <message>
-        <source>send the results kept on this computer to the results
-folder and exit</source>
-        <translation>отправить результаты, сохранённые на этом компьютере,
-в папку результатов и выйти</translation>
+        <source>send the results kept on this computer, each to the folder
+it was made for, and exit; with --results DIR, those made
+for a folder that no longer exists go to DIR</source>
+        <translation>отправить результаты, сохранённые на этом компьютере, каждый
+в папку, для которой он сделан, и выйти; с --results ПАПКА
+записи для папки, которой больше нет, уходят в ПАПКУ</translation>
     </message>
     <message>
         <source>--outbox DIR</source>
@@ -295,8 +319,8 @@ folder and exit</source>
         <translation>вместе с --deliver: отправить результаты из ПАПКИ</translation>
     </message>
     <message>
-        <source>Only one of --summary, --teacher, --init-results, --deliver, --check-questions and --export-questions at a time.</source>
-        <translation>Можно указать только одно из --summary, --teacher, --init-results, --deliver, --check-questions и --export-questions.</translation>
+        <source>Only one of --summary, --lesson, --teacher, --init-results, --deliver, --check-questions and --export-questions at a time.</source>
+        <translation>Можно указать только одно из --summary, --lesson, --teacher, --init-results, --deliver, --check-questions и --export-questions.</translation>
     </message>
     <message>
         <source>--results goes only with the quiz itself and --deliver.</source>
@@ -305,6 +329,18 @@ folder and exit</source>
 </context>
 <context>
     <name>TDeliver</name>
+    <message>
+        <source>arithquiz: %1 was kept for %2, which no longer exists; delivering it to %3
+</source>
+        <translation>arithquiz: %1 сохранена для папки %2, которой больше нет; отправляется в %3
+</translation>
+    </message>
+    <message>
+        <source>arithquiz: the folder %1 no longer exists; &apos;arithquiz --deliver --results DIR&apos; sends its records to DIR
+</source>
+        <translation>arithquiz: папки %1 больше нет; «arithquiz --deliver --results ПАПКА» отправит её записи в ПАПКУ
+</translation>
+    </message>
     <message>
         <source>delivered</source>
         <translation>доставлен</translation>
@@ -411,6 +447,18 @@ folder and exit</source>
 <context>
     <name>TPrepare</name>
     <message>
+        <source>Could not make the folder %1 for the lesson view: %2</source>
+        <translation>Не удалось создать папку %1 для хода урока: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 receives the quizzes&apos; progress for the lesson view.</source>
+        <translation>Папка %1 принимает ход тестов для вида урока.</translation>
+    </message>
+    <message>
+        <source>%1 in the folder is not a folder: the lesson view gets no progress.</source>
+        <translation>%1 в папке — не папка: вид урока не получит хода тестов.</translation>
+    </message>
+    <message>
         <source>cannot make the folder %1: %2</source>
         <translation>не удаётся создать папку %1: %2</translation>
     </message>
@@ -431,12 +479,20 @@ folder and exit</source>
         <translation>Записана метка %1: теперь папка принимает результаты учеников.</translation>
     </message>
     <message>
-        <source>Made it a drop folder (mode 1733, owner uid %1): pupils can add results but cannot list, read or remove the others&apos;.</source>
-        <translation>Папка стала папкой для сдачи (права 1733, владелец uid %1): ученики могут добавлять результаты, но не могут просматривать, читать или удалять чужие.</translation>
+        <source>Made it a drop folder (mode 3733, owner uid %1, group %2): pupils can add results but cannot list, read or remove the others&apos;; every record belongs to the group %2 and only its owner and that group can read it.</source>
+        <translation>Папка стала папкой для сдачи (права 3733, владелец uid %1, группа %2): ученики могут добавлять результаты, но не могут просматривать, читать или удалять чужие; каждая запись принадлежит группе %2, и читать её могут только её владелец и эта группа.</translation>
     </message>
     <message>
-        <source>Could not make it a drop folder here (%1); the folder&apos;s mode stays %2.</source>
-        <translation>Сделать папку папкой для сдачи здесь не удалось (%1); права папки остаются %2.</translation>
+        <source>Warning: the group %1 has other accounts too (%2): they can read every record here. Give the folder a group of the teacher&apos;s alone (chgrp GROUP %3) and run this again.</source>
+        <translation>Внимание: в группе %1 есть и другие учётные записи (%2): они могут читать все записи здесь. Дайте папке группу, в которой только учитель (chgrp ГРУППА %3), и выполните эту команду снова.</translation>
+    </message>
+    <message>
+        <source>Warning: %1 record(s) here can be read by every account (written before the folder was prepared); a pupil who knows a name can read them.</source>
+        <translation>Внимание: записи (%1) здесь может читать любая учётная запись (записаны до подготовки папки); ученик, знающий имя файла, может их прочитать.</translation>
+    </message>
+    <message>
+        <source>Could not make it a drop folder here (%1); the folder&apos;s mode stays %2, and a pupil may be able to read the others&apos; records.</source>
+        <translation>Сделать папку папкой для сдачи здесь не удалось (%1); права папки остаются %2, и ученик, возможно, сможет читать чужие записи.</translation>
     </message>
     <message>
         <source>the file system keeps its own modes</source>
@@ -451,7 +507,8 @@ folder and exit</source>
 For a Samba share, the same on the server: run this command there on the shared path (as the
 teacher&apos;s account, which then owns it), and in the share&apos;s section of smb.conf:
     read only = no
-    create mask = 0644
+    create mask = 0640
+    force group = GROUP     (a group of the teacher&apos;s alone: only it reads the records)
     case sensitive = yes
 (without case sensitive, Samba lists the folder before it creates a file, which a drop folder refuses).
 Pupils&apos; accounts then add files there; only the teacher lists and reads them.</source>
@@ -459,7 +516,8 @@ Pupils&apos; accounts then add files there; only the teacher lists and reads the
 Для сетевой папки Samba то же на сервере: выполните эту команду там для общего пути (от имени
 учётной записи учителя, которая станет владельцем), а в разделе этой папки в smb.conf укажите:
     read only = no
-    create mask = 0644
+    create mask = 0640
+    force group = ГРУППА    (группа, в которой только учитель: только она читает записи)
     case sensitive = yes
 (без case sensitive Samba просматривает папку перед созданием файла, а папка для сдачи это запрещает).
 Учётные записи учеников смогут добавлять туда файлы; просматривать и читать их сможет только учитель.</translation>
@@ -497,6 +555,25 @@ Pupils&apos; accounts then add files there; only the teacher lists and reads the
 </source>
         <translation>arithquiz: не удаётся записать %1: %2
 </translation>
+    </message>
+</context>
+<context>
+    <name>TTeacherFile</name>
+    <message>
+        <source>a symbolic link stands there; it was left alone, choose another name</source>
+        <translation>на этом месте стоит ссылка; она оставлена как есть, выберите другое имя</translation>
+    </message>
+    <message>
+        <source>not a regular file; it was left alone, choose another name</source>
+        <translation>это не обычный файл; он оставлен как есть, выберите другое имя</translation>
+    </message>
+    <message>
+        <source>a file of another user's; it was left alone, choose another name</source>
+        <translation>это файл другого пользователя; он оставлен как есть, выберите другое имя</translation>
+    </message>
+    <message>
+        <source>it was replaced while the file was written; it was left alone</source>
+        <translation>его подменили во время записи; он оставлен как есть</translation>
     </message>
 </context>
 <context>

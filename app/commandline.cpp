@@ -26,7 +26,7 @@ QString parseError(const QCommandLineParser &parser)
     const QString error = parser.errorText();
     const QString name = QRegularExpression(QStringLiteral("'-*([^']*)'")).match(error).captured(1);
     if (error.startsWith(QLatin1String("Missing value")))
-        return (name == QLatin1String("results") || name == QLatin1String("summary")
+        return (name == QLatin1String("results") || name == QLatin1String("summary") || name == QLatin1String("lesson")
                     ? Say("TCommandLine", "%1 needs a folder.")
                 : name == QLatin1String("xlsx") || name == QLatin1String("pdf") || name == QLatin1String("set")
                     ? Say("TCommandLine", "%1 needs a file.")
@@ -71,6 +71,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
     const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption lesson(QStringLiteral("lesson"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
     const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
@@ -84,7 +85,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption minutes(QStringLiteral("minutes"), QString(), QStringLiteral("N"));
     const QCommandLineOption check(QStringLiteral("check-questions"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption exportSet(QStringLiteral("export-questions"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, results, summary, csv, xlsx, pdf, set, teacher, initResults, deliver, outbox,
+    parser.addOptions({help, version, results, summary, lesson, csv, xlsx, pdf, set, teacher, initResults, deliver, outbox,
                        questions, minutes, check, exportSet});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -112,7 +113,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return refuse(Say("TCommandLine", "--teacher needs a folder, or none."));
     // Given twice, which one was meant is a guess: neither is taken.
     if (const QCommandLineOption *twice =
-            repeated(parser, {&help, &version, &results, &summary, &csv, &xlsx, &pdf, &teacher, &initResults,
+            repeated(parser, {&help, &version, &results, &summary, &lesson, &csv, &xlsx, &pdf, &teacher, &initResults,
                               &deliver, &outbox, &questions, &minutes, &check, &exportSet}))
         return refuse(Say("TCommandLine", "%1 is given more than once.").arg(written(twice->names().constLast())));
     if (parser.isSet(help)) {
@@ -123,16 +124,19 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         line.Action = TCommandLine::TAction::Version;
         return line;
     }
-    for (const QCommandLineOption *option : {&results, &summary, &initResults, &outbox, &exportSet})
+    for (const QCommandLineOption *option : {&results, &summary, &lesson, &initResults, &outbox, &exportSet})
         if (parser.isSet(*option) && parser.value(*option).isEmpty())
             return refuse(Say("TCommandLine", "%1 needs a folder.").arg(written(option->names().constFirst())));
     if (parser.isSet(summary) && parser.isSet(results))
         return refuse(Say("TCommandLine", "--summary and --results do not go together."));
+    if (parser.isSet(lesson) && parser.isSet(results))
+        return refuse(Say("TCommandLine", "--lesson and --results do not go together."));
     int actions = 0;
-    for (const QCommandLineOption *option : {&summary, &teacher, &initResults, &deliver, &check, &exportSet})
+    for (const QCommandLineOption *option :
+         {&summary, &lesson, &teacher, &initResults, &deliver, &check, &exportSet})
         actions += parser.isSet(*option) ? 1 : 0;
     if (actions > 1)
-        return refuse(Say("TCommandLine", "Only one of --summary, --teacher, --init-results, --deliver, "
+        return refuse(Say("TCommandLine", "Only one of --summary, --lesson, --teacher, --init-results, --deliver, "
                                           "--check-questions and --export-questions at a time."));
     if (parser.isSet(outbox) && !parser.isSet(deliver))
         return refuse(Say("TCommandLine", "--outbox goes with --deliver."));
@@ -177,6 +181,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     if (parser.isSet(results))
         line.Results = QFileInfo(parser.value(results)).absoluteFilePath();
     line.Summary = parser.value(summary);
+    line.Lesson = parser.value(lesson);
     line.Csv = parser.isSet(csv);
     line.Xlsx = parser.value(xlsx);
     line.Pdf = parser.value(pdf);
@@ -186,6 +191,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     line.Export = parser.value(exportSet);
     if (!line.Summary.isEmpty())
         line.Action = TCommandLine::TAction::Summary;
+    else if (!line.Lesson.isEmpty())
+        line.Action = TCommandLine::TAction::Lesson;
     else if (!line.InitResults.isEmpty())
         line.Action = TCommandLine::TAction::InitResults;
     else if (parser.isSet(deliver))
@@ -206,6 +213,7 @@ constexpr const char *kSynopsis[] = {
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --check-questions FILE"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --export-questions DIR"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]] [--set FILE]..."),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --lesson DIR"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --teacher [DIR] [--set FILE]..."),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --init-results DIR"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --deliver [--results DIR] [--outbox DIR]"),
@@ -239,6 +247,9 @@ constexpr TOptionHelp kOptionHelp[] = {
                        "picture, a start for a set of one's own")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--summary DIR"),
      QT_TRANSLATE_NOOP("TCommandLine", "print the class table of the results in DIR and exit")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--lesson DIR"),
+     QT_TRANSLATE_NOOP("TCommandLine", "print today's quizzes in DIR as they go (the question\n"
+                                       "reached, the state) once and exit")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--csv"),
      QT_TRANSLATE_NOOP("TCommandLine", "with --summary: print it as CSV (UTF-8) instead")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--xlsx FILE"),
@@ -258,8 +269,9 @@ constexpr TOptionHelp kOptionHelp[] = {
     {QT_TRANSLATE_NOOP("TCommandLine", "--init-results DIR"),
      QT_TRANSLATE_NOOP("TCommandLine", "prepare DIR as a class results folder and exit")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--deliver"),
-     QT_TRANSLATE_NOOP("TCommandLine", "send the results kept on this computer to the results\n"
-                                       "folder and exit")},
+     QT_TRANSLATE_NOOP("TCommandLine", "send the results kept on this computer, each to the folder\n"
+                                       "it was made for, and exit; with --results DIR, those made\n"
+                                       "for a folder that no longer exists go to DIR")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--outbox DIR"),
      QT_TRANSLATE_NOOP("TCommandLine", "with --deliver: the results kept in DIR instead")},
     {QT_TRANSLATE_NOOP("TCommandLine", "-h, --help"), QT_TRANSLATE_NOOP("TCommandLine", "print this and exit")},

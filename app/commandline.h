@@ -15,6 +15,7 @@ struct TCommandLine {
         Help,
         Version,
         Summary,
+        Lesson,
         Teacher,
         InitResults,
         Deliver,
@@ -30,6 +31,7 @@ struct TCommandLine {
     int Minutes = 0;     // --minutes N: the time limit; 0 when not given
     QString Export;      // --export-questions DIR: where the built-in set goes as a GIFT file
     QString Summary;     // --summary DIR: the folder whose records make the class table
+    QString Lesson;      // --lesson DIR: the folder whose quizzes of today make the lesson table
     bool Csv = false;
     QString Xlsx;    // --xlsx FILE: with --summary, the workbook to write instead of printing
     QString Pdf;     // --pdf FILE: with --summary, the printed report to write instead of printing

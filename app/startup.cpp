@@ -12,6 +12,7 @@
 #include "quiz/setcheck.h"
 #include "quiz/setexport.h"
 #include "quiz/windowset.h"
+#include "records/courier.h"
 #include "records/deliver.h"
 #include "records/prepare.h"
 #include "records/results.h"
@@ -95,12 +96,16 @@ private:
 };
 
 
-int runDelivery(const QString &folder, const QString &outbox)
+// `folder`: for records that do not say which folder they were kept for;
+// `explicitly` (given on the command line): also for those kept for a
+// folder that no longer exists.
+int runDelivery(const QString &folder, bool explicitly, const QString &outbox)
 {
     QCoreApplication::setApplicationName(kProgramName);
     TDeliveryPlace place;
     place.Outbox = outbox.isEmpty() ? OutboxFolder() : outbox;
     place.Folder = folder;
+    place.Redirect = explicitly;
     const TDeliveryReport report = DeliverOutbox(place);
     std::fwrite(report.Errors.constData(), 1, std::size_t(report.Errors.size()), stderr);
     std::fwrite(report.Out.constData(), 1, std::size_t(report.Out.size()), stdout);
@@ -301,6 +306,10 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
 
 int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)> &atEnd)
 {
+    // The courier a quiz starts at Start (records/courier.h), spoken to
+    // through its standard input; not for people, so not among the options.
+    if (argc == 5 && std::strcmp(argv[1], "--courier") == 0)
+        return RunCourier(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
     // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
     LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;
@@ -322,6 +331,7 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     case TCommandLine::TAction::ExportQuestions:
         return ExportQuestions(line.Export);
     case TCommandLine::TAction::Summary:
+    case TCommandLine::TAction::Lesson:
     case TCommandLine::TAction::Teacher:
         // The teacher's side is a program of its own.
         return HandOverToTeacher(argc, argv);
@@ -335,11 +345,9 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     {
         QString error;
         const QString folder = line.Results.isEmpty() ? SystemResultsFolder(error) : line.Results;
-        if (!error.isEmpty()) {
-            PrintLine(error);
-            return EXIT_FAILURE;
-        }
-        return runDelivery(folder, line.Outbox);
+        if (!error.isEmpty())
+            PrintLine(error); // the records that name their folder still go there
+        return runDelivery(folder, !line.Results.isEmpty(), line.Outbox);
     }
     case TCommandLine::TAction::Run:
         break;

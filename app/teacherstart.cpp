@@ -5,10 +5,12 @@
 #include "frame/application.h"
 #include "frame/texts.h"
 #include "reports/analysis.h"
+#include "reports/filewriter.h"
 #include "reports/folderreader.h"
 #include "reports/heartbeat.h"
 #include "reports/marks.h"
 #include "reports/sets.h"
+#include "reports/lesson.h"
 #include "reports/summary.h"
 #include "teacher/folderwatch.h"
 #include "teacher/teacherwindow.h"
@@ -59,6 +61,25 @@ int runSummary(int &argc, char **argv, const TCommandLine &line)
     return status.value_or(EXIT_FAILURE);
 }
 
+// Today's lesson of a folder, once, read as --summary reads.
+int runLesson(const QString &folder)
+{
+    const std::optional<int> status = RunWithHeartbeat(kSummaryQuietLimitMs, [&] {
+        QByteArray out;
+        QByteArray errors;
+        const int printed = PrintLesson(folder, out, errors);
+        std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+        std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+        return printed;
+    });
+    if (!status)
+        PrintLine(Say("RunQuiz", "arithquiz: the folder %1 has not answered for %2 s (a network share that "
+                                  "hangs?): no lesson table was made")
+                      .arg(folder)
+                      .arg(kSummaryQuietLimitMs / 1000));
+    return status.value_or(EXIT_FAILURE);
+}
+
 // The teacher's window on `folder`; without one, on the school's configured
 // folder, and with neither the window opens with the folder chooser.
 int runTeacher(int &argc, char **argv, const QString &folder, const QStringList &setFiles)
@@ -92,6 +113,8 @@ int runTeacher(int &argc, char **argv, const QString &folder, const QStringList 
     // The folders are read by a process of this program of their own: a
     // share that hangs holds that one, never the window's.
     window.Watch()->SetReader(QCoreApplication::applicationFilePath());
+    // And the files it saves are written by one too.
+    window.Saver()->SetWriter(QCoreApplication::applicationFilePath());
     window.show();
     QString error;
     const QString chosen = folder.isEmpty() ? SystemResultsFolder(error) : folder;
@@ -113,6 +136,9 @@ int RunTeacherProgram(int &argc, char **argv)
     // not among the options.
     if (argc == 3 && std::strcmp(argv[1], "--read-folder") == 0)
         return RunFolderReader(QFile::decodeName(argv[2]));
+    // The writer of a file the window saves (reports/filewriter.h), likewise.
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0)
+        return RunFileWriter(QFile::decodeName(argv[2]));
     LoadProgramTexts(QStringLiteral("arithquiz"));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -137,6 +163,8 @@ int RunTeacherProgram(int &argc, char **argv)
         return 2;
     case TCommandLine::TAction::Summary:
         return runSummary(argc, argv, line);
+    case TCommandLine::TAction::Lesson:
+        return runLesson(line.Lesson);
     case TCommandLine::TAction::Run:
     case TCommandLine::TAction::Teacher:
         break;

@@ -254,3 +254,9 @@ void TQuestionForm::BitBtn1Click()
 {
     NextQuestion(Forms, Forms.Questions(), this);
 }
+
+void TQuestionForm::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    Forms.Quiz.QuestionShown(m_number - 1);
+}

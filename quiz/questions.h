@@ -68,6 +68,9 @@ public:
     }
 
 protected:
+    // Tells the quiz when the question was first in front of the pupil.
+    void showEvent(QShowEvent *event) override;
+
     TWindowSet &Forms;
 
 private:

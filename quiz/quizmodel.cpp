@@ -6,6 +6,8 @@ TQuizModel::TQuizModel(std::vector<int> key, int minutes, QObject *parent)
     : QObject(parent)
     , m_key(std::move(key))
     , m_chosen(m_key.size(), 0)
+    , m_shownMs(m_key.size(), -1)
+    , m_answeredMs(m_key.size(), -1)
     , m_limit(minutes * 60)
 {
 }
@@ -18,6 +20,7 @@ void TQuizModel::Start(const QString &surname, const QString &grade)
     m_surname = surname;
     m_grade = grade;
     m_startTime = QDateTime::currentDateTime();
+    m_sinceStart.start();
     Q_EMIT started();
 }
 
@@ -26,12 +29,21 @@ void TQuizModel::Choose(int question, int option)
     if (m_ended || question < 0 || question >= QuestionCount() || m_chosen[std::size_t(question)] != 0)
         return;
     m_chosen[std::size_t(question)] = option;
+    m_answeredMs[std::size_t(question)] = m_sinceStart.elapsed();
     const bool right = Right(question);
     if (right)
         ++m_score;
     Q_EMIT answered(question);
     if (right)
         Q_EMIT scoreChanged(m_score);
+}
+
+void TQuizModel::QuestionShown(int question)
+{
+    if (m_ended || question < 0 || question >= QuestionCount() || m_shownMs[std::size_t(question)] >= 0)
+        return;
+    // The first question shows as Start is pressed, just before the quiz starts.
+    m_shownMs[std::size_t(question)] = m_started ? m_sinceStart.elapsed() : 0;
 }
 
 bool TQuizModel::Right(int question) const

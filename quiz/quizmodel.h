@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,13 @@ public:
     // The first choice on question `question` (0-based, in the set's own
     // order): option 1 to n in the set's own numbering. A second choice, or one after the quiz ended, changes nothing.
     void Choose(int question, int option);
+    // The window of `question` showed; its first showing counts (one before
+    // Start, as the first question's, counts as at Start).
+    void QuestionShown(int question);
+    // When, in ms from Start, `question`'s window first showed and its
+    // option was chosen; -1 when it did not (happen yet).
+    qint64 ShownMs(int question) const { return m_shownMs.at(std::size_t(question)); }
+    qint64 AnsweredMs(int question) const { return m_answeredMs.at(std::size_t(question)); }
     // One second of the quiz clock. The clock runs on after the end (the
     // time-up window waits for its Exit), so the elapsed time does too.
     void Tick();
@@ -80,6 +88,9 @@ Q_SIGNALS:
 private:
     std::vector<int> m_key;
     std::vector<int> m_chosen;
+    std::vector<qint64> m_shownMs;
+    std::vector<qint64> m_answeredMs;
+    QElapsedTimer m_sinceStart;
     int m_limit;
     bool m_started = false;
     bool m_ended = false;

@@ -138,3 +138,9 @@ void TSetQuestionForm::BitBtn1Click()
 {
     NextQuestion(Forms, Forms.SetQuestions, this);
 }
+
+void TSetQuestionForm::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    Forms.Quiz.QuestionShown(m_question);
+}

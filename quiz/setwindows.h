@@ -47,6 +47,10 @@ public:
 
     int Question() const { return m_question; }
 
+protected:
+    // Tells the quiz when the question was first in front of the pupil.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void OptionClick(std::size_t shown);
     void PlaceScripts(const TSetLayout &layout);

@@ -1,12 +1,15 @@
 #include "records/deliver.h"
 
 #include "frame/texts.h"
+#include "records/live.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -41,6 +44,7 @@ struct Pending {
     QByteArray Data;
     qint64 KeptMs; // when the quiz wrote it
     std::unique_ptr<QLockFile> Lock;
+    QString Folder; // the folder it was kept for; empty: the outbox does not say
     bool Done = false;
 };
 
@@ -83,7 +87,8 @@ void tell(int fd, const QByteArray &line)
 
 // The child: every call on the results folder happens here, so that a share
 // stuck in the kernel holds this process only.
-[[noreturn]] void deliverInChild(int answerFd, const QByteArray &folder, const std::vector<Pending> &records)
+[[noreturn]] void deliverInChild(int answerFd, const QByteArray &folder, const std::vector<Pending> &records,
+                                 const std::vector<std::size_t> &which)
 {
     // Nothing of the parent's stays open here but the answer: a child stuck
     // on the share must not keep the records' locks (or a caller's pipe) held.
@@ -96,18 +101,116 @@ void tell(int fd, const QByteArray &line)
     if (null > 2)
         close(null);
     const int dir = OpenFolderPath(folder);
+    const bool gone = dir < 0 && (errno == ENOENT || errno == ENOTDIR);
     const TDeliveryFailure opened = dir < 0 ? DeliveryFailureOf(errno) : CheckPrepared(dir);
-    tell(answer, "S " + DeliveryReasonWord(opened));
+    // "gone": the folder's path leads nowhere (not an empty mount point).
+    tell(answer, "S " + DeliveryReasonWord(opened) + (gone ? " gone" : ""));
     if (opened != TDeliveryFailure::None)
         _exit(0);
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    // The quiz's progress goes once its record is in: no view shows it twice.
+    const int live = openat(dir, kLiveFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    for (const std::size_t i : which) {
         QByteArray placed;
         const TDeliveryFailure failure = DeliverAt(dir, records[i].Name, records[i].Data, &placed, records[i].KeptMs);
+        if (failure == TDeliveryFailure::None && live >= 0)
+            unlinkat(live, records[i].Name.constData(), 0);
         tell(answer, "R " + QByteArray::number(qulonglong(i)) + ' ' + DeliveryReasonWord(failure) + ' ' + placed);
         if (failure != TDeliveryFailure::None)
             _exit(0); // the folder refuses: the rest would fare no better
     }
+    // What interrupted deliveries left (a server killed under them): gone
+    // where this account may list and remove it.
+    TidyTemporaries(dir);
     _exit(0);
+}
+
+struct TGroupOutcome {
+    TDeliveryFailure Stop = TDeliveryFailure::Other; // why the rest stays
+    bool Gone = false;                                // the folder's path leads nowhere
+};
+
+// The records `which` not yet delivered, kept: a line each on stdout, one on stderr.
+void keepGroup(TDeliveryReport &report, const std::vector<Pending> &records, const std::vector<std::size_t> &which,
+               const QString &folder, TDeliveryFailure failure, const QString &outbox)
+{
+    int kept = 0;
+    for (const std::size_t i : which)
+        if (!records[i].Done) {
+            report.Out += "kept " + records[i].Name + ' ' + DeliveryReasonWord(failure) + '\n';
+            ++kept;
+        }
+    report.Kept += kept;
+    if (kept)
+        report.Errors += Say("TDeliver", "arithquiz: %1 result(s) kept in %2, not delivered to %3: %4\n")
+                             .arg(kept)
+                             .arg(outbox, folder.isEmpty() ? Say("TDeliver", "the results folder") : folder,
+                                  folder.isEmpty() ? Say("TDeliver", "no results folder is set")
+                                                   : DeliveryFailureWords(failure))
+                             .toUtf8();
+}
+
+// Delivers the records `which` into `folder` through a child process, each
+// step awaited at most `stepLimitMs`; the delivered ones leave the outbox.
+TGroupOutcome deliverGroup(TDeliveryReport &report, std::vector<Pending> &records,
+                           const std::vector<std::size_t> &which, const QString &folder, int outboxFd, int stepLimitMs)
+{
+    TGroupOutcome outcome;
+    int answer[2];
+    if (pipe2(answer, O_CLOEXEC) != 0)
+        return outcome;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answer[0]);
+        deliverInChild(answer[1], QFile::encodeName(folder), records, which);
+    }
+    close(answer[1]);
+    if (child < 0) {
+        close(answer[0]);
+        return outcome;
+    }
+
+    QByteArray buffer, line;
+    TDeliveryFailure stop = TDeliveryFailure::NoAnswer;
+    if (readLine(answer[0], buffer, line, stepLimitMs) && line.startsWith("S ")) {
+        const QList<QByteArray> words = line.split(' ');
+        stop = DeliveryFailureOfWord(words.value(1));
+        outcome.Gone = words.value(2) == "gone";
+        std::size_t answered = 0;
+        while (stop == TDeliveryFailure::None && answered < which.size()) {
+            if (!readLine(answer[0], buffer, line, stepLimitMs) || !line.startsWith("R ")) {
+                stop = TDeliveryFailure::NoAnswer;
+                break;
+            }
+            const QList<QByteArray> parts = line.split(' ');
+            const std::size_t index = parts.value(1).toULongLong();
+            const TDeliveryFailure failure = DeliveryFailureOfWord(parts.value(2));
+            ++answered;
+            if (index >= records.size())
+                continue;
+            Pending &record = records[index];
+            if (failure != TDeliveryFailure::None) {
+                stop = failure;
+                break;
+            }
+            // Delivered: out of the outbox, then the lock goes.
+            unlinkat(outboxFd, record.Name.constData(), 0);
+            unlinkat(outboxFd, (record.Name.chopped(5) + ".folder").constData(), 0);
+            record.Lock->unlock();
+            record.Done = true;
+            ++report.Delivered;
+            const QByteArray placed = parts.value(3);
+            report.Out += "delivered " + record.Name + '\n';
+            if (!placed.isEmpty() && placed != record.Name)
+                report.Errors += "arithquiz: another file stands at the name " + record.Name + " in "
+                    + QFile::encodeName(folder) + "; the record went in as " + placed + '\n';
+        }
+    }
+    close(answer[0]);
+    // Never waited for: a child stuck on the folder is left behind and ends
+    // (or not) on its own; this process's end hands it to init.
+    waitpid(child, nullptr, WNOHANG);
+    outcome.Stop = stop == TDeliveryFailure::None ? TDeliveryFailure::Other : stop;
+    return outcome;
 }
 
 } // namespace
@@ -139,6 +242,30 @@ QString DeliveryFailureWords(TDeliveryFailure failure)
 QString OutboxFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("outbox"));
+}
+
+QString KeptForPath(const QString &outbox, const QString &name)
+{
+    QString base = name;
+    if (base.endsWith(QLatin1String(".json")))
+        base.chop(5);
+    return QDir(outbox).filePath(base + QStringLiteral(".folder"));
+}
+
+bool WriteKeptFor(const QString &outbox, const QString &name, const QString &folder)
+{
+    QSaveFile file(KeptForPath(outbox, name));
+    const QByteArray data = QFile::encodeName(folder);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
+        && ::fsync(file.handle()) == 0 && file.commit();
+}
+
+QString ReadKeptFor(const QString &outbox, const QString &name)
+{
+    QFile file(KeptForPath(outbox, name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QFile::decodeName(file.read(64 * 1024)).trimmed();
 }
 
 QString RecordLockPath(const QString &outbox, const QString &name)
@@ -173,92 +300,51 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
             ++report.Kept;
             continue;
         }
-        records.push_back({QFile::encodeName(name), entry.Bytes, entry.ModifiedMs, std::move(lock)});
+        records.push_back({QFile::encodeName(name), entry.Bytes, entry.ModifiedMs, std::move(lock),
+                           ReadKeptFor(place.Outbox, name)});
     }
-    const auto keepAll = [&](TDeliveryFailure failure) {
-        for (Pending &record : records)
-            if (!record.Done) {
-                report.Out += "kept " + record.Name + ' ' + DeliveryReasonWord(failure) + '\n';
-                ++report.Kept;
-            }
-        if (report.Kept)
-            report.Errors +=
-                Say("TDeliver", "arithquiz: %1 result(s) kept in %2, not delivered to %3: %4\n")
-                    .arg(report.Kept)
-                    .arg(place.Outbox, place.Folder.isEmpty() ? Say("TDeliver", "the results folder") : place.Folder,
-                         place.Folder.isEmpty() ? Say("TDeliver", "no results folder is set")
-                                                : DeliveryFailureWords(failure))
-                    .toUtf8();
-    };
     if (records.empty()) {
         close(outboxFd);
         return report;
     }
-    if (place.Folder.isEmpty()) {
-        keepAll(TDeliveryFailure::NotConnected);
-        close(outboxFd);
-        return report;
+    // The records by the folder each was kept for, in the order first met.
+    std::vector<std::pair<QString, std::vector<std::size_t>>> groups;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QString folder = records[i].Folder.isEmpty() ? place.Folder : records[i].Folder;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == folder; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {folder, {}});
+        group->second.push_back(i);
     }
-
-    int answer[2];
-    if (pipe2(answer, O_CLOEXEC) != 0) {
-        keepAll(TDeliveryFailure::Other);
-        close(outboxFd);
-        return report;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(answer[0]);
-        deliverInChild(answer[1], QFile::encodeName(place.Folder), records);
-    }
-    close(answer[1]);
-    if (child < 0) {
-        close(answer[0]);
-        keepAll(TDeliveryFailure::Other);
-        close(outboxFd);
-        return report;
-    }
-
-    QByteArray buffer, line;
-    TDeliveryFailure stop = TDeliveryFailure::NoAnswer;
-    if (readLine(answer[0], buffer, line, place.StepLimitMs) && line.startsWith("S ")) {
-        stop = DeliveryFailureOfWord(line.mid(2));
-        std::size_t answered = 0;
-        while (stop == TDeliveryFailure::None && answered < records.size()) {
-            if (!readLine(answer[0], buffer, line, place.StepLimitMs) || !line.startsWith("R ")) {
-                stop = TDeliveryFailure::NoAnswer;
-                break;
-            }
-            const QList<QByteArray> parts = line.split(' ');
-            const std::size_t index = parts.value(1).toULongLong();
-            const TDeliveryFailure failure = DeliveryFailureOfWord(parts.value(2));
-            ++answered;
-            if (index >= records.size())
-                continue;
-            Pending &record = records[index];
-            if (failure != TDeliveryFailure::None) {
-                stop = failure;
-                break;
-            }
-            // Delivered: out of the outbox, then the lock goes.
-            unlinkat(outboxFd, record.Name.constData(), 0);
-            record.Lock->unlock();
-            record.Done = true;
-            ++report.Delivered;
-            const QByteArray placed = parts.value(3);
-            report.Out += "delivered " + record.Name + '\n';
-            if (!placed.isEmpty() && placed != record.Name)
-                report.Errors += "arithquiz: another file stands at the name " + record.Name + " in "
-                    + QFile::encodeName(place.Folder) + "; the record went in as " + placed + '\n';
+    for (const auto &[folder, which] : groups) {
+        if (folder.isEmpty()) {
+            keepGroup(report, records, which, folder, TDeliveryFailure::NotConnected, place.Outbox);
+            continue;
         }
+        const TGroupOutcome outcome = deliverGroup(report, records, which, folder, outboxFd, place.StepLimitMs);
+        std::vector<std::size_t> left;
+        for (const std::size_t i : which)
+            if (!records[i].Done)
+                left.push_back(i);
+        if (left.empty())
+            continue;
+        if (outcome.Gone && place.Redirect && !place.Folder.isEmpty() && folder != place.Folder) {
+            for (const std::size_t i : left)
+                report.Errors += Say("TDeliver", "arithquiz: %1 was kept for %2, which no longer exists; "
+                                                 "delivering it to %3\n")
+                                     .arg(QFile::decodeName(records[i].Name), folder, place.Folder)
+                                     .toUtf8();
+            const TGroupOutcome again = deliverGroup(report, records, left, place.Folder, outboxFd, place.StepLimitMs);
+            keepGroup(report, records, left, place.Folder, again.Stop, place.Outbox);
+            continue;
+        }
+        keepGroup(report, records, left, folder, outcome.Stop, place.Outbox);
+        if (outcome.Gone)
+            report.Errors += Say("TDeliver", "arithquiz: the folder %1 no longer exists; "
+                                             "'arithquiz --deliver --results DIR' sends its records to DIR\n")
+                                 .arg(folder)
+                                 .toUtf8();
     }
-    close(answer[0]);
-    // Never waited for: a child stuck on the folder is left behind and ends
-    // (or not) on its own; this process's end hands it to init.
-    waitpid(child, nullptr, WNOHANG);
-    if (stop == TDeliveryFailure::None)
-        stop = TDeliveryFailure::Other;
-    keepAll(stop);
     close(outboxFd);
     return report;
 }

@@ -17,10 +17,18 @@
 #include <QByteArray>
 #include <QString>
 
+// Each record goes to the results folder it was kept for (the outbox
+// remembers it beside the record, KeptForPath), and nowhere else. `Folder` is
+// for the records that do not say: kept by an earlier version of the program.
+// With `Redirect` (a person's `--deliver --results DIR`), records kept for a
+// folder that no longer exists at all go to `Folder` too, each said on
+// stderr; a folder that is there but not ready (an empty mount point) keeps
+// its records for later.
 struct TDeliveryPlace {
     QString Outbox;         // the pupil's outbox folder
-    QString Folder;         // the class results folder; empty: none is set
+    QString Folder;         // see above; empty: none
     int StepLimitMs = 5000; // how long one step on the folder may take
+    bool Redirect = false;
 };
 
 struct TDeliveryReport {
@@ -43,6 +51,14 @@ QString DeliveryFailureWords(TDeliveryFailure failure);
 
 // The lock a quiz holds on its record NAME.json while it writes it: NAME.lock.
 QString RecordLockPath(const QString &outbox, const QString &name);
+
+// The file beside the record NAME.json that names the results folder it was
+// made for: NAME.folder, the folder's path and nothing else.
+QString KeptForPath(const QString &outbox, const QString &name);
+// Writes it (atomically, synced); false when the disk refused.
+bool WriteKeptFor(const QString &outbox, const QString &name, const QString &folder);
+// The folder the record NAME.json was kept for; empty when the outbox does not say.
+QString ReadKeptFor(const QString &outbox, const QString &name);
 
 // The outbox of this user: AppDataLocation/outbox.
 QString OutboxFolder();

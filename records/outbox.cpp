@@ -1,6 +1,8 @@
 #include "records/outbox.h"
 
+#include "records/courier.h"
 #include "records/deliver.h"
+#include "records/live.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +33,7 @@ void reapLater(pid_t pid, int tries = 100)
 
 } // namespace
 
-int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer, qint64 *pid)
+int StartDeliveryProcess(const QString &program, const QString &outbox, bool answer, qint64 *pid)
 {
     int pipeFds[2] = {-1, -1};
     if (answer && pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -49,15 +51,10 @@ int StartDeliveryProcess(const QString &program, const QString &folder, const QS
     // terminal, a logout) does not end a delivery in flight.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     const QByteArray path = QFile::encodeName(program);
-    const QByteArray results = QFile::encodeName(folder);
     const QByteArray kept = QFile::encodeName(outbox);
-    char *argv[] = {const_cast<char *>(path.constData()),
-                    const_cast<char *>("--deliver"),
-                    const_cast<char *>("--results"),
-                    const_cast<char *>(results.constData()),
-                    const_cast<char *>("--outbox"),
-                    const_cast<char *>(kept.constData()),
-                    nullptr};
+    // No --results: each record goes to the folder it was kept for.
+    char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--deliver"),
+                    const_cast<char *>("--outbox"), const_cast<char *>(kept.constData()), nullptr};
     pid_t child = 0;
     const int failed = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -86,6 +83,8 @@ TOutbox::~TOutbox()
     m_notifier.reset(); // before its descriptor goes
     if (m_answerFd >= 0)
         close(m_answerFd);
+    if (m_courier >= 0)
+        close(m_courier);
 }
 
 QString TOutbox::RecordPath() const
@@ -105,9 +104,26 @@ void TOutbox::Start(const TQuizRecord &record)
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0))
         std::fprintf(stderr, "arithquiz: cannot lock the record in %s\n", qPrintable(m_place.Outbox));
+    // The folder it is for, before the record: a record is never without it.
+    if (!WriteKeptFor(m_place.Outbox, m_name, m_place.Folder))
+        std::fprintf(stderr, "arithquiz: cannot note the results folder in %s\n", qPrintable(m_place.Outbox));
     TQuizRecord first = record;
     first.End = TQuizEnd::EndedEarly;
     Write(first);
+    m_courier = StartCourierProcess(m_place.Program, m_place.Outbox, m_name, m_place.Folder, &m_courierPid);
+    first.Machine = m_place.Machine;
+    first.Started = m_startTime;
+    SendProgress(m_courier, LiveOfRecord(first, m_place.LimitSeconds, TLiveState::Running));
+}
+
+void TOutbox::Beat(int seconds)
+{
+    // One a second at most, however fast the clock is driven: ticks never
+    // crowd the progress out of the courier's socket.
+    if (!m_started || m_final || (m_lastBeat.isValid() && m_lastBeat.elapsed() < 900))
+        return;
+    m_lastBeat.start();
+    SendTick(m_courier, seconds);
 }
 
 void TOutbox::Update(const TQuizRecord &record)
@@ -117,6 +133,9 @@ void TOutbox::Update(const TQuizRecord &record)
     TQuizRecord sofar = record;
     sofar.End = TQuizEnd::EndedEarly;
     Write(sofar);
+    sofar.Machine = m_place.Machine;
+    sofar.Started = m_startTime;
+    SendProgress(m_courier, LiveOfRecord(sofar, m_place.LimitSeconds, TLiveState::Running));
 }
 
 void TOutbox::Final(const TQuizRecord &record)
@@ -127,6 +146,18 @@ void TOutbox::Final(const TQuizRecord &record)
     Write(record);
     if (m_lock)
         m_lock->unlock();
+    TQuizRecord last = record;
+    last.Machine = m_place.Machine;
+    last.Started = m_startTime;
+    const TLiveState state = record.End == TQuizEnd::Finished ? TLiveState::Finished
+        : record.End == TQuizEnd::TimeOut                     ? TLiveState::TimeOut
+                                                              : TLiveState::EndedEarly;
+    SendFinal(m_courier, LiveOfRecord(last, m_place.LimitSeconds, state));
+    if (m_courier >= 0) {
+        close(m_courier);
+        m_courier = -1;
+        reapLater(pid_t(m_courierPid), 600);
+    }
     if (!m_writeOk) {
         Conclude(TDeliveryFailure::NotKept, true); // nothing whole to deliver: say so, never "kept"
         return;
@@ -156,7 +187,7 @@ void TOutbox::Write(TQuizRecord record)
 
 void TOutbox::StartDelivery()
 {
-    m_answerFd = StartDeliveryProcess(m_place.Program, m_place.Folder, m_place.Outbox, true, &m_deliverer);
+    m_answerFd = StartDeliveryProcess(m_place.Program, m_place.Outbox, true, &m_deliverer);
     if (m_answerFd < 0) {
         std::fprintf(stderr, "arithquiz: cannot start %s --deliver\n", qPrintable(m_place.Program));
         Conclude(TDeliveryFailure::Other, false);
@@ -214,6 +245,6 @@ void TOutbox::DeliverLeftovers(const TOutboxPlace &place)
     if (QDir(place.Outbox).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty())
         return;
     qint64 pid = 0;
-    if (StartDeliveryProcess(place.Program, place.Folder, place.Outbox, false, &pid) >= 0)
+    if (StartDeliveryProcess(place.Program, place.Outbox, false, &pid) >= 0)
         reapLater(pid_t(pid));
 }

@@ -7,6 +7,9 @@
 // the delivery leaves a locked record alone and takes one whose program is
 // gone, which is then delivered as it stands, ended early.
 //
+// From Start to the end, a courier process (records/courier.h) carries the
+// quiz's progress to the results folder; the outbox only sends it messages.
+//
 // When the score is final, `arithquiz --deliver` (records/deliver.h) is
 // started detached and its answer awaited for at most AnswerLimitMs: the
 // outbox itself never touches the results folder, so the quiz's own process
@@ -18,6 +21,7 @@
 #include "records/record.h"
 #include "records/safeio.h"
 
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QTimer>
@@ -28,11 +32,12 @@ class QSocketNotifier;
 
 struct TOutboxPlace {
     QString Outbox;  // the outbox folder; made when needed
-    QString Folder;  // the class results folder, handed to the delivery
+    QString Folder;  // the class results folder, remembered beside each record
     QString Program; // the program that delivers (this one, with --deliver)
     QString Machine;
     QString Version;
     int AnswerLimitMs = 3000;
+    int LimitSeconds = 0; // the quiz's time, for the progress the courier carries
 };
 
 class TOutbox : public QObject {
@@ -49,6 +54,8 @@ public:
     // The score is final: the last copy, the lock given up, the delivery
     // started. Only the first call counts; later ones do nothing.
     void Final(const TQuizRecord &record);
+    // A tick of the quiz's clock: the courier's heartbeat (records/courier.h).
+    void Beat(int seconds);
 
     bool Started() const { return m_started; }
     bool IsFinal() const { return m_final; }
@@ -79,14 +86,16 @@ private:
     QDateTime m_startTime;
     std::unique_ptr<QLockFile> m_lock;
     int m_answerFd = -1;
+    int m_courier = -1; // the socket to the courier
+    qint64 m_courierPid = 0;
+    QElapsedTimer m_lastBeat;
     qint64 m_deliverer = 0;
     QByteArray m_buffer;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_limit;
 };
 
-// Starts `program --deliver --results FOLDER --outbox OUTBOX` in a session of
-// its own, its stdout into a pipe whose read end is returned with `answer`
-// (0 without, -1 when it could not start).
-int StartDeliveryProcess(const QString &program, const QString &folder, const QString &outbox, bool answer,
-                         qint64 *pid);
+// Starts `program --deliver --outbox OUTBOX` (each record to the folder it
+// was kept for) in a session of its own, its stdout into a pipe whose read
+// end is returned with `answer` (0 without, -1 when it could not start).
+int StartDeliveryProcess(const QString &program, const QString &outbox, bool answer, qint64 *pid);

@@ -53,6 +53,15 @@ bool isWhole(const QJsonValue &v, int low, int high)
 }
 
 // One question's answer; `options`: how many options an answer may name.
+// Seconds to a tenth, as the file keeps an answer's times.
+double tenths(qint64 ms)
+{
+    return double(qRound64(double(ms) / 100)) / 10;
+}
+
+// Far above any quiz: a day.
+constexpr double kLongestQuizSeconds = 24 * 3600;
+
 std::optional<TAnswer> answerFromJson(const QJsonValue &value, int options, int questions)
 {
     const QJsonObject answer = value.toObject();
@@ -78,6 +87,14 @@ std::optional<TAnswer> answerFromJson(const QJsonValue &value, int options, int 
                 return std::nullopt;
             result.OptionsShown.push_back(each.toInt());
         }
+    }
+    for (const auto &[key, ms] : {std::pair{"shownAt", &result.ShownMs}, std::pair{"answeredAt", &result.AnsweredMs}}) {
+        const QJsonValue at = answer.value(QLatin1String(key));
+        if (at.isUndefined())
+            continue;
+        if (!at.isDouble() || !(at.toDouble() >= 0) || at.toDouble() > kLongestQuizSeconds)
+            return std::nullopt;
+        *ms = qRound64(at.toDouble() * 1000);
     }
     return result;
 }
@@ -111,6 +128,10 @@ TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end)
         record.Answers[std::size_t(q)].Right = quiz.Right(q);
         record.Answers[std::size_t(q)].Shown = quiz.Shown(q);
         record.Answers[std::size_t(q)].OptionsShown = quiz.OptionsShown(q);
+        // To a tenth of a second, as the file keeps them.
+        const auto toTenth = [](qint64 ms) { return ms < 0 ? ms : qRound64(double(ms) / 100) * 100; };
+        record.Answers[std::size_t(q)].ShownMs = toTenth(quiz.ShownMs(q));
+        record.Answers[std::size_t(q)].AnsweredMs = toTenth(quiz.AnsweredMs(q));
     }
     record.SetTitle = quiz.SetTitle();
     record.SetSha256 = quiz.SetSha256();
@@ -137,6 +158,11 @@ QByteArray RecordToJson(const TQuizRecord &record)
                 order.append(option);
             each.insert(QStringLiteral("optionsShown"), order);
         }
+        // Optional fields a reader of an earlier release passes over.
+        if (answer.ShownMs >= 0)
+            each.insert(QStringLiteral("shownAt"), tenths(answer.ShownMs));
+        if (answer.AnsweredMs >= 0)
+            each.insert(QStringLiteral("answeredAt"), tenths(answer.AnsweredMs));
         answers.append(each);
     }
     const QJsonObject object{
@@ -196,7 +222,9 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     const int options = version == kFirstFormatVersion ? 4 : kMostOptions;
     for (const QJsonValue &each : answers) {
         const std::optional<TAnswer> answer = answerFromJson(each, options, questions);
-        if (!answer || (version == kFirstFormatVersion && (answer->Shown || !answer->OptionsShown.empty())))
+        if (!answer
+            || (version == kFirstFormatVersion
+                && (answer->Shown || !answer->OptionsShown.empty() || answer->ShownMs >= 0 || answer->AnsweredMs >= 0)))
             return fail(wrong);
         record.Answers.push_back(*answer);
     }

@@ -20,6 +20,11 @@ struct TAnswer {
     bool Right = false;
     int Shown = 0;                 // the place (1-based) the question was shown at; 0: in the set's order
     std::vector<int> OptionsShown; // the set's option numbers in the order shown; empty: the set's order
+    // Ms from Start when the question's window first showed and when its
+    // option was chosen; -1 where not known (records of earlier releases)
+    // or it did not happen. The file keeps seconds to a tenth.
+    qint64 ShownMs = -1;
+    qint64 AnsweredMs = -1;
     bool operator==(const TAnswer &) const = default;
 };
 

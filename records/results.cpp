@@ -19,11 +19,15 @@ constexpr Reason kReasons[] = {
 
 TResults::TResults(TQuizModel &quiz, TOutboxPlace place)
     : m_quiz(quiz)
-    , m_outbox(std::move(place))
+    , m_outbox([&] {
+        place.LimitSeconds = quiz.TimeLimitSeconds();
+        return std::move(place);
+    }())
 {
     const auto sofar = [this] { return RecordOf(m_quiz, TQuizEnd::EndedEarly); };
     connect(&quiz, &TQuizModel::started, this, [this, sofar] { m_outbox.Start(sofar()); });
     connect(&quiz, &TQuizModel::answered, this, [this, sofar] { m_outbox.Update(sofar()); });
+    connect(&quiz, &TQuizModel::ticked, this, [this](int seconds) { m_outbox.Beat(seconds); });
     connect(&quiz, &TQuizModel::ended, this, [this](TQuizEnd end) { m_outbox.Final(RecordOf(m_quiz, end)); });
     connect(&m_outbox, &TOutbox::Answered, this,
             [this](TDeliveryFailure failure) { m_quiz.SetNote(FailureText(failure)); });

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +99,23 @@ Move moveNoReplace(int folder, const char *from, const char *to)
     if (errno != ENOENT)
         return Move::Failed;
     return renameat(folder, from, folder, to) == 0 ? Move::Done : Move::Failed;
+}
+
+// Removes the temporary file `name` that an earlier delivery of the same
+// record left, when it is a regular file whose writer is gone (its lock is
+// free); false when it stays.
+bool removeLeftover(int folder, const QByteArray &name)
+{
+    const int fd = openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened;
+    struct stat named;
+    const bool gone = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino && unlinkat(folder, name.constData(), 0) == 0;
+    ::close(fd);
+    return gone;
 }
 
 } // namespace
@@ -238,15 +258,36 @@ TDeliveryFailure CheckPrepared(int folder)
 TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs,
                            qint64 keptMs)
 {
+    // In a prepared drop folder (set-group-ID, its group the teacher's) a
+    // record is the pupil's and that group's to read, no one else's; in any
+    // other folder the teacher reads it as any account does.
+    struct stat where;
+    const mode_t mode = fstat(folder, &where) == 0 && (where.st_mode & S_ISGID) ? 0640 : 0644;
     QByteArray target = name;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray temporary = '.' + target + '.' + hex16(randomNumber()).left(6) + ".part";
-        int fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // The first try at a record's own name uses a temporary name of that
+        // name's own: what a delivery of this record that was cut off (a
+        // server killed under it) left there is then found again and removed,
+        // even in a drop folder this account cannot list.
+        const QByteArray temporary =
+            '.' + target + '.' + (attempt == 0 ? QByteArray("000000") : hex16(randomNumber()).left(6)) + ".part";
+        int fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST && attempt == 0) {
+            if (removeLeftover(folder, temporary))
+                fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            else
+                errno = EEXIST; // still there: a name with a random part next
+        }
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return DeliveryFailureOf(errno);
         }
+        // Held while the file is written: a tidying reader leaves it alone.
+        flock(fd, LOCK_EX | LOCK_NB);
+        // Whatever the pupil's umask: the teacher must be able to read it.
+        // A share that keeps its own modes refuses, and its own mask holds.
+        fchmod(fd, mode);
         const bool written = WriteAll(fd, data) && fsync(fd) == 0;
         const int writeError = errno;
         const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here
@@ -285,9 +326,75 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
     return TDeliveryFailure::Other;
 }
 
+TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray &data)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temporary = '.' + name + '.' + hex16(randomNumber()).left(6) + ".part";
+        const int fd =
+            openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return DeliveryFailureOf(errno);
+        }
+        const bool written = WriteAll(fd, data) && fsync(fd) == 0;
+        const int writeError = errno;
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed || renameat(folder, temporary.constData(), folder, name.constData()) != 0) {
+            const int error = !written ? writeError : errno;
+            unlinkat(folder, temporary.constData(), 0);
+            return DeliveryFailureOf(error == 0 ? EIO : error);
+        }
+        return TDeliveryFailure::None;
+    }
+    return TDeliveryFailure::Other;
+}
+
 bool IsDeliveryTemporary(const QByteArray &name)
 {
     return name.startsWith('.') && name.endsWith(".part");
+}
+
+int TidyTemporaries(int folder, qint64 olderThanS)
+{
+    // Nothing allocated (the delivery's child calls this after fork()): the
+    // listing goes through getdents64 into a buffer on the stack.
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return 0;
+    int removed = 0;
+    const time_t now = time(nullptr);
+    alignas(dirent64) char buffer[8192];
+    while (true) {
+        const ssize_t got = getdents64(listing, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            const char *name = entry->d_name;
+            const std::size_t length = std::strlen(name);
+            if (name[0] != '.' || length < 6 || std::strcmp(name + length - 5, ".part") != 0)
+                continue;
+            struct stat named;
+            if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+                || now - named.st_mtime <= olderThanS)
+                continue;
+            // Its lock: free, and on the very file the name still stands for.
+            const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat opened;
+            const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0
+                && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+                && now - opened.st_mtime > olderThanS;
+            if (free && unlinkat(folder, name, 0) == 0)
+                ++removed;
+            ::close(fd);
+        }
+    }
+    ::close(listing);
+    return removed;
 }
 
 bool WriteAll(int fd, const QByteArray &data)

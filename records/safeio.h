@@ -56,7 +56,9 @@ int OpenFolderPath(const QByteArray &path);
 TDeliveryFailure CheckPrepared(int folder);
 
 // Adds `data` to the folder open as `folder` under `name`: a temporary name
-// (".NAME.XXXXXX.part") created with O_EXCL | O_NOFOLLOW, written, fsync'd,
+// (".NAME.000000.part" first, which the next delivery of the same record
+// finds and removes when a delivery cut off left it and its lock is free;
+// else ".NAME.XXXXXX.part") created with O_EXCL | O_NOFOLLOW, written, fsync'd,
 // and moved to `name` with renameat2(RENAME_NOREPLACE), or with link and
 // unlink where the file system refuses that. Nothing at `name` is followed
 // or replaced: when a file with exactly `data` is there already (an earlier
@@ -69,9 +71,29 @@ TDeliveryFailure CheckPrepared(int folder);
 TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs = nullptr,
                            qint64 keptMs = 0);
 
+// Replaces the entry `name` of the folder open as `folder` with `data`, as a
+// whole: a temporary name created with O_EXCL | O_NOFOLLOW, written,
+// fsync'd and renamed over `name` (a link standing there is replaced, never
+// followed). For files that are rewritten, as the progress of a quiz is.
+TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray &data);
+
 // Writes all of `data` to `fd`, again after EINTR and short writes; false
 // with errno set when it cannot (EIO for a write that wrote nothing).
 bool WriteAll(int fd, const QByteArray &data);
 
-// True for the temporary names DeliverAt makes.
+// True for the temporary names DeliverAt makes (and the teacher's side's
+// writes, reports/teacherfile.h).
 bool IsDeliveryTemporary(const QByteArray &name);
+
+// A temporary file this much older than now was left by a writer that is
+// gone (a delivery takes a moment; a server killed under it leaves one).
+constexpr qint64 kStaleTemporaryS = 3600;
+
+// Removes the temporary files in the folder open as `folder` (any
+// descriptor of it, O_PATH too) that are regular files older than
+// `olderThanS` and whose writer is gone: each writer holds an exclusive
+// flock on its file while it writes, so one still held stays (on a network
+// file system the lock shows this machine's writers only; the age covers the
+// others'). Folders that cannot be listed or written are left as they are.
+// Returns how many files went.
+int TidyTemporaries(int folder, qint64 olderThanS = kStaleTemporaryS);

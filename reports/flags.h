@@ -16,7 +16,9 @@
 enum class TFlagKind {
     ScoreMismatch,       // the score is not the number of answers marked right
     KeyMismatch,         // an answer marked right or wrong against the answer key (or right with none chosen)
+    FastAnswers,         // several answers in a row chosen within moments of their question showing
     SamePupilAgain,      // the same surname and class more than once in one question set
+    CopyOf,              // the same start and machine as another record, or the same answers at the same times
     EndedEarly,          // the quiz was closed before its end
     ChangedAfterWritten, // the file was modified well after it was created
     TimesDisagree,       // the file's times and the record's differ by more than a lesson
@@ -31,6 +33,11 @@ struct TFlag {
 constexpr int kLessonSeconds = 45 * 60;
 // A file modified this long after it was created was changed after it was written.
 constexpr int kRewriteSeconds = 60;
+
+// An answer chosen sooner than this after its question showed is too fast to read it.
+constexpr int kFastAnswerMs = 2000;
+// Flagged when this many such answers come in a row.
+constexpr int kFastAnswersInARow = 3;
 
 // One list per record of `contents.Records` (same order), in the order of
 // TFlagKind. `key`: the right option of each question of the built-in set

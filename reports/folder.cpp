@@ -2,127 +2,132 @@
 
 #include "frame/texts.h"
 
-#include "reports/heartbeat.h"
+#include "reports/folderscan.h"
 #include "records/safeio.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <map>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace {
 
-QString ownerName(unsigned uid)
+// The record reader's reasons (records/record.h), in Russian. The reader's
+// text is in the user's language; it is matched against the same texts here.
+struct TRecordReason {
+    const char *Source;
+    const char *Russian;
+};
+constexpr TRecordReason kRecordReasons[] = {
+    {"damaged or incomplete (%1 at byte %2)", "файл повреждён или записан не до конца"},
+    {"not a record of this quiz", "это не запись теста"},
+    {"a record of another version of the quiz", "запись неизвестной версии программы"},
+    {"a record with missing or wrong fields", "в записи не хватает полей или они неверны"},
+};
+
+QString russianRecordReason(const QString &why)
 {
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    char buffer[1024];
-    if (getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
+    for (const TRecordReason &reason : kRecordReasons) {
+        const QString text = Say("TQuizRecord", reason.Source);
+        const qsizetype open = text.indexOf(QLatin1String(" ("));
+        if (why == text || (open > 0 && why.startsWith(text.left(open))))
+            return QString::fromUtf8(reason.Russian);
+    }
+    return QStringLiteral("это не запись теста");
 }
 
-// The name as text, or nothing when it is not UTF-8.
-std::optional<QString> utf8Name(const QByteArray &name)
+QString russianReadFailure(const TReadEntry &entry)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(name);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-// The name as text, control characters made visible, for a line on stderr.
-QString shownName(const QByteArray &name)
-{
-    QString shown;
-    for (const QChar c : QString::fromUtf8(name))
-        shown += (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) ? QChar(0xFFFD) : c;
-    return shown;
+    switch (entry.Failure) {
+    case TReadFailure::None:
+        return {};
+    case TReadFailure::Gone:
+        return QStringLiteral("файл исчез, пока его читали");
+    case TReadFailure::NotRegular:
+        return QStringLiteral("не обычный файл (ссылка, папка, канал или устройство)");
+    case TReadFailure::TooLarge:
+        return QStringLiteral("слишком велик для записи");
+    case TReadFailure::NotAllowed:
+        return QStringLiteral("файл не открывается: нет прав на чтение");
+    case TReadFailure::Other:
+        break;
+    }
+    return QStringLiteral("файл не открывается: %1").arg(QString::fromLocal8Bit(std::strerror(entry.Errno)));
 }
 
 } // namespace
 
+bool IsListedForReading(const QByteArray &name)
+{
+    return name.size() > 5 && !name.startsWith('.') && name.endsWith(".json");
+}
+
+QString ShownName(const QByteArray &name, bool *utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(name);
+    if (utf8)
+        *utf8 = !decoder.hasError();
+    QString shown;
+    for (const QChar c : text)
+        shown += (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) ? QChar(0xFFFD) : c;
+    return shown;
+}
+
+TEntryVerdict JudgeEntry(const QString &name, bool nameIsUtf8, const TReadEntry &entry)
+{
+    TEntryVerdict verdict;
+    verdict.Skipped.File = name;
+    if (!nameIsUtf8) {
+        verdict.Skipped.Why = QStringLiteral("имя файла не в UTF-8");
+        verdict.Skipped.Line = Say("TFolder", "the file name is not UTF-8");
+        return verdict;
+    }
+    if (entry.Failure != TReadFailure::None) {
+        verdict.Skipped.Why = russianReadFailure(entry);
+        verdict.Skipped.Line = ReadFailureText(entry);
+        return verdict;
+    }
+    QString why;
+    std::optional<TQuizRecord> record = RecordFromJson(entry.Bytes, &why);
+    if (!record) {
+        verdict.Skipped.Why = russianRecordReason(why);
+        verdict.Skipped.Line = why;
+        return verdict;
+    }
+    const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
+    verdict.Record = TFoundRecord{std::move(*record), name, time(entry.ModifiedMs), time(entry.BirthMs),
+                                  OwnerName(entry.Owner), {}};
+    verdict.Digest = QCryptographicHash::hash(entry.Bytes, QCryptographicHash::Sha256);
+    return verdict;
+}
+
+TSkippedFile DuplicateOf(const QString &name, const QString &first)
+{
+    return {name, QStringLiteral("та же запись, что и %1, учтена один раз").arg(first),
+            Say("TFolder", "the same record as %1, counted once").arg(first)};
+}
+
 TFolderContents ReadResultsFolder(const QString &folder)
 {
-    TFolderContents contents;
+    // Whether it can be read at all, with why in the user's language.
     const int dir = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const auto unreadable = [&](int error) {
+    if (dir < 0) {
+        TFolderContents contents;
         contents.Error = Say("TFolder", "cannot read the folder %1: %2")
-                             .arg(shownName(QFile::encodeName(folder)), QString::fromLocal8Bit(std::strerror(error)));
+                             .arg(ShownName(QFile::encodeName(folder)), QString::fromLocal8Bit(std::strerror(errno)));
         return contents;
-    };
-    if (dir < 0)
-        return unreadable(errno);
-    const int listing = dup(dir);
-    DIR *stream = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (!stream) {
-        const int error = errno;
-        if (listing >= 0)
-            close(listing);
-        close(dir);
-        return unreadable(error);
     }
-    std::vector<QByteArray> names;
-    errno = 0;
-    while (const dirent *entry = readdir(stream)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith('.') && name.endsWith(".json"))
-            names.push_back(name);
-        Heartbeat();
-        errno = 0;
-    }
-    const int listError = errno;
-    closedir(stream);
-    if (listError != 0) {
-        close(dir);
-        return unreadable(listError);
-    }
-    std::sort(names.begin(), names.end());
-    contents.Readable = true;
-
-    std::map<QByteArray, QString> seen; // a record's SHA-256, and the file it was first found in
-    std::map<unsigned, QString> owners; // looked up once per account, not once per file
-    for (const QByteArray &name : names) {
-        const std::optional<QString> text = utf8Name(name);
-        if (!text) {
-            contents.Skipped.push_back({shownName(name), Say("TFolder", "the file name is not UTF-8")});
-            continue;
-        }
-        const TReadEntry entry = ReadEntryAt(dir, name);
-        Heartbeat();
-        if (entry.Failure != TReadFailure::None) {
-            contents.Skipped.push_back({*text, ReadFailureText(entry)});
-            continue;
-        }
-        QString why;
-        std::optional<TQuizRecord> record = RecordFromJson(entry.Bytes, &why);
-        if (!record) {
-            contents.Skipped.push_back({*text, why});
-            continue;
-        }
-        const QByteArray digest = QCryptographicHash::hash(entry.Bytes, QCryptographicHash::Sha256);
-        if (const auto first = seen.find(digest); first != seen.end()) {
-            contents.Skipped.push_back(
-                {*text, Say("TFolder", "the same record as %1, counted once").arg(first->second)});
-            continue;
-        }
-        seen.emplace(digest, *text);
-        auto owner = owners.find(entry.Owner);
-        if (owner == owners.end())
-            owner = owners.emplace(entry.Owner, ownerName(entry.Owner)).first;
-        contents.Records.push_back({std::move(*record), *text, QDateTime::fromMSecsSinceEpoch(entry.ModifiedMs),
-                                    entry.BirthMs ? QDateTime::fromMSecsSinceEpoch(entry.BirthMs) : QDateTime(),
-                                    owner->second});
-    }
-    close(dir);
+    ::close(dir);
+    TFolderScan scan(folder);
+    scan.Scan();
+    TFolderContents contents = scan.Contents();
+    if (!contents.Readable)
+        contents.Error = Say("TFolder", "cannot read the folder %1: %2")
+                             .arg(ShownName(QFile::encodeName(folder)), QString::fromLocal8Bit(std::strerror(EACCES)));
     return contents;
 }

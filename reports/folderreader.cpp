@@ -57,17 +57,51 @@ TNoticed drainNotices(int notify)
 
 } // namespace
 
+namespace {
+
+void encodeFiles(QDataStream &out, const std::vector<TScanRead::TFile> &files)
+{
+    out << quint32(files.size());
+    for (const TScanRead::TFile &file : files) {
+        out << file.Name << file.Size << file.Modified << file.NameIsUtf8 << file.Read.has_value();
+        if (const std::optional<TReadEntry> &entry = file.Read)
+            out << qint32(entry->Failure) << entry->Bytes << entry->ModifiedMs << entry->BirthMs
+                << quint32(entry->Owner) << qint32(entry->Errno) << file.KeptFor;
+    }
+}
+
+void decodeFiles(QDataStream &in, std::vector<TScanRead::TFile> &files)
+{
+    quint32 count = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TScanRead::TFile file;
+        bool hasRead = false;
+        in >> file.Name >> file.Size >> file.Modified >> file.NameIsUtf8 >> hasRead;
+        if (hasRead) {
+            TReadEntry entry;
+            qint32 failure = 0;
+            quint32 owner = 0;
+            qint32 error = 0;
+            in >> failure >> entry.Bytes >> entry.ModifiedMs >> entry.BirthMs >> owner >> error >> file.KeptFor;
+            entry.Failure = TReadFailure(failure);
+            entry.Owner = owner;
+            entry.Errno = error;
+            file.Read = std::move(entry);
+        }
+        files.push_back(std::move(file));
+    }
+}
+
+} // namespace
+
 QByteArray EncodeScanRead(const TScanRead &read)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << read.Readable << read.Error << quint32(read.Files.size());
-    for (const TScanRead::TFile &file : read.Files) {
-        out << file.Name << file.Size << file.Modified << file.Read.has_value();
-        if (const std::optional<TReadEntry> &entry = file.Read)
-            out << qint32(entry->Failure) << entry->Bytes << entry->ModifiedMs << entry->BirthMs
-                << quint32(entry->Owner) << qint32(entry->Errno);
-    }
+    out << read.Readable << read.Error;
+    encodeFiles(out, read.Files);
+    encodeFiles(out, read.Live);
     out << read.Decisions.FolderPrivate << qint32(read.Decisions.Trust) << read.Decisions.Bytes;
     return bytes;
 }
@@ -76,25 +110,9 @@ std::optional<TScanRead> DecodeScanRead(const QByteArray &bytes)
 {
     TScanRead read;
     QDataStream in(bytes);
-    quint32 files = 0;
-    in >> read.Readable >> read.Error >> files;
-    for (quint32 i = 0; i < files && in.status() == QDataStream::Ok; ++i) {
-        TScanRead::TFile file;
-        bool hasRead = false;
-        in >> file.Name >> file.Size >> file.Modified >> hasRead;
-        if (hasRead) {
-            TReadEntry entry;
-            qint32 failure = 0;
-            quint32 owner = 0;
-            qint32 error = 0;
-            in >> failure >> entry.Bytes >> entry.ModifiedMs >> entry.BirthMs >> owner >> error;
-            entry.Failure = TReadFailure(failure);
-            entry.Owner = owner;
-            entry.Errno = error;
-            file.Read = std::move(entry);
-        }
-        read.Files.push_back(std::move(file));
-    }
+    in >> read.Readable >> read.Error;
+    decodeFiles(in, read.Files);
+    decodeFiles(in, read.Live);
     qint32 trust = 0;
     in >> read.Decisions.FolderPrivate >> trust >> read.Decisions.Bytes;
     read.Decisions.Trust = trust;
@@ -110,6 +128,10 @@ int RunFolderReader(const QString &folder)
     const QByteArray path = QFile::encodeName(folder);
     const int notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     bool watching = false;
+    bool watchingLive = false;
+    const QByteArray livePath = path + '/' + kLiveFolderName;
+    constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB
+        | IN_DELETE_SELF | IN_MOVE_SELF;
     QByteArray asked;
     while (true) {
         pollfd watch[2] = {{STDIN_FILENO, POLLIN, 0}, {notify, POLLIN, 0}};
@@ -121,6 +143,7 @@ int RunFolderReader(const QString &folder)
         if (notify >= 0 && (watch[1].revents & POLLIN)) {
             const TNoticed noticed = drainNotices(notify);
             watching = watching && !noticed.WatchGone;
+            watchingLive = watchingLive && !noticed.WatchGone;
             if (noticed.Changed && !writeFrame(STDOUT_FILENO, 'C', {}))
                 return 0;
         }
@@ -143,10 +166,9 @@ int RunFolderReader(const QString &folder)
             // Watched once the folder is there; one that comes back after
             // it was gone is watched again.
             if (read.Readable && !watching && notify >= 0)
-                watching = inotify_add_watch(notify, path.constData(),
-                                             IN_CREATE | IN_DELETE | IN_MOVE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB
-                                                 | IN_DELETE_SELF | IN_MOVE_SELF)
-                    >= 0;
+                watching = inotify_add_watch(notify, path.constData(), kEvents) >= 0;
+            if (read.Readable && !watchingLive && notify >= 0)
+                watchingLive = inotify_add_watch(notify, livePath.constData(), kEvents | IN_DONT_FOLLOW) >= 0;
             if (!writeFrame(STDOUT_FILENO, 'R', EncodeScanRead(read)))
                 return 0;
         }

@@ -1,11 +1,13 @@
 #include "reports/folderscan.h"
 
+#include "records/live.h"
 #include "reports/decisions.h"
-
 #include "records/safeio.h"
+#include "reports/heartbeat.h"
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <string_view>
@@ -19,37 +21,20 @@
 
 namespace {
 
-// The record reader's reasons, as the window says them.
-struct TReason {
-    const char *Start;
-    const char *Russian;
-};
-constexpr TReason kReasons[] = {
-    {"damaged", "файл повреждён или записан не до конца"},
-    {"not a record", "это не запись теста"},
-    {"a record of another version", "запись неизвестной версии программы"},
-    {"a record with missing", "в записи не хватает полей или они неверны"},
-};
-
-QString russianReason(const QString &why)
-{
-    for (const TReason &reason : kReasons)
-        if (why.startsWith(QLatin1String(reason.Start)))
-            return QString::fromUtf8(reason.Russian);
-    return QStringLiteral("это не запись теста");
-}
-
 struct TEntry {
+    QByteArray Bytes; // the name as listed
     QString Name;
+    bool Utf8 = true;
     qint64 Size = 0;
     qint64 Modified = 0; // nanoseconds
 };
 
-// The folder's "*.json" entries that are not folders or hidden, by name, with
-// size and modification time: one readdir and one stat each, the whole cost
-// of a scan where nothing changed. FIFOs, sockets and devices so named are
+// The folder's entries a reading looks at (IsListedForReading), by name, with
+// size and modification time: one readdir and one stat each (of the entry
+// itself, never what a link points to), the whole cost of a scan where
+// nothing changed. Folders, links, FIFOs, sockets and devices so named are
 // listed too, to be shown apart rather than left out unseen.
-std::vector<TEntry> listRecordFiles(const QString &folder)
+std::vector<TEntry> listRecordFiles(const QString &folder, QSet<QString> *keptFor = nullptr)
 {
     std::vector<TEntry> entries;
     DIR *dir = opendir(QFile::encodeName(folder).constData());
@@ -57,23 +42,31 @@ std::vector<TEntry> listRecordFiles(const QString &folder)
         return entries;
     const int fd = dirfd(dir);
     while (const dirent *entry = readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() <= 5 || name.front() == '.' || !name.ends_with(".json"))
+        Heartbeat();
+        const QByteArray name(entry->d_name);
+        // An outbox's notes of the folder each record is for: NAME.folder.
+        if (keptFor && name.size() > 7 && !name.startsWith('.') && name.endsWith(".folder"))
+            keptFor->insert(QFile::decodeName(name));
+        if (!IsListedForReading(name))
             continue;
         struct stat status = {};
-        if (fstatat(fd, entry->d_name, &status, 0) != 0 || S_ISDIR(status.st_mode))
-            continue;
-        entries.push_back({QFile::decodeName(entry->d_name), qint64(status.st_size),
-                           qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec});
+        if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since the listing
+        TEntry listed{name, {}, true, qint64(status.st_size),
+                      qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+        listed.Name = ShownName(name, &listed.Utf8);
+        entries.push_back(std::move(listed));
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) { return a.Name < b.Name; });
+    std::sort(entries.begin(), entries.end(), [](const TEntry &a, const TEntry &b) { return a.Bytes < b.Bytes; });
     return entries;
 }
 
 // The account's name, looked up once per account (a lookup may go to the
 // network's user directory); the number where there is no name.
-QString ownerName(uid_t uid)
+} // namespace
+
+QString OwnerName(unsigned uid)
 {
     static QHash<uid_t, QString> names;
     static QMutex lock;
@@ -91,56 +84,24 @@ QString ownerName(uid_t uid)
     return name;
 }
 
+namespace {
+
 // Read as the class table reads it (records/safeio.h): without following a
 // symlink, without blocking, a regular file of a record's size only.
-TReadEntry readEntry(const QString &folder, const QString &name)
+TReadEntry readEntry(int dir, const QByteArray &name, qint64 limit = kLargestRecordFile)
 {
-    const int dir = OpenFolderPath(QFile::encodeName(folder));
     if (dir < 0) {
         TReadEntry entry;
         entry.Failure = TReadFailure::Other;
-        entry.Errno = errno;
+        entry.Errno = EBADF;
         return entry;
     }
-    TReadEntry entry = ReadEntryAt(dir, QFile::encodeName(name));
-    ::close(dir);
+    TReadEntry entry = ReadEntryAt(dir, name, limit);
+    Heartbeat();
     return entry;
 }
 
 } // namespace
-
-std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString &name, QString &why)
-{
-    switch (entry.Failure) {
-    case TReadFailure::None:
-        break;
-    case TReadFailure::NotRegular:
-        why = QStringLiteral("не обычный файл");
-        return std::nullopt;
-    case TReadFailure::TooLarge:
-        why = QStringLiteral("слишком велик для записи");
-        return std::nullopt;
-    case TReadFailure::Gone:
-    case TReadFailure::NotAllowed:
-    case TReadFailure::Other:
-        why = QStringLiteral("файл не открывается");
-        return std::nullopt;
-    }
-    QString reason;
-    std::optional<TQuizRecord> record = RecordFromJson(entry.Bytes, &reason);
-    if (!record) {
-        why = russianReason(reason);
-        return std::nullopt;
-    }
-    const auto time = [](qint64 ms) { return ms ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
-    return TFoundRecord{*record, name, time(entry.ModifiedMs), time(entry.BirthMs), ownerName(entry.Owner)};
-}
-
-std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why)
-{
-    const QFileInfo info(path);
-    return RecordOfEntry(readEntry(info.path(), info.fileName()), info.fileName(), why);
-}
 
 TFolderReading::TFolderReading(const QString &folder)
     : m_folder(folder)
@@ -157,17 +118,49 @@ TScanRead TFolderReading::Read()
         m_known.clear();
         return read;
     }
+    // What interrupted deliveries left, where the teacher may remove it:
+    // looked for at the first scan and every ten minutes after.
+    const int dir = OpenFolderPath(QFile::encodeName(m_folder)); // one for every call of this reading
+    if (const qint64 now = QDateTime::currentMSecsSinceEpoch(); dir >= 0 && now - m_tidiedAt > 10 * 60 * 1000) {
+        m_tidiedAt = now;
+        TidyTemporaries(dir);
+    }
     QHash<QString, std::pair<qint64, qint64>> known;
-    for (const TEntry &entry : listRecordFiles(m_folder)) {
-        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt};
+    QSet<QString> keptFor;
+    for (const TEntry &entry : listRecordFiles(m_folder, &keptFor)) {
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, entry.Utf8, {}};
         const auto before = m_known.constFind(entry.Name);
-        if (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified)
-            file.Read = readEntry(m_folder, entry.Name);
+        // A name that is not UTF-8 is not read: it is listed as such.
+        if (entry.Utf8
+            && (before == m_known.constEnd() || before->first != entry.Size || before->second != entry.Modified)) {
+            file.Read = readEntry(dir, entry.Bytes);
+            const QString note = entry.Name.chopped(5) + QStringLiteral(".folder");
+            if (keptFor.contains(note))
+                file.KeptFor = QFile::decodeName(readEntry(dir, QFile::encodeName(note), 64 * 1024).Bytes).trimmed();
+        }
         known.insert(entry.Name, {entry.Size, entry.Modified});
         read.Files.push_back(std::move(file));
     }
     m_known = std::move(known);
     read.Decisions = ReadFolderDecisions(m_folder);
+    // The progress of the quizzes that run, read as the records are: a
+    // listing, and only the files that changed.
+    const QString livePath = m_folder + u'/' + QLatin1String(kLiveFolderName);
+    const int live = dir >= 0 ? openat(dir, kLiveFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    QHash<QString, std::pair<qint64, qint64>> knownLive;
+    for (const TEntry &entry : live >= 0 ? listRecordFiles(livePath) : std::vector<TEntry>()) {
+        TScanRead::TFile file{entry.Name, entry.Size, entry.Modified, std::nullopt, entry.Utf8, {}};
+        const auto before = m_knownLive.constFind(entry.Name);
+        if (before == m_knownLive.constEnd() || before->first != entry.Size || before->second != entry.Modified)
+            file.Read = readEntry(live, entry.Bytes, kLargestLiveFile);
+        knownLive.insert(entry.Name, {entry.Size, entry.Modified});
+        read.Live.push_back(std::move(file));
+    }
+    m_knownLive = std::move(knownLive);
+    if (live >= 0)
+        ::close(live);
+    if (dir >= 0)
+        ::close(dir);
     return read;
 }
 
@@ -182,18 +175,66 @@ bool TFolderScan::Scan()
     return Apply(m_reading.Read());
 }
 
+bool TFolderScan::ApplyLive(const std::vector<TScanRead::TFile> &files)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    bool changed = files.size() != std::size_t(m_live.size());
+    QHash<QString, TLiveFile> live;
+    live.reserve(qsizetype(files.size()));
+    for (const TScanRead::TFile &file : files) {
+        auto before = m_live.find(file.Name);
+        if (!file.Read && before != m_live.end()) {
+            live.insert(file.Name, std::move(*before));
+            continue;
+        }
+        changed = true;
+        // Seen changing now; a file found at the first scan (the window
+        // opened mid-lesson) changed when its server says, and not later.
+        TLiveFile entry{file.Name, std::nullopt, {}, now};
+        if (!m_scanned && before == m_live.end())
+            entry.ArrivedMs = std::min(now, file.Modified / 1000000);
+        TReadEntry unread;
+        unread.Failure = TReadFailure::Other;
+        const TReadEntry &read = file.Read ? *file.Read : unread;
+        switch (read.Failure) {
+        case TReadFailure::None:
+            entry.Progress = LiveFromJson(read.Bytes);
+            if (!entry.Progress)
+                entry.Why = QStringLiteral("это не файл хода теста");
+            break;
+        case TReadFailure::NotRegular:
+            entry.Why = QStringLiteral("не обычный файл");
+            break;
+        case TReadFailure::TooLarge:
+            entry.Why = QStringLiteral("слишком велик для файла хода теста");
+            break;
+        default:
+            entry.Why = QStringLiteral("файл не открывается");
+            break;
+        }
+        live.insert(file.Name, std::move(entry));
+    }
+    m_live = std::move(live);
+    return changed;
+}
+
 bool TFolderScan::Apply(TScanRead read)
 {
     TFolderContents next;
     next.Readable = read.Readable;
+    next.RecordsGeneration = m_contents.RecordsGeneration;
     if (!next.Readable) {
         next.Error = read.Error;
         const bool changed = !m_scanned || m_contents.Readable || m_contents.Error != next.Error;
         m_scanned = true;
         m_seen.clear();
+        m_live.clear();
+        next.RecordsGeneration += changed ? 1 : 0;
         m_contents = std::move(next);
         return changed;
     }
+    const bool liveChanged = ApplyLive(read.Live);
+    // The teacher's decisions file alone changes the contents too.
     bool changed = !m_scanned || !m_contents.Readable || !(read.Decisions == m_contents.Decisions);
     next.Decisions = read.Decisions;
     QHash<QString, TSeen> seen;
@@ -205,24 +246,44 @@ bool TFolderScan::Apply(TScanRead read)
             continue;
         }
         changed = true;
-        TSeen now{file.Size, file.Modified, std::nullopt, QStringLiteral("файл не открывается")};
-        if (file.Read)
-            now.Record = RecordOfEntry(*file.Read, file.Name, now.Why);
+        TReadEntry unread;
+        unread.Failure = TReadFailure::Other;
+        unread.Errno = EIO;
+        TSeen now{file.Size, file.Modified, JudgeEntry(file.Name, file.NameIsUtf8, file.Read ? *file.Read : unread)};
+        if (now.Verdict.Record)
+            now.Verdict.Record->KeptFor = file.KeptFor;
         seen.insert(file.Name, std::move(now));
     }
     changed = changed || seen.size() != m_seen.size();
     m_seen = std::move(seen);
     m_scanned = true;
-    if (!changed)
+    if (!changed && !liveChanged)
         return false;
-    // Only what changed is said: the decisions file alone changes the contents too.
-    for (const TScanRead::TFile &file : read.Files) {
-        const TSeen &each = m_seen[file.Name];
-        if (each.Record)
-            next.Records.push_back(*each.Record);
-        else
-            next.Skipped.push_back({file.Name, each.Why});
+    if (!changed) {
+        // Only progress changed: the records stay as they were.
+        next.Records = std::move(m_contents.Records);
+        next.Skipped = std::move(m_contents.Skipped);
+    } else {
+        ++next.RecordsGeneration;
     }
+    // The same record twice (copied under another name) is counted once:
+    // the first in name order stands.
+    QHash<QByteArray, QString> firstOf;
+    for (const TScanRead::TFile &file : changed ? read.Files : std::vector<TScanRead::TFile>()) {
+        const TSeen &each = m_seen[file.Name];
+        if (!each.Verdict.Record) {
+            next.Skipped.push_back(each.Verdict.Skipped);
+            continue;
+        }
+        if (const auto first = firstOf.constFind(each.Verdict.Digest); first != firstOf.constEnd()) {
+            next.Skipped.push_back(DuplicateOf(file.Name, *first));
+            continue;
+        }
+        firstOf.insert(each.Verdict.Digest, file.Name);
+        next.Records.push_back(*each.Verdict.Record);
+    }
+    for (const TScanRead::TFile &file : read.Live)
+        next.Live.push_back(m_live.value(file.Name));
     m_contents = std::move(next);
     return true;
 }

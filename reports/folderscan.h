@@ -28,10 +28,15 @@ struct TScanRead {
         // The file as read, when its name, size or time changed since the
         // reading before; otherwise nothing.
         std::optional<TReadEntry> Read;
+        bool NameIsUtf8 = true; // false: listed as such, never read
+        // With Read, in a pupil's outbox: the folder the record was kept for
+        // (records/deliver.h, KeptForPath).
+        QString KeptFor;
     };
     bool Readable = false;
     QString Error;             // when not readable, in Russian
     std::vector<TFile> Files; // the "*.json" entries, by name
+    std::vector<TFile> Live;  // the "*.json" entries of its "live" folder, by name
     TFolderDecisionsFile Decisions; // the teacher's decisions file there, if any
 };
 
@@ -45,6 +50,8 @@ public:
 private:
     QString m_folder;
     QHash<QString, std::pair<qint64, qint64>> m_known; // name: size, time
+    QHash<QString, std::pair<qint64, qint64>> m_knownLive;
+    qint64 m_tidiedAt = 0; // when the folder's stale temporary files were last removed, ms since the epoch
 };
 
 class TFolderScan {
@@ -66,20 +73,15 @@ private:
     struct TSeen {
         qint64 Size = -1;
         qint64 Modified = 0;
-        std::optional<TFoundRecord> Record;
-        QString Why; // when not a record, in Russian
+        TEntryVerdict Verdict;
     };
+    // Whether the progress files differ from those of the scan before.
+    bool ApplyLive(const std::vector<TScanRead::TFile> &files);
 
     QString m_folder;
     TFolderReading m_reading;
     QHash<QString, TSeen> m_seen;
+    QHash<QString, TLiveFile> m_live;
     TFolderContents m_contents;
     bool m_scanned = false;
 };
-
-// Reads one file as a record without ever waiting on it: a FIFO, a device or a
-// socket named *.json is refused, not opened for a blocking read. Sets `why`
-// (Russian) when the file is not a record.
-std::optional<TFoundRecord> ReadRecordFile(const QString &path, QString &why);
-// The record in a file read as ReadRecordFile reads it.
-std::optional<TFoundRecord> RecordOfEntry(const TReadEntry &entry, const QString &name, QString &why);

@@ -4,14 +4,15 @@
 #include "reports/chart.h"
 #include "reports/classtable.h"
 #include "reports/render.h"
+#include "reports/teacherfile.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QBuffer>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -536,14 +537,11 @@ void PaintReport(QPagedPaintDevice &device, const TReportInput &input)
     PaintReport(device, std::vector<TReportInput>{input});
 }
 
-bool WritePdfReport(const QString &file, const std::vector<TReportInput> &inputs, QString *error)
+QByteArray PdfReport(const std::vector<TReportInput> &inputs)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&out);
         pdf.setResolution(300);
@@ -554,12 +552,15 @@ bool WritePdfReport(const QString &file, const std::vector<TReportInput> &inputs
         pdf.setTitle(QStringLiteral("Результаты: %1").arg(titles.join(QStringLiteral(", "))));
         PaintReport(pdf, inputs.empty() ? std::vector<TReportInput>{TReportInput{}} : inputs);
     }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return bytes;
+}
+
+bool WritePdfReport(const QString &file, const std::vector<TReportInput> &inputs, QString *error)
+{
+    const TTeacherFileOutcome outcome = WriteTeacherFile(file, PdfReport(inputs));
+    if (!outcome.Written() && error)
+        *error = TeacherFileLineText(outcome);
+    return outcome.Written();
 }
 
 bool WritePdfReport(const QString &file, const TReportInput &input, QString *error)

@@ -11,6 +11,7 @@
 #include "reports/marks.h"
 #include "reports/sets.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QPagedPaintDevice>
 #include <QString>
@@ -64,6 +65,11 @@ struct TReportInput {
 void PaintReport(QPagedPaintDevice &device, const TReportInput &input);
 void PaintReport(QPagedPaintDevice &device, const std::vector<TReportInput> &inputs);
 
-// False, with why in `error`, when the file cannot be written.
+// The report as a PDF file's bytes.
+QByteArray PdfReport(const std::vector<TReportInput> &inputs);
+
+// False, with why in `error`, when the file cannot be written; written as
+// reports/teacherfile.h writes, so nothing planted at `file` is followed or
+// replaced.
 bool WritePdfReport(const QString &file, const TReportInput &input, QString *error);
 bool WritePdfReport(const QString &file, const std::vector<TReportInput> &inputs, QString *error);

@@ -28,7 +28,7 @@ std::optional<TFolderContents> readFolder(const QString &folder, QByteArray &err
         return std::nullopt;
     }
     for (const TSkippedFile &skipped : contents.Skipped)
-        errors += Say("TSummary", "arithquiz: skipped %1: %2\n").arg(Printable(skipped.File), skipped.Why).toUtf8();
+        errors += Say("TSummary", "arithquiz: skipped %1: %2\n").arg(Printable(skipped.File), skipped.Line).toUtf8();
     return contents;
 }
 

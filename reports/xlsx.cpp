@@ -4,11 +4,12 @@
 
 #include "reports/builder.h"
 #include "reports/classtable.h"
+#include "reports/teacherfile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -291,36 +292,54 @@ void skippedSheet(TBook &book, const std::vector<TReportInput> &inputs)
 
 } // namespace
 
-bool WriteXlsx(const QString &file, const std::vector<TReportInput> &inputs, QString *error)
+bool WriteXlsxAt(const QString &path, const std::vector<TReportInput> &inputs, QString *error)
 {
-    const auto fail = [error](const QString &why) {
+    TBook book(path);
+    if (!book.Ok()) {
         if (error)
-            *error = why;
+            *error = book.Why();
         return false;
-    };
-    // Written beside the file under a temporary name and renamed over it, so
-    // that a reader never sees half a workbook.
-    const QFileInfo target(file);
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temporary.open())
-        return fail(temporary.errorString());
-    temporary.close();
-    TBook book(temporary.fileName());
-    if (!book.Ok())
-        return fail(book.Why());
+    }
     classSheet(book, inputs);
     figuresSheet(book, inputs);
     questionSheet(book, inputs);
     skippedSheet(book, inputs);
-    if (!book.Close())
-        return fail(book.Why());
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(file).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    temporary.setAutoRemove(false);
-    // A temporary file is the owner's alone; the workbook is as readable as any new file.
-    QFile::setPermissions(
-        file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!book.Close()) {
+        if (error)
+            *error = book.Why();
+        return false;
+    }
     return true;
+}
+
+bool WriteXlsx(const QString &file, const std::vector<TReportInput> &inputs, QString *error)
+{
+    const TTeacherFileOutcome outcome = WriteTeacherFile(
+        file, [&inputs](const QString &path, QString *why) { return WriteXlsxAt(path, inputs, why); });
+    if (!outcome.Written() && error)
+        *error = TeacherFileLineText(outcome);
+    return outcome.Written();
+}
+
+std::optional<QByteArray> XlsxBytes(const std::vector<TReportInput> &inputs, QString *error)
+{
+    // Made in a folder of this user's own on this machine, read back and removed.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        if (error)
+            *error = folder.errorString();
+        return std::nullopt;
+    }
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    if (!WriteXlsxAt(path, inputs, error))
+        return std::nullopt;
+    QFile book(path);
+    if (!book.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = book.errorString();
+        return std::nullopt;
+    }
+    return book.readAll();
 }
 
 bool WriteXlsx(const QString &file, const TReportInput &input, QString *error)

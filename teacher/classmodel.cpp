@@ -20,6 +20,7 @@ constexpr TColumnText kColumns[] = {
     {TClassModel::Percent, "%"},         {TClassModel::Mark, "Отметка"},    {TClassModel::Set, "Тест"},
     {TClassModel::End, "Окончание"},     {TClassModel::Started, "Начало"},  {TClassModel::Time, "Время"},
     {TClassModel::Machine, "Машина"},    {TClassModel::Flags, "Замечания"}, {TClassModel::Decision, "Решение"},
+    {TClassModel::KeptFor, "Ждёт отправки в папку"},
 };
 
 struct TFlagWord {
@@ -115,11 +116,26 @@ bool TClassModel::sameRow(const TRow &row, const TFoundRecord &found, const std:
         && a.Started == b.Started && a.End == b.End && a.Seconds == b.Seconds && a.Machine == b.Machine
         && std::equal(a.Answers.begin(), a.Answers.end(), b.Answers.begin(), b.Answers.end(),
                       [](const TAnswer &x, const TAnswer &y) { return x.Chosen == y.Chosen && x.Right == y.Right; })
-        && a.SetTitle == b.SetTitle && a.SetSha256 == b.SetSha256 && sameFlags(row.Counted.Flags, flags);
+        && a.SetTitle == b.SetTitle && a.SetSha256 == b.SetSha256 && row.Counted.Found.KeptFor == found.KeptFor
+        && sameFlags(row.Counted.Flags, flags);
 }
 
 void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std::vector<TFlag>> flags)
 {
+    // The outbox's column comes and goes with the records that need it.
+    const bool keptFor = std::any_of(records.begin(), records.end(),
+                                     [](const TFoundRecord &found) { return !found.KeptFor.isEmpty(); });
+    if (keptFor != m_keptFor) {
+        if (keptFor)
+            beginInsertColumns({}, KeptFor, KeptFor);
+        else
+            beginRemoveColumns({}, KeptFor, KeptFor);
+        m_keptFor = keptFor;
+        if (keptFor)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+    }
     flags.resize(records.size());
     QHash<QString, std::size_t> incoming;
     incoming.reserve(qsizetype(records.size()));
@@ -172,7 +188,7 @@ void TClassModel::SetContents(std::vector<TFoundRecord> records, std::vector<std
         if (changed && changedFrom < 0)
             changedFrom = int(row);
         if (!changed && changedFrom >= 0) {
-            Q_EMIT dataChanged(index(changedFrom, 0), index(int(row) - 1, ColumnCount - 1));
+            Q_EMIT dataChanged(index(changedFrom, 0), index(int(row) - 1, columnCount() - 1));
             changedFrom = -1;
         }
     }
@@ -194,7 +210,7 @@ int TClassModel::rowCount(const QModelIndex &parent) const
 
 int TClassModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_keptFor ? ColumnCount : KeptFor;
 }
 
 QVariant TClassModel::Display(const TRow &row, int column) const
@@ -228,6 +244,8 @@ QVariant TClassModel::Display(const TRow &row, int column) const
         return FlagWords(c.Flags);
     case Decision:
         return c.Decision;
+    case KeptFor:
+        return c.Found.KeptFor;
     case ColumnCount:
         break;
     }

@@ -18,8 +18,12 @@ class TClassModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // "Баллы" and "Отметка" come right after the surname, so that they stay on the screen.
-    enum TColumn { Grade, Surname, Score, Percent, Mark, Set, End, Started, Time, Machine, Flags, Decision, ColumnCount };
+    // "Баллы" and "Отметка" come right after the surname, so that they stay
+    // on the screen. KeptFor is there only while a record says where it waits
+    // to go (the window on a pupil's outbox).
+    enum TColumn {
+        Grade, Surname, Score, Percent, Mark, Set, End, Started, Time, Machine, Flags, Decision, KeptFor, ColumnCount
+    };
     enum TRole {
         SortRole = Qt::UserRole, // the value to sort by: text, number or time
         DateRole,                // the start's date, for the date filter
@@ -60,6 +64,7 @@ private:
     TReportContext m_context;
     mutable QHash<QString, TSetInfo> m_sets; // by "title\nsha"
     QHash<QString, int> m_titles;           // how many sets of the folder have each title
+    bool m_keptFor = false;                 // the KeptFor column is there (a pupil's outbox)
 };
 
 // The flags in a few words each ("баллы, повтор"), for the table's column.

@@ -4,6 +4,7 @@
 #include "reports/folderscan.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QThread>
@@ -65,6 +66,9 @@ private:
             // after it was gone is watched again.
             if (m_scan.Contents().Readable && m_watcher->directories().isEmpty())
                 m_watcher->addPath(m_scan.Folder());
+            const QString live = m_scan.Folder() + u'/' + QLatin1String(kLiveFolderName);
+            if (m_scan.Contents().Readable && !m_watcher->directories().contains(live) && QFileInfo(live).isDir())
+                m_watcher->addPath(live);
         } else {
             std::optional<bool> read = ReadInReader();
             if (!read)

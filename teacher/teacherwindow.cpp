@@ -5,11 +5,13 @@
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/folderwatch.h"
+#include "teacher/lessonmodel.h"
 #include "teacher/questionsmodel.h"
 
 #include "reports/classtable.h"
 #include "records/schoolsettings.h"
 #include "reports/decisions.h"
+#include "reports/lesson.h"
 #include "reports/render.h"
 #include "reports/xlsx.h"
 
@@ -37,7 +39,10 @@
 #include <QDateEdit>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -104,6 +109,9 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::shared_ptr<const TSet
     , m_answers(new TAnswersModel(this))
     , m_questions(new TQuestionsModel(this))
     , m_skipped(new QStandardItemModel(0, 2, this))
+    , m_lesson(new TLessonModel(this))
+    , m_lessonSort(new QSortFilterProxyModel(this))
+    , m_silence(LessonSilenceSeconds())
 {
     setWindowTitle(kTitle);
     m_filter->setSourceModel(m_model);
@@ -113,8 +121,10 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::shared_ptr<const TSet
 
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(BuildClassTab(), QStringLiteral("&Ученики"));
+    m_tabs->addTab(BuildLessonTab(), QStringLiteral("У&рок"));
     m_tabs->addTab(BuildQuestionsTab(), QStringLiteral("&Вопросы"));
-    m_tabs->addTab(BuildSkippedTab(), QStringLiteral("&Не прочитаны"));
+    m_skippedTab = BuildSkippedTab();
+    m_tabs->addTab(m_skippedTab, QStringLiteral("&Не прочитаны"));
     setCentralWidget(m_tabs);
     BuildMenu();
     m_status = new QLabel(this);
@@ -122,6 +132,14 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::shared_ptr<const TSet
     m_status->setAccessibleDescription(QStringLiteral("Состояние"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     statusBar()->addWidget(m_status, 1);
+    m_saveStatus = new QLabel(this);
+    m_saveStatus->setAccessibleDescription(QStringLiteral("Сохранение"));
+    m_saveStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_saveStatus->setWordWrap(true);
+    statusBar()->addWidget(m_saveStatus, 1);
+    m_saver = new TReportSaver(this);
+    connect(m_saver, &TReportSaver::Waiting, this, &TTeacherWindow::SaveWaiting);
+    connect(m_saver, &TReportSaver::Finished, this, &TTeacherWindow::SaveFinished);
 
     connect(m_watch, &TFolderWatch::ContentsChanged, this, &TTeacherWindow::ShowContents);
     connect(m_watch, &TFolderWatch::AnsweringChanged, this, &TTeacherWindow::ShowStatus);
@@ -149,6 +167,11 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::shared_ptr<const TSet
             NewDay(QDate::currentDate());
     });
     clock->start();
+    // Time left and silence go on with the teacher's clock between scans.
+    auto *second = new QTimer(this);
+    second->setInterval(1000);
+    connect(second, &QTimer::timeout, this, &TTeacherWindow::ShowLesson);
+    second->start();
     ShowStats();
     ShowPupil();
     ShowStatus();
@@ -344,6 +367,55 @@ QWidget *TTeacherWindow::BuildSkippedTab()
     return tab;
 }
 
+QWidget *TTeacherWindow::BuildLessonTab()
+{
+    auto *tab = new QWidget(this);
+    m_lessonCounts = new QLabel(tab);
+    m_lessonCounts->setAccessibleDescription(QStringLiteral("Итог урока"));
+    m_lessonCounts->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont big = m_lessonCounts->font();
+    big.setBold(true);
+    m_lessonCounts->setFont(big);
+    m_lessonSort->setSourceModel(m_lesson);
+    m_lessonSort->setSortRole(TLessonModel::SortRole);
+    m_lessonSort->setSortLocaleAware(true);
+    m_lessonTable = tableView(m_lessonSort, QStringLiteral("Ход урока"), tab);
+    m_lessonTable->setSortingEnabled(true);
+    m_lessonTable->sortByColumn(TLessonModel::State, Qt::AscendingOrder);
+    auto *note = new QLabel(QStringLiteral("Тесты сегодняшнего дня, пока они идут. «Нет связи»: от компьютера "
+                                           "ученика не было известий дольше %1 с (настройка lesson/silence). "
+                                           "Осталось — по часам этого компьютера.")
+                                .arg(m_silence),
+                            tab);
+    note->setWordWrap(true);
+    m_lessonBad = new QLabel(tab);
+    m_lessonBad->setWordWrap(true);
+    m_lessonBad->setTextFormat(Qt::PlainText);
+    m_lessonBad->setStyleSheet(QStringLiteral("color: #a01010"));
+    m_lessonBad->setAccessibleDescription(QStringLiteral("Непрочитанные файлы хода теста"));
+    m_lessonBad->hide();
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(m_lessonCounts);
+    layout->addWidget(m_lessonTable, 1);
+    layout->addWidget(m_lessonBad);
+    layout->addWidget(note);
+    return tab;
+}
+
+void TTeacherWindow::ShowLesson()
+{
+    TLesson lesson = m_contents ? BuildLesson(*m_contents, QDateTime::currentMSecsSinceEpoch(), m_silence, m_today)
+                                : TLesson();
+    m_lessonCounts->setText(m_contents ? LessonCountsText(lesson) : QStringLiteral("Папка ещё не прочитана."));
+    QStringList bad;
+    for (const TSkippedFile &file : lesson.Bad)
+        bad << QStringLiteral("%1: %2").arg(file.File, file.Why);
+    m_lessonBad->setText(bad.isEmpty() ? QString()
+                                       : QStringLiteral("Не прочитаны файлы хода теста: ") + bad.join(QStringLiteral("; ")));
+    m_lessonBad->setVisible(!bad.isEmpty());
+    m_lesson->SetLesson(std::move(lesson));
+}
+
 void TTeacherWindow::BuildMenu()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
@@ -354,12 +426,18 @@ void TTeacherWindow::BuildMenu()
         return action;
     };
     add(QStringLiteral("&Открыть папку…"), QKeySequence::Open, [this] { ChooseFolder(); });
-    add(QStringLiteral("Открыть &неотправленные записи этого компьютера"), {}, [this] { Open(m_outbox); });
+    add(QStringLiteral("Открыть &неотправленные записи этого компьютера"), {}, [this] {
+        Open(m_outbox);
+        // Kept records wait from any day: all of them shown.
+        m_filter->SetDate(std::nullopt);
+        FillDates();
+        FiltersChanged();
+    });
     file->addSeparator();
     add(QStringLiteral("&Печать…"), QKeySequence::Print, &TTeacherWindow::Print);
-    add(QStringLiteral("Сохранить P&DF…"), {}, &TTeacherWindow::SavePdf);
-    add(QStringLiteral("Сохранить &XLSX…"), {}, &TTeacherWindow::SaveXlsx);
-    add(QStringLiteral("Сохранить &CSV…"), {}, &TTeacherWindow::SaveCsv);
+    add(QStringLiteral("Сохранить P&DF…"), {}, [this] { Save(TSaveKind::Pdf); });
+    add(QStringLiteral("Сохранить &XLSX…"), {}, [this] { Save(TSaveKind::Xlsx); });
+    add(QStringLiteral("Сохранить &CSV…"), {}, [this] { Save(TSaveKind::Csv); });
     file->addSeparator();
     add(QStringLiteral("В&ыход"), QKeySequence::Quit, &QWidget::close);
 
@@ -379,6 +457,7 @@ void TTeacherWindow::BuildMenu()
 void TTeacherWindow::Open(const QString &folder)
 {
     m_contents.reset();
+    m_lesson->SetLesson({});
     m_readAt = {};
     m_model->SetContents({}, {});
     m_skipped->setRowCount(0);
@@ -407,8 +486,11 @@ bool TTeacherWindow::ChooseFolder()
 
 void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &contents)
 {
+    const bool records = !m_contents || contents->RecordsGeneration != m_generation;
     m_contents = contents;
+    m_generation = contents->RecordsGeneration;
     m_readAt = QDateTime::currentDateTime();
+    ShowLesson();
     // The decisions as the folder's reader found them there, and the teacher's
     // own file; the rows are counted again only when they changed, so that a
     // new record in a folder of thousands does not sort the table again.
@@ -418,6 +500,10 @@ void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &
         m_decisions = std::move(decisions);
         ApplyContext();
     }
+    if (!records) {
+        ShowStatus();
+        return; // only progress changed: the class table stays as it is
+    }
     m_model->SetContents(contents->Records, FlagRecords(*contents, *m_sets));
     FillSets();
     FillGrades();
@@ -425,7 +511,7 @@ void TTeacherWindow::ShowContents(const std::shared_ptr<const TFolderContents> &
     m_skipped->setRowCount(0);
     for (const TSkippedFile &skipped : contents->Skipped)
         m_skipped->appendRow({new QStandardItem(skipped.File), new QStandardItem(skipped.Why)});
-    m_tabs->setTabText(2,
+    m_tabs->setTabText(m_tabs->indexOf(m_skippedTab),
                        contents->Skipped.empty() ? QStringLiteral("&Не прочитаны")
                                                  : QStringLiteral("&Не прочитаны (%1)").arg(contents->Skipped.size()));
     ShowStats();
@@ -587,7 +673,10 @@ void TTeacherWindow::ShowPupil()
                               EndNameRu(r.End), found.File,
                               found.Owner.isEmpty() ? QString() : QStringLiteral(", владелец %1").arg(found.Owner),
                               set.Known() ? QString()
-                                          : QStringLiteral(" Файл набора вопросов не найден: показаны номера.")));
+                                          : QStringLiteral(" Файл набора вопросов не найден: показаны номера."))
+                     + (found.KeptFor.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" Ждёт отправки в папку %1.").arg(QDir::toNativeSeparators(found.KeptFor))));
     const TRemarkDecision *remark = m_decisions.Decisions.RemarkOf(r.SetTitle, r.SetSha256);
     m_answers->SetRecord(&r, set, remark ? remark->Key : set.Key);
     m_pupilDecision->setText(counted.Decision.isEmpty() ? QString()
@@ -876,10 +965,16 @@ bool TTeacherWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-QString TTeacherWindow::AskFileName(const QString &title, const QString &filter, const QString &suffix)
+QString TTeacherWindow::AskFileName(const QString &title, const QString &filter, const QString &suffix,
+                                   const QString &start)
 {
-    const QString name = QStringLiteral("%1/результаты.%2").arg(QDir::homePath(), suffix);
-    QString file = QFileDialog::getSaveFileName(this, title, name, filter);
+    // The teacher's own documents, not the results folder: a report put
+    // there is safe too, but pupils write into that folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
+    const QString name = start.isEmpty() ? QStringLiteral("%1/результаты.%2").arg(folder, suffix) : start;
+    // Links are not resolved: a link chosen is refused by the writing, not followed here.
+    QString file = QFileDialog::getSaveFileName(this, title, name, filter, nullptr, QFileDialog::DontResolveSymlinks);
     if (!file.isEmpty() && !file.endsWith(u'.' + suffix, Qt::CaseInsensitive))
         file += u'.' + suffix;
     return file;
@@ -897,32 +992,70 @@ void TTeacherWindow::Print()
     PaintReport(printer, ReportInputs());
 }
 
-void TTeacherWindow::SavePdf()
+namespace {
+
+struct TSaveTexts {
+    QString Title, Filter, Suffix;
+};
+
+TSaveTexts saveTexts(TSaveKind kind)
 {
-    const QString file =
-        AskFileName(QStringLiteral("Сохранить отчёт в PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
-    QString error;
-    if (!file.isEmpty() && !WritePdfReport(file, ReportInputs(), &error))
-        QMessageBox::warning(this, kTitle, QStringLiteral("Отчёт не сохранён: %1").arg(error));
+    switch (kind) {
+    case TSaveKind::Pdf:
+        return {QStringLiteral("Сохранить отчёт в PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf")};
+    case TSaveKind::Xlsx:
+        return {QStringLiteral("Сохранить книгу XLSX"), QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx")};
+    case TSaveKind::Csv:
+        break;
+    }
+    return {QStringLiteral("Сохранить таблицу CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")};
 }
 
-void TTeacherWindow::SaveXlsx()
+} // namespace
+
+void TTeacherWindow::Save(TSaveKind kind, const QString &start)
 {
-    const QString file = AskFileName(QStringLiteral("Сохранить книгу XLSX"), QStringLiteral("Книга Excel (*.xlsx)"),
-                                     QStringLiteral("xlsx"));
-    QString error;
-    if (!file.isEmpty() && !WriteXlsx(file, ReportInputs(), &error))
-        QMessageBox::warning(this, kTitle, QStringLiteral("Книга не сохранена: %1").arg(error));
+    const TSaveTexts texts = saveTexts(kind);
+    const QString file = AskFileName(texts.Title, texts.Filter, texts.Suffix, start);
+    if (!file.isEmpty())
+        SaveTo(kind, file);
 }
 
-void TTeacherWindow::SaveCsv()
+void TTeacherWindow::SaveTo(TSaveKind kind, const QString &file)
 {
-    const QString file =
-        AskFileName(QStringLiteral("Сохранить таблицу CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
-    if (file.isEmpty())
+    m_saveStatus->setText(QStringLiteral("Сохраняется «%1»…").arg(QDir::toNativeSeparators(file)));
+    m_saver->Save(kind, file, ReportInputs());
+}
+
+void TTeacherWindow::SaveWaiting(const QString &file)
+{
+    m_saveStatus->setText(QStringLiteral("Папка не отвечает: «%1» ещё не записан. Можно работать дальше "
+                                         "и закрыть окно; файл запишется, когда папка ответит.")
+                              .arg(QDir::toNativeSeparators(file)));
+}
+
+void TTeacherWindow::SaveFinished(const QString &file, const TTeacherFileOutcome &outcome)
+{
+    // Another name for the same kind of file: the kind its name ends in.
+    const TSaveKind kind = file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? TSaveKind::Xlsx
+        : file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)                    ? TSaveKind::Csv
+                                                                                        : TSaveKind::Pdf;
+    if (outcome.Written()) {
+        m_saveStatus->setText(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(file)));
         return;
-    QSaveFile out(file);
-    const QByteArray csv = RenderCsv(ReportInputs()).toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit())
-        QMessageBox::warning(this, kTitle, QStringLiteral("Таблица не сохранена: %1").arg(out.errorString()));
+    }
+    const QString why = TeacherFileWindowText(file, outcome);
+    m_saveStatus->setText(why);
+    // Not modal for the program: the window goes on; another name is the teacher's choice.
+    auto *box = new QMessageBox(QMessageBox::Warning, kTitle, why, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("saveRefused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *another = box->addButton(QStringLiteral("&Другое имя…"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("&Закрыть"), QMessageBox::RejectRole);
+    box->setDefaultButton(another);
+    connect(box, &QMessageBox::finished, this, [this, box, another, kind, file] {
+        if (box->clickedButton() == another)
+            QTimer::singleShot(0, this, [this, kind, file] { Save(kind, file); });
+    });
+    box->open();
 }

@@ -10,6 +10,7 @@
 
 #include "reports/builder.h"
 #include "reports/report.h"
+#include "teacher/reportsaver.h"
 
 #include <QMainWindow>
 
@@ -29,6 +30,8 @@ class TChartView;
 class TClassFilter;
 class TClassModel;
 class TFolderWatch;
+class TLessonModel;
+class QSortFilterProxyModel;
 class TQuestionsModel;
 
 class TTeacherWindow : public QMainWindow {
@@ -48,6 +51,8 @@ public:
     TClassModel *Model() const { return m_model; }
     TClassFilter *Filter() const { return m_filter; }
     TFolderWatch *Watch() const { return m_watch; }
+    // The lesson tab's rows, as last shown.
+    TLessonModel *LessonModel() const { return m_lesson; }
     // What the report and the files get: the rows shown, in the order shown,
     // one input per question set.
     std::vector<TReportInput> ReportInputs() const;
@@ -66,11 +71,18 @@ public:
     // A new day (the window checks the clock every minute): "Сегодня" is
     // that day, and a table showing the day before shows the new one.
     void NewDay(const QDate &today);
+    // Saves the report as `kind` to `file` without asking: the outcome shows
+    // in the status line, and a refusal in a message that offers another name.
+    void SaveTo(TSaveKind kind, const QString &file);
+    TReportSaver *Saver() const { return m_saver; }
 
 private:
     QWidget *BuildClassTab();
     QWidget *BuildQuestionsTab();
     QWidget *BuildSkippedTab();
+    QWidget *BuildLessonTab();
+    // The lesson tab from the last contents, on the teacher's clock now.
+    void ShowLesson();
     void BuildMenu();
 
     void ShowContents(const std::shared_ptr<const TFolderContents> &contents);
@@ -92,10 +104,12 @@ private:
     std::vector<int> ShownRows() const;
 
     void Print();
-    void SavePdf();
-    void SaveXlsx();
-    void SaveCsv();
-    QString AskFileName(const QString &title, const QString &filter, const QString &suffix);
+    // Asks for a file name (starting at `start`, or in the teacher's
+    // documents) and saves there.
+    void Save(TSaveKind kind, const QString &start = {});
+    void SaveWaiting(const QString &file);
+    void SaveFinished(const QString &file, const TTeacherFileOutcome &outcome);
+    QString AskFileName(const QString &title, const QString &filter, const QString &suffix, const QString &start);
 
     QString m_outbox;
     std::shared_ptr<const TSetCatalogue> m_sets;
@@ -108,6 +122,10 @@ private:
     TAnswersModel *m_answers;
     TQuestionsModel *m_questions;
     QStandardItemModel *m_skipped;
+    TLessonModel *m_lesson;
+    QSortFilterProxyModel *m_lessonSort;
+    int m_silence;
+    quint64 m_generation = 0;
     std::shared_ptr<const TFolderContents> m_contents;
     QDateTime m_readAt;
     QDate m_today;
@@ -132,4 +150,10 @@ private:
     TChartView *m_chart = nullptr;
     QTableView *m_questionTable = nullptr;
     QLabel *m_status = nullptr;
+    QWidget *m_skippedTab = nullptr;
+    QLabel *m_lessonCounts = nullptr;
+    QLabel *m_lessonBad = nullptr;
+    QTableView *m_lessonTable = nullptr;
+    QLabel *m_saveStatus = nullptr;
+    TReportSaver *m_saver = nullptr;
 };

@@ -4,7 +4,7 @@
 #   results_programs.sh RESULTS_DRIVER ARITHQUIZ VERSION
 # Off by default; the system-wide setting (also a folder with a comma in its
 # name) and the command line; SIGTERM, SIGHUP and a close mid-quiz; SIGKILL
-# after the third answer (delivered, ended early, at the next start); a folder
+# after the third answer (delivered once, ended early, by the courier); a folder
 # that is not prepared (an unmounted share's mount point); fifty programs
 # finishing at once into one folder; deliveries killed with SIGKILL in the
 # middle; --summary of folders a pupil's account cannot read; --help,
@@ -169,6 +169,17 @@ printf '[results]\nfolder=%s\n' "$work/system" >"$work/xdg/arithquiz/arithquiz.c
 drive finish setting || fail "with the system setting: status $?"
 only_record "$work/system" "system setting"
 [ "$(field "$RECORD" ended)" = finished ] || fail "system setting: not finished"
+# Each answer's times: its question showed, then it was answered, in order, within the quiz's time.
+/usr/bin/python3 -c '
+import json, sys
+record = json.load(open(sys.argv[1]))
+times = sorted((q["shownAt"], q["answeredAt"]) for q in record["questions"])
+assert len(times) == 10, times
+for shown, answered in times:
+    assert 0 <= shown <= answered <= record["secondsUsed"] + 1, times
+for (_, answered), (shown, _) in zip(times, times[1:]):
+    assert answered <= shown, times
+' "$RECORD" || fail "the answer times in the record: $(cat "$RECORD")"
 drive finish cli --results "$work/cli" || fail "with --results: status $?"
 only_record "$work/cli" "--results over the setting"
 [ "$(records "$work/system")" -eq 1 ] || fail "--results did not win over the setting"
@@ -227,7 +238,8 @@ arrive "$work/class" 50 "fifty programs"
 "${run_env[@]}" "$program" --summary "$work/class" >"$work/log/class.txt" 2>"$work/log/class.err" ||
     fail "--summary of fifty records: status $?"
 [ ! -s "$work/log/class.err" ] || fail "--summary of fifty records complained: $(cat "$work/log/class.err")"
-rows=$(grep -c 'Ученик' "$work/log/class.txt")
+# Rows, not the flags under them: fifty quizzes started at once on this one machine look like copies.
+rows=$(grep -v 'копия?' "$work/log/class.txt" | grep -c 'Ученик')
 [ "$rows" -eq 50 ] || fail "--summary of fifty records shows $rows rows"
 "${run_env[@]}" "$program" --summary "$work/class" --csv >"$work/log/class.csv" || fail "--csv: status $?"
 [ "$(grep -c 'Ученик' "$work/log/class.csv")" -eq 50 ] || fail "--csv of fifty records"
@@ -237,7 +249,7 @@ log "fifty programs at once: fifty whole records"
 "${run_env[@]}" "$program" --summary "$work/class" --pdf "$work/class.pdf" --xlsx "$work/class.xlsx" \
     >"$work/log/files.out" 2>"$work/log/files.err" || fail "--pdf and --xlsx: status $?"
 [ ! -s "$work/log/files.out" ] || fail "--pdf and --xlsx printed on stdout: $(head -3 "$work/log/files.out")"
-[ "$(pdftotext "$work/class.pdf" - | grep -c 'Ученик')" -eq 50 ] || fail "the PDF does not hold the fifty pupils"
+[ "$(pdftotext "$work/class.pdf" - | grep -o 'Ученик [0-9]*' | sort -u | wc -l)" -eq 50 ] || fail "the PDF does not hold the fifty pupils"
 [ "$(/usr/bin/python3 -c 'import openpyxl, sys
 print(sum(1 for row in openpyxl.load_workbook(sys.argv[1])["Класс"].iter_rows(min_row=2) if row[1].value))' \
     "$work/class.xlsx")" -eq 50 ] || fail "the workbook does not hold the fifty pupils"
@@ -248,11 +260,38 @@ grep -q '^arithquiz: cannot write ' "$work/log/nopdf.err" || fail "--pdf into a 
 [ $? -eq 2 ] || fail "--csv with --xlsx: want status 2"
 log "--summary --pdf and --xlsx without a display: the fifty pupils in both, failures said"
 
+# ---- a name a pupil planted in the results folder: the report goes through no link and over no file not the teacher's
+echo "the teacher's plan" >"$work/plan.txt"
+for planted in link null fifo folder theirs; do
+    for kind in pdf xlsx; do
+        target="$work/class/7a.$kind"
+        rm -rf "$target"
+        case $planted in
+        link) ln -s "$work/plan.txt" "$target" ;;
+        null) ln -s /dev/null "$target" ;;
+        fifo) mkfifo "$target" ;;
+        folder) mkdir "$target" ;;
+        theirs) echo theirs >"$target" && chown nobody "$target" ;;
+        esac
+        before=$(stat -c '%i %F %s %U' "$target")
+        "${run_env[@]}" LC_ALL=ru_RU.UTF-8 "$program" --summary "$work/class" "--$kind" "$target" \
+            >/dev/null 2>"$work/log/planted.err"
+        [ $? -eq 1 ] || fail "--$kind over a planted $planted: want status 1"
+        grep -q "^arithquiz: не удаётся записать $target: .*выберите другое имя" "$work/log/planted.err" ||
+            fail "--$kind over a planted $planted said: $(cat "$work/log/planted.err")"
+        [ "$(stat -c '%i %F %s %U' "$target")" = "$before" ] || fail "--$kind over a planted $planted changed it"
+        [ "$(cat "$work/plan.txt")" = "the teacher's plan" ] || fail "--$kind over a planted $planted wrote the teacher's file"
+        rm -rf "$target"
+    done
+done
+[ -z "$(find "$work/class" -name '*.part')" ] || fail "a refused report left a temporary file"
+log "--pdf and --xlsx over a planted link, FIFO, folder or someone else's file: refused, left as it was"
+
 # ---- SIGKILL after the third answer: the three answers are kept, and the
-# next start delivers them once, ended early
+# quiz's courier, which sees the quiz gone, delivers them once, ended early;
+# the next start delivers nothing more
 prepare "$work/power"
-# An empty outbox first: a start with records left over starts a delivery,
-# which could take the killed quiz's record before the next start does.
+# An empty outbox first: a start with records left over starts a delivery.
 poll 20 has_records "$outbox" 0 || fail "SIGKILL: the outbox still holds earlier records"
 "${quiz_env[@]}" QUIZ_DRIVE=three QUIZ_SURNAME=Кузнецова QUIZ_CLASS="7 А" "$driver" --results "$work/power" \
     >"$work/log/power.out" 2>"$work/log/power.err" &
@@ -260,23 +299,21 @@ pid=$!
 pids+=("$pid")
 answered() { grep -q 'answered 3' "$work/log/power.out"; }
 poll 20 answered || fail "SIGKILL: the quiz did not reach the third answer"
+[ "$(records "$work/power")" -eq 0 ] || fail "SIGKILL: a record was delivered while the quiz ran"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
-[ "$(records "$work/power")" -eq 0 ] || fail "SIGKILL: a record was delivered before the next start"
-[ "$(records "$outbox")" -eq 1 ] || fail "SIGKILL: the outbox holds $(records "$outbox") records, want 1"
-kept=$(find "$outbox" -name '*.json')
-[ "$(chosen "$kept")" = "1 1 1 - - - - - - -" ] || fail "SIGKILL: the outbox holds [$(chosen "$kept")]"
-drive none after-power --results "$work/power" || fail "the start after SIGKILL: status $?"
-only_record "$work/power" "the start after SIGKILL"
+only_record "$work/power" "the courier after SIGKILL"
 [ "$(field "$RECORD" ended)" = "ended early" ] || fail "after SIGKILL: ended [$(field "$RECORD" ended)]"
 [ "$(chosen "$RECORD")" = "1 1 1 - - - - - - -" ] || fail "after SIGKILL: delivered [$(chosen "$RECORD")]"
 [ "$(field "$RECORD" score)" = 1 ] || fail "after SIGKILL: score $(field "$RECORD" score), want 1"
 poll 20 has_records "$outbox" 0 || fail "after SIGKILL: the record stays in the outbox"
-drive none after-power-2 --results "$work/power" || fail "the second start after SIGKILL: status $?"
+no_progress() { [ -z "$(ls -A "$work/power/live")" ]; }
+poll 20 no_progress || fail "after SIGKILL: the progress stays beside the record: $(ls -A "$work/power/live")"
+drive none after-power --results "$work/power" || fail "the start after SIGKILL: status $?"
 "${run_env[@]}" "$program" --deliver --results "$work/power" >"$work/log/power-deliver.out" ||
     fail "--deliver with an empty outbox: status $?"
 [ "$(records "$work/power")" -eq 1 ] || fail "after SIGKILL: delivered $(records "$work/power") times"
-log "SIGKILL after the third answer: three answers, ended early, delivered once at the next start"
+log "SIGKILL after the third answer: three answers, ended early, delivered once by the courier"
 
 # ---- a folder that is not prepared (the mount point of a share that is not
 # mounted): nothing goes there; the record waits in the outbox and goes once
@@ -323,4 +360,66 @@ written=$(records "$work/killed")
     fail "--summary after SIGKILL: status $?"
 [ ! -s "$work/log/killed.err" ] || fail "--summary found damaged records after SIGKILL: $(head -3 "$work/log/killed.err")"
 log "SIGKILL during deliveries: $written whole records, nothing damaged"
+# What the killed writers left: an hour later (their age stands for it) the
+# next delivery removes it; a temporary file of a writer still at it (under
+# an hour old) stays.
+left=$(find "$work/killed" -name '.*.part' | wc -l)
+if [ "$left" -eq 0 ]; then # the kills all fell between writes: one left as a killed writer leaves it
+    echo '{"format": "arithquiz-re' >"$work/killed/.20261218T091500Z-lab-01-00000000000000aa.json.1a2b3c.part"
+    left=1
+fi
+find "$work/killed" -name '.*.part' -exec touch -d '2 hours ago' {} +
+echo '{' >"$work/killed/.20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part"
+prepare "$work/killed"
+drive finish after-kill --results "$work/killed" || fail "the delivery after the kills: status $?"
+poll 20 has_records "$outbox" 0 || fail "the delivery after the kills did not arrive"
+only_young() { [ "$(find "$work/killed" -name '.*.part')" = "$work/killed/.20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part" ]; }
+# The delivery tidies after it has told the quiz the record arrived.
+poll 20 only_young || fail "after the next delivery: $(find "$work/killed" -name '.*.part' | tr '\n' ' ')"
+log "SIGKILL during deliveries: the $left temporary file(s) left removed by the next delivery an hour later"
+# ---- two pupils' accounts and the teacher's in a prepared drop folder: a
+# pupil cannot read a classmate's record, the teacher's group can (existing
+# system accounts: daemon the teacher, nobody and www-data two pupils)
+chmod 711 "$work" # the accounts below only pass through it
+install -d -o daemon -g daemon -m 755 "$work/lesson"
+setpriv --reuid=daemon --regid=daemon --clear-groups "$program" --init-results "$work/lesson/drop" \
+    >"$work/log/lesson-init.out" 2>&1 || fail "--init-results as the teacher: $(cat "$work/log/lesson-init.out")"
+grep -q 'mode 3733, owner uid 1, group daemon' "$work/log/lesson-init.out" ||
+    fail "--init-results did not say it set the group up: $(cat "$work/log/lesson-init.out")"
+[ "$(stat -c '%a %U %G' "$work/lesson/drop")" = "3733 daemon daemon" ] ||
+    fail "the drop folder is $(stat -c '%a %U %G' "$work/lesson/drop")"
+for pupil in nobody www-data; do
+    install -d -o "$pupil" -m 700 "$work/lesson/home-$pupil" "$work/lesson/home-$pupil/runtime"
+    # A pupil's umask that would keep the teacher out: the record is 0640 all the same.
+    setpriv --reuid="$pupil" --regid="$(id -g "$pupil")" --clear-groups sh -c 'umask 077; exec "$@"' sh \
+        env -i PATH="$PATH" HOME="$work/lesson/home-$pupil" XDG_RUNTIME_DIR="$work/lesson/home-$pupil/runtime" \
+        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen QUIZ_DRIVE=finish QUIZ_SURNAME="Ученик $pupil" QUIZ_CLASS="7 А" \
+        "$driver" --results "$work/lesson/drop" >"$work/log/lesson-$pupil.out" 2>&1 ||
+        fail "the quiz as $pupil: $(cat "$work/log/lesson-$pupil.out")"
+done
+poll 20 has_records "$work/lesson/drop" 2 || fail "two pupils delivered $(records "$work/lesson/drop") records"
+for record in "$work/lesson/drop"/*.json; do
+    [ "$(stat -c '%a %G' "$record")" = "640 daemon" ] || fail "a record is $(stat -c '%a %G' "$record"), want 640 daemon"
+    owner=$(stat -c %U "$record")
+    other=nobody
+    [ "$owner" != nobody ] || other=www-data
+    ! setpriv --reuid="$other" --regid="$(id -g "$other")" --clear-groups cat "$record" >/dev/null 2>&1 ||
+        fail "$other read $owner's record"
+    setpriv --reuid=daemon --regid=daemon --clear-groups cat "$record" >/dev/null ||
+        fail "the teacher's group cannot read $owner's record"
+done
+! setpriv --reuid=nobody --regid=nogroup --clear-groups ls "$work/lesson/drop" >/dev/null 2>&1 ||
+    fail "a pupil listed the drop folder"
+# A folder whose group has pupils in it, and records any account may read: both said.
+mkdir -p "$work/shared-group"
+chgrp nogroup "$work/shared-group"
+echo '{}' >"$work/shared-group/old.json"
+chmod 644 "$work/shared-group/old.json"
+"${run_env[@]}" "$program" --init-results "$work/shared-group" >"$work/log/shared-group.out" 2>&1 ||
+    fail "--init-results of a folder of a shared group: status $?"
+grep -q 'Warning: the group nogroup has other accounts too (.*nobody' "$work/log/shared-group.out" ||
+    fail "--init-results did not warn of the group: $(cat "$work/log/shared-group.out")"
+grep -q 'Warning: 1 record(s) here can be read by every account' "$work/log/shared-group.out" ||
+    fail "--init-results did not warn of the readable record: $(cat "$work/log/shared-group.out")"
+log "two pupils in a prepared drop folder: neither reads the other's record, the teacher's group reads both"
 log PASS

@@ -28,6 +28,10 @@ QString kindName(TFlagKind kind)
         return QStringLiteral("changed");
     case TFlagKind::TimesDisagree:
         return QStringLiteral("times");
+    case TFlagKind::FastAnswers:
+        return QStringLiteral("fast");
+    case TFlagKind::CopyOf:
+        return QStringLiteral("copy");
     }
     return {};
 }
@@ -39,16 +43,23 @@ QString kindName(TFlagKind kind)
 //   started  minutes before now (the quiz lasts six);
 //   set      "built-in", or another set's title;
 //   file     what happened to the file after it was written: "" nothing,
-//            "modified +N" / "modified -N" its modification time moved N minutes.
+//            "modified +N" / "modified -N" its modification time moved N minutes;
+// and optionally ";pace;machine":
+//   pace     "S:G": question q (0-based) shown at q × G s + S tenths, answered
+//            half a second before the next one shows; "" no times (a record
+//            of an earlier release);
+//   machine  "lab-01" where not given.
 struct TSpec {
     QString Surname, Grade, Answers, Score, End, Set, File;
     int StartedAgo = 0;
+    QString Pace, Machine;
 };
 
 TSpec specOf(const QString &text)
 {
     const QStringList f = text.split(u';');
-    return {f[0], f[1], f[2], f[3], f[4], f[6], f[7], f[5].toInt()};
+    return {f[0], f[1], f[2], f[3], f[4], f[6], f[7], f[5].toInt(), f.value(8),
+            f.value(9, QStringLiteral("lab-01"))};
 }
 
 TQuizRecord recordOf(const TSpec &spec, const QDateTime &now)
@@ -60,6 +71,12 @@ TQuizRecord recordOf(const TSpec &spec, const QDateTime &now)
         TAnswer answer;
         answer.Chosen = spec.Answers.mid(i, 1).toInt();
         answer.Right = spec.Answers[i + 1] == u'+';
+        if (!spec.Pace.isEmpty()) {
+            const qint64 q = i / 2;
+            const qint64 gap = spec.Pace.section(u':', 1).toInt() * 1000;
+            answer.ShownMs = q * gap + spec.Pace.section(u':', 0, 0).toInt() * 100;
+            answer.AnsweredMs = answer.ShownMs + gap - 500;
+        }
         record.Answers.push_back(answer);
     }
     record.Score = spec.Score == u"=" ? int(spec.Answers.count(u'+')) : spec.Score.toInt();
@@ -69,7 +86,7 @@ TQuizRecord recordOf(const TSpec &spec, const QDateTime &now)
     record.Started = now.addSecs(-60 * spec.StartedAgo);
     record.Ended = record.Started.addSecs(360);
     record.Seconds = 360;
-    record.Machine = QStringLiteral("lab-01");
+    record.Machine = spec.Machine;
     record.Version = QStringLiteral("1.0.0");
     record.SetTitle = spec.Set == u"built-in" ? TQuizRecord::BuiltInSetTitle() : spec.Set;
     record.SetSha256 = spec.Set == u"built-in" ? QString() : QString(64, u'c');
@@ -151,6 +168,36 @@ void TestFlags::folders_data()
     QTest::addRow("planted, ended early and edited later")
         << QStringList{"Петров П.;7 А;0+0+0+1-1-1-1-1-2-1-;9;" + early + ";7;built-in;modified +20"} << QStringList{}
         << "score key early changed" << QStringList{} << "Баллы в записи (9) не равны числу верных ответов в ней (3).";
+    // Copies: both records named, each in the other's flags.
+    QTest::addRow("a classmate's record copied, the surname changed")
+        << QStringList{"Петров П.;7 А;" + kSevenRight + ";=;finished;9;built-in;;3:20",
+                       "Сидоров В.;7 А;" + kSevenRight + ";=;finished;9;built-in;;3:20"}
+        << QStringList{} << "copy / copy" << QStringList{}
+        << "Совпадает с записью «Сидоров В.» (7 А) (файл r1.json): то же время начала на том же компьютере — копия?";
+    QTest::addRow("a record of an earlier release copied, the surname changed")
+        << QStringList{"Петров П.;7 А;" + kSevenRight + ";=;finished;9;built-in;",
+                       "Сидоров В.;7 Б;" + kSevenRight + ";=;finished;9;built-in;"}
+        << QStringList{} << "copy / copy" << QStringList{}
+        << "Совпадает с записью «Сидоров В.» (7 Б) (файл r1.json): то же время начала на том же компьютере — копия?";
+    QTest::addRow("answers and their times copied onto another machine's record")
+        << QStringList{"Петров П.;7 А;" + kSevenRight + ";=;finished;20;built-in;;3:20;lab-01",
+                       "Сидоров В.;7 А;" + kSevenRight + ";=;finished;8;built-in;;3:20;lab-02"}
+        << QStringList{} << "copy / copy" << QStringList{}
+        << "Совпадает с записью «Сидоров В.» (7 А) (файл r1.json): те же ответы в те же секунды — копия?";
+    QTest::addRow("honest records with equal answers and scores")
+        << QStringList{"Петров П.;7 А;" + kSevenRight + ";=;finished;9;built-in;;3:20;lab-01",
+                       "Сидоров В.;7 А;" + kSevenRight + ";=;finished;9;built-in;;4:20;lab-02",
+                       "Орлова А.;7 А;" + kSevenRight + ";=;finished;9;built-in;;;lab-03",
+                       "Кузнецова Е.;7 А;" + kSevenRight + ";=;finished;9;built-in;;;lab-04"}
+        << QStringList{} << " /  /  / " << QStringList{} << "";
+    QTest::addRow("answers given within moments of their question, ten in a row")
+        << QStringList{"Петров П.;7 А;" + kAllRight + ";=;finished;7;built-in;;1:1"} << QStringList{} << "fast"
+        << QStringList{}
+        << "Ответы на вопросы 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 выбраны меньше чем через 2 с после показа вопроса, "
+           "10 подряд: успел ли ученик их прочитать?";
+    QTest::addRow("two quick answers are not yet several")
+        << QStringList{"Петров П.;7 А;1+1+;=;finished;7;Прогрессии, вариант 2;;1:1"} << QStringList{} << ""
+        << QStringList{} << "";
     QTest::addRow("foreign, damaged and unknown-version files, listed apart")
         << QStringList{"Иванов С.;7 А;" + kSevenRight + ";=;finished;7;built-in;"}
         << QStringList{"x-foreign.json={\"name\": \"something else\"}", "x-half.json={\"format\": \"arithquiz-re",

@@ -101,6 +101,22 @@ void TestRecord::documents_data()
         secondFormat(o, 3);
         setAnswer(o, 0, "shown", 4);
     }) << false << 0;
+    // An answer's times: optional (records of earlier releases lack them), never negative.
+    QTest::addRow("second format, an answer's times") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        setAnswer(o, 0, "shownAt", 0.4);
+        setAnswer(o, 0, "answeredAt", 12.7);
+    }) << true << 3;
+    QTest::addRow("second format, an answer given before Start") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        setAnswer(o, 0, "answeredAt", -1);
+    }) << false << 0;
+    QTest::addRow("second format, an answer's time as text") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        setAnswer(o, 0, "shownAt", "0.4");
+    }) << false << 0;
+    QTest::addRow("first format: an answer's time")
+        << Edit([](QJsonObject &o) { setAnswer(o, 0, "answeredAt", 3.5); }) << false << 0;
 }
 
 void TestRecord::documents()
@@ -133,6 +149,9 @@ void TestRecord::secondFormatRoundTrips()
     record.Answers[0] = {2, true, 3, {2, 3, 1}};
     record.Answers[1] = {0, false, 1, {1, 2}};
     record.Answers[2] = {1, false, 2, {}};
+    record.Answers[0].ShownMs = 400;
+    record.Answers[0].AnsweredMs = 12700;
+    record.Answers[2].ShownMs = 30100; // shown, never answered
     record.End = TQuizEnd::TimeOut;
     record.Started = QDateTime::fromString(QStringLiteral("2026-12-20T10:00:00+05:00"), Qt::ISODate);
     record.Ended = record.Started.addSecs(180);
@@ -144,6 +163,11 @@ void TestRecord::secondFormatRoundTrips()
     const std::optional<TQuizRecord> back = RecordFromJson(RecordToJson(record));
     QVERIFY(back);
     QVERIFY(*back == record);
+    // Seconds from Start in the file, to a tenth; none where not known.
+    const QJsonArray answers = QJsonDocument::fromJson(RecordToJson(record)).object()["questions"].toArray();
+    QCOMPARE(answers[0].toObject()["answeredAt"].toDouble(), 12.7);
+    QCOMPARE(answers[0].toObject()["shownAt"].toDouble(), 0.4);
+    QVERIFY(!answers[1].toObject().contains("shownAt") && !answers[2].toObject().contains("answeredAt"));
 }
 
 QTEST_GUILESS_MAIN(TestRecord)

@@ -65,7 +65,8 @@ QMap<QString, QStringList> asLibreOfficeShows(const QString &file, const QString
     return sheets;
 }
 
-TQuizRecord recordOf(const QString &grade, const QString &surname, const QString &answers, const QString &started)
+TQuizRecord recordOf(const QString &grade, const QString &surname, const QString &answers, const QString &started,
+                     const QString &machine = QStringLiteral("lab-03"))
 {
     static const int key[] = {1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
     TQuizRecord record;
@@ -82,7 +83,7 @@ TQuizRecord recordOf(const QString &grade, const QString &surname, const QString
     record.Started = QDateTime::fromString(started, Qt::ISODate);
     record.Ended = record.Started.addSecs(362);
     record.Seconds = 362;
-    record.Machine = QStringLiteral("lab-03");
+    record.Machine = machine;
     record.Version = QStringLiteral("1.0.0");
     return record;
 }
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void unwritableFiles();
     void firstFormatRecords();
     void setsKeptApart();
+    void copiesFlaggedInEveryFile();
 
 private:
     QTemporaryDir Work;
@@ -255,7 +257,8 @@ void TestReportFiles::pagesOfALargeClass()
         QSaveFile file(folder.filePath(QStringLiteral("r%1.json").arg(i)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(RecordToJson(recordOf(QStringLiteral("8 В"), QStringLiteral("Ученик%1").arg(i, 3, 10, QChar(u'0')),
-                                         i % 7 ? "+++++-----" : "+---------", now)));
+                                         i % 7 ? "+++++-----" : "+---------", now,
+                                         QStringLiteral("lab-%1").arg(i))));
         QVERIFY(file.commit());
     }
     const QString pdf = Work.filePath(QStringLiteral("large.pdf"));
@@ -426,7 +429,8 @@ void TestReportFiles::setsKeptApart()
     };
     const QString now = QDateTime::currentDateTime().addSecs(-600).toString(Qt::ISODate);
     write(QStringLiteral("a.json"), recordOf(QStringLiteral("7 А"), QStringLiteral("Иванов С."), "++++++++++", now));
-    write(QStringLiteral("b.json"), recordOf(QStringLiteral("7 А"), QStringLiteral("Петрова Е."), "+---------", now));
+    write(QStringLiteral("b.json"),
+          recordOf(QStringLiteral("7 А"), QStringLiteral("Петрова Е."), "+---------", now, QStringLiteral("lab-04")));
     TQuizRecord other = recordOf(QStringLiteral("7 А"), QStringLiteral("Иванов С."), "++--------", now);
     other.Answers.resize(3);
     other.Score = 2;
@@ -461,4 +465,61 @@ void TestReportFiles::setsKeptApart()
 }
 
 QTEST_MAIN(TestReportFiles)
+// A record copied with the surname changed, answers copied with their
+// times onto another machine's record, and two honest records of equal
+// score: the text table, the CSV, the PDF and the workbook all carry the
+// same flags, each copy naming the other.
+void TestReportFiles::copiesFlaggedInEveryFile()
+{
+    QTemporaryDir folder;
+    const auto timed = [](TQuizRecord record, int start, const char *machine) {
+        for (std::size_t q = 0; q < record.Answers.size(); ++q) {
+            record.Answers[q].ShownMs = qint64(q) * 31000 + start * 100;
+            record.Answers[q].AnsweredMs = record.Answers[q].ShownMs + 17300;
+        }
+        record.Machine = QString::fromLatin1(machine);
+        return record;
+    };
+    const TQuizRecord original = timed(recordOf("7 А", "Иванов И.", "++++++----", "2026-12-15T09:12:00+03:00"), 3, "lab-01");
+    TQuizRecord copied = original;
+    copied.Surname = QStringLiteral("Петров П.");
+    TQuizRecord timesCopied = timed(recordOf("7 Б", "Смирнова А.", "++++++----", "2026-12-15T09:20:00+03:00"), 3, "lab-02");
+    const TQuizRecord honest = timed(recordOf("7 Б", "Орлова Е.", "++++++----", "2026-12-15T09:20:00+03:00"), 5, "lab-03");
+    int i = 0;
+    for (const TQuizRecord &record : {original, copied, timesCopied, honest}) {
+        QSaveFile file(folder.filePath(QStringLiteral("r%1.json").arg(i++)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordToJson(record));
+        QVERIFY(file.commit());
+    }
+    const QString copy = QStringLiteral("Совпадает с записью «Петров П.» (7 А) (файл r1.json): то же время начала на том "
+                                        "же компьютере — копия?");
+    const QString back = QStringLiteral("Совпадает с записью «Иванов И.» (7 А) (файл r0.json): то же время начала на том "
+                                        "же компьютере — копия?");
+    const QString times = QStringLiteral("Совпадает с записью «Иванов И.» (7 А) (файл r0.json): те же ответы в те же "
+                                         "секунды — копия?");
+    QByteArray table;
+    QByteArray csv;
+    QByteArray errors;
+    QCOMPARE(PrintSummary(folder.path(), TSummaryFormat::Table, table, errors), 0);
+    QCOMPARE(PrintSummary(folder.path(), TSummaryFormat::Csv, csv, errors), 0);
+    const QString xlsx = folder.filePath(QStringLiteral("class.xlsx"));
+    const QString pdf = folder.filePath(QStringLiteral("class.pdf"));
+    QCOMPARE(WriteSummaryFiles(folder.path(), xlsx, pdf, errors), 0);
+    // The class sheet's cells (the shared texts, listed after them, would count twice).
+    const QString cells = run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx})
+                              .split(u'\n')
+                              .filter(QRegularExpression(QStringLiteral("^Класс\t")))
+                              .join(u'\n');
+    // pdftotext without -layout keeps a wrapped line's words in order; the line breaks are spaces here.
+    const QString text = run(QStringLiteral("/usr/bin/pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    for (const QString &view : {QString::fromUtf8(table), QString::fromUtf8(csv), cells, text}) {
+        QVERIFY2(view.contains(copy) && view.contains(back) && view.contains(times), qPrintable(view));
+        // Иванов and Петров name each other twice (the start, and the copied
+        // answers with their times) and Смирнова once each; Орлова nobody.
+        QVERIFY2(view.count(QStringLiteral("копия?")) == 6, qPrintable(view));
+        QVERIFY(!view.contains(QStringLiteral("«Орлова Е.»")));
+    }
+}
+
 #include "tst_reportfiles.moc"

@@ -5,6 +5,8 @@
 
 #include "reports/analysis.h"
 #include "records/deliver.h"
+#include "records/live.h"
+#include "reports/lesson.h"
 #include "reports/flags.h"
 #include "reports/folder.h"
 #include "reports/heartbeat.h"
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -215,8 +218,18 @@ private Q_SLOTS:
     void deliveryReplacesNothing_data();
     void deliveryReplacesNothing();
     void prepareTidiesOldTemporaries();
+    void readerAndDeliveryTidyWhatWritersLeft_data();
+    void deliveryRemovesWhatItsRecordLeft_data();
+    void deliveryRemovesWhatItsRecordLeft();
+    void readerAndDeliveryTidyWhatWritersLeft();
     void outboxOnAFullDisk();
     void lateDeliveryKeepsItsTime();
+    void keptRecordsGoToTheirOwnFolder();
+    void lessonStates_data();
+    void lessonStates();
+    void forgedProgressRefused_data();
+    void forgedProgressRefused();
+    void lostFolderOnlyOnRequest();
     void workThatStopsIsGivenUp_data();
     void workThatStopsIsGivenUp();
 };
@@ -413,8 +426,12 @@ void TestResults::hostileTextRoundTrips()
         QTest::mouseClick(question->BitBtn1, Qt::LeftButton);
     QCOMPARE(quiz.Answer(), TDeliveryFailure::None);
     // Nothing but the record, named by time, machine and chance, beside the
-    // folder's marker; and nothing left in the outbox.
-    QCOMPARE(QDir(quiz.Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    // folder's marker and the lesson's folder (whose progress goes once the
+    // record is in); and nothing left in the outbox.
+    QCOMPARE(QDir(quiz.Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(quiz.Folder + QStringLiteral("/live")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList(), 10000);
     QCOMPARE(QDir(quiz.Outbox).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const auto record = onlyRecord(quiz.Folder);
     QVERIFY(record);
@@ -910,6 +927,114 @@ void TestResults::prepareTidiesOldTemporaries()
              QByteArray("arithquiz results folder 1\n"));
 }
 
+// What a writer that is gone left (a server killed under a delivery) goes
+// with the next reader or delivery that may remove it; what a writer may
+// still be writing stays: one under an hour old, or one whose lock is held.
+void TestResults::readerAndDeliveryTidyWhatWritersLeft_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("the teacher's reading") << "reading";
+    QTest::newRow("the next delivery") << "delivery";
+}
+
+void TestResults::readerAndDeliveryTidyWhatWritersLeft()
+{
+    QFETCH(QString, by);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(PrepareResultsFolder(folder).Status == 0);
+    const auto make = [&folder](const QString &name, qint64 ageS) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("{") != 1 || !file.flush())
+            return false;
+        return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageS), QFileDevice::FileModificationTime);
+    };
+    const QString left = QStringLiteral(".20261218T091500Z-lab-01-00000000000000aa.json.1a2b3c.part");
+    const QString young = QStringLiteral(".20261220T091500Z-lab-02-00000000000000bb.json.4d5e6f.part");
+    const QString held = QStringLiteral(".20261220T091500Z-lab-03-00000000000000cc.json.7a8b9c.part");
+    const QString teachers = QStringLiteral(".7a.pdf.0d1e2f.part");
+    QVERIFY(make(left, 2 * 3600));
+    QVERIFY(make(young, 50 * 60));
+    QVERIFY(make(held, 2 * 3600));
+    QVERIFY(make(teachers, 2 * 3600));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), QDir(folder).filePath(QStringLiteral(".x.json.aaaaaa.part"))));
+    // A writer still at it (a delivery stalled on a slow share for over an hour).
+    const int writer = open(QFile::encodeName(QDir(folder).filePath(held)).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QCOMPARE(flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    if (by == "reading") {
+        QVERIFY(ReadResultsFolder(folder).Readable);
+    } else {
+        QTemporaryDir outbox;
+        QVERIFY(QDir().mkpath(outbox.path()));
+        TQuizRecord record;
+        record.Surname = QStringLiteral("Иванов");
+        record.Grade = QStringLiteral("7 А");
+        record.Answers.resize(10);
+        record.Started = QDateTime::currentDateTime();
+        record.Ended = record.Started;
+        const int dir = OpenFolderPath(QFile::encodeName(folder));
+        QVERIFY(dir >= 0);
+        QCOMPARE(int(DeliverAt(dir, "20261221T091500Z-lab-04-00000000000000dd.json", RecordToJson(record))),
+                 int(TDeliveryFailure::None));
+        // The delivery process tidies after it delivered; the same call here.
+        TidyTemporaries(dir);
+        close(dir);
+    }
+    close(writer);
+    const QStringList remaining = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY2(!remaining.contains(left) && !remaining.contains(teachers), qPrintable(remaining.join(u' ')));
+    QVERIFY2(remaining.contains(young) && remaining.contains(held) && remaining.contains(".x.json.aaaaaa.part"),
+             qPrintable(remaining.join(u' ')));
+}
+
+// A delivery of a record cut off before (the server killed under it) left
+// its temporary file; the next delivery of the same record finds it by name
+// (a drop folder cannot be listed) and removes it, unless its writer still
+// holds it.
+void TestResults::deliveryRemovesWhatItsRecordLeft_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("its writer gone") << false;
+    QTest::newRow("its writer still at it") << true;
+}
+
+void TestResults::deliveryRemovesWhatItsRecordLeft()
+{
+    QFETCH(bool, held);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("class"));
+    QVERIFY(PrepareResultsFolder(folder).Status == 0);
+    const QByteArray name = "20261221T091500Z-lab-04-00000000000000dd.json";
+    const QString leftover = QDir(folder).filePath(QStringLiteral(".%1.000000.part").arg(QString::fromLatin1(name)));
+    {
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\": \"arithquiz-re"); // half a record
+    }
+    const int writer = open(QFile::encodeName(leftover).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    if (held)
+        QCOMPARE(flock(writer, LOCK_EX | LOCK_NB), 0);
+    TQuizRecord record;
+    record.Surname = QStringLiteral("Иванов");
+    record.Grade = QStringLiteral("7 А");
+    record.Answers.resize(10);
+    record.Started = QDateTime::currentDateTime();
+    record.Ended = record.Started;
+    const int dir = OpenFolderPath(QFile::encodeName(folder));
+    QVERIFY(dir >= 0);
+    QByteArray placed;
+    QCOMPARE(int(DeliverAt(dir, name, RecordToJson(record), &placed)), int(TDeliveryFailure::None));
+    close(dir);
+    close(writer);
+    QCOMPARE(placed, name);
+    QCOMPARE(contentOf(QDir(folder).filePath(QString::fromLatin1(name))), RecordToJson(record));
+    QCOMPARE(QFile::exists(leftover), held);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(), held ? 1 : 0);
+}
+
 // The pupil's own disk is full: the record cannot be kept, and the red line
 // says it is not saved (never that it is kept on this computer).
 void TestResults::outboxOnAFullDisk()
@@ -978,6 +1103,190 @@ void TestResults::lateDeliveryKeepsItsTime()
     for (const TFlag &flag : flags.front())
         QVERIFY2(flag.Kind != TFlagKind::TimesDisagree && flag.Kind != TFlagKind::ChangedAfterWritten,
                  qPrintable(flag.Text));
+}
+
+namespace {
+
+// Puts `record` into the outbox as a quiz would have kept it for `folder`.
+QString keep(const QString &outbox, const TQuizRecord &record, const QString &folder, quint64 random)
+{
+    const QString name = RecordFileName(record.Started, record.Machine, random);
+    QFile kept(QDir(outbox).filePath(name));
+    if (!kept.open(QIODevice::WriteOnly) || kept.write(RecordToJson(record)) < 0)
+        return {};
+    return WriteKeptFor(outbox, name, folder) ? name : QString();
+}
+
+} // namespace
+
+// The lesson's rows from progress files and records, on the teacher's clock:
+// the arrival and the quiz clock's seconds count, never the pupil's clock.
+void TestResults::lessonStates_data()
+{
+    QTest::addColumn<QString>("state");   // of the progress file
+    QTest::addColumn<int>("arrivedAgo");  // seconds before now
+    QTest::addColumn<int>("seconds");     // the quiz clock's, when it came
+    QTest::addColumn<int>("pupilSkew");   // minutes the pupil's clock is off
+    QTest::addColumn<QString>("recordEnd"); // the record already in; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left");
+
+    QTest::addRow("running") << "running" << 2 << 60 << 0 << "" << "идёт" << "8:58";
+    QTest::addRow("pupil's clock 10 min ahead") << "running" << 2 << 60 << 10 << "" << "идёт" << "8:58";
+    QTest::addRow("pupil's clock 10 min behind") << "running" << 2 << 60 << -10 << "" << "идёт" << "8:58";
+    QTest::addRow("silent past the setting") << "running" << 20 << 60 << 0 << "" << "нет связи 1 мин" << "8:40";
+    QTest::addRow("silent for minutes") << "running" << 190 << 60 << 0 << "" << "нет связи 3 мин" << "5:50";
+    QTest::addRow("out of time, still silent") << "running" << 700 << 60 << 0 << "" << "нет связи 11 мин" << "0:00";
+    QTest::addRow("finished, record on its way") << "finished" << 2 << 300 << 0 << "" << "завершён, 7 из 10" << "—";
+    QTest::addRow("record in: from the record") << "running" << 100 << 60 << 0 << "time-out"
+                                                << "время истекло, 7 из 10" << "—";
+    QTest::addRow("killed") << "ended early" << 2 << 60 << 0 << "" << "прерван" << "—";
+}
+
+void TestResults::lessonStates()
+{
+    QFETCH(QString, state);
+    QFETCH(int, arrivedAgo);
+    QFETCH(int, seconds);
+    QFETCH(int, pupilSkew);
+    QFETCH(QString, recordEnd);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    TQuizRecord record = sampleRecord(QStringLiteral("7 А"), QStringLiteral("Петров"),
+                                      QDateTime::currentDateTime().addSecs(pupilSkew * 60).toString(Qt::ISODate),
+                                      QStringLiteral("+++++++---"));
+    record.Seconds = seconds;
+    const TLiveState states[] = {TLiveState::Running, TLiveState::Finished, TLiveState::TimeOut,
+                                 TLiveState::EndedEarly};
+    const QStringList words{"running", "finished", "time-out", "ended early"};
+    TLiveProgress progress = LiveOfRecord(record, 600, states[words.indexOf(state)]);
+    QCOMPARE(LiveFromJson(LiveToJson(progress)), progress);
+    TFolderContents contents;
+    contents.Readable = true;
+    const QString name = RecordFileName(record.Started, record.Machine, 7);
+    contents.Live.push_back({name, progress, {}, now - arrivedAgo * 1000});
+    if (!recordEnd.isEmpty()) {
+        record.End = recordEnd == u"time-out" ? TQuizEnd::TimeOut : TQuizEnd::Finished;
+        contents.Records.push_back({record, name, {}, {}, {}, {}});
+    }
+    const TLesson lesson = BuildLesson(contents, now, 15, QDate::currentDate());
+    QCOMPARE(lesson.Rows.size(), std::size_t(1));
+    QCOMPARE(LessonStateText(lesson.Rows.front()), shown);
+    QCOMPARE(LeftText(lesson.Rows.front()), left);
+    QCOMPARE(ReachedText(lesson.Rows.front()), QStringLiteral("8 из 10")); // seven answered
+}
+
+// Progress files a pupil could plant: refused whole, never half-read.
+void TestResults::forgedProgressRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    const QByteArray good = R"({"format":"arithquiz-live","version":1,"surname":"Петров","class":"7 А","set":"s",)"
+                            R"("machine":"m","started":"2027-01-03T10:00:00+03:00","questions":10,"reached":4,)"
+                            R"("answered":3,"limitSeconds":600,"seconds":60,"state":"running"})";
+    QVERIFY(LiveFromJson(good));
+    QTest::addRow("a state of its own") << QByteArray(good).replace("\"running\"", "\"won\"");
+    QTest::addRow("reached past the end") << QByteArray(good).replace("\"reached\":4", "\"reached\":11");
+    QTest::addRow("more answered than asked") << QByteArray(good).replace("\"answered\":3", "\"answered\":12");
+    QTest::addRow("negative seconds") << QByteArray(good).replace("\"seconds\":60", "\"seconds\":-5");
+    QTest::addRow("a record instead") << QByteArray(good).replace("arithquiz-live", "arithquiz-result");
+    QTest::addRow("ended without a score") << QByteArray(good).replace("\"running\"", "\"finished\"");
+    QTest::addRow("huge") << QByteArray(good).replace("\"s\"", '"' + QByteArray(20000, 'x') + '"');
+    QTest::addRow("not JSON") << QByteArray("{\"format\":");
+}
+
+void TestResults::forgedProgressRefused()
+{
+    QFETCH(QByteArray, json);
+    QVERIFY(!LiveFromJson(json));
+}
+
+// Two records kept on one machine, for 7 А's folder (ready) and 9 Б's (an
+// empty mount point, not ready); the next lesson's quiz names a third folder.
+// Each record reaches its own folder only, the one not ready later, and the
+// third folder gets nothing.
+void TestResults::keptRecordsGoToTheirOwnFolder()
+{
+    QTemporaryDir root;
+    const QString outbox = root.filePath(QStringLiteral("outbox"));
+    const QString ready = root.filePath(QStringLiteral("7a"));
+    const QString notReady = root.filePath(QStringLiteral("9b"));
+    const QString next = root.filePath(QStringLiteral("5v"));
+    QVERIFY(QDir().mkpath(outbox));
+    QVERIFY(QDir().mkpath(notReady));
+    QCOMPARE(PrepareResultsFolder(ready).Status, 0);
+    QCOMPARE(PrepareResultsFolder(next).Status, 0);
+    const QString seventh = keep(outbox, sampleRecord(QStringLiteral("7 А"), QStringLiteral("Петров"),
+                                                      QStringLiteral("2026-12-20T09:00:00")),
+                                 ready, 1);
+    const QString ninth = keep(outbox, sampleRecord(QStringLiteral("9 Б"), QStringLiteral("Сидорова"),
+                                                    QStringLiteral("2026-12-20T10:00:00")),
+                               notReady, 2);
+    QVERIFY(!seventh.isEmpty() && !ninth.isEmpty());
+
+    TDeliveryReport report = DeliverOutbox({outbox, next});
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 1);
+    QCOMPARE(recordsIn(ready), QStringList{seventh});
+    QCOMPARE(recordsIn(notReady), QStringList());
+    QCOMPARE(recordsIn(next), QStringList());
+    QCOMPARE(recordsIn(outbox), QStringList{ninth});
+    QVERIFY2(report.Out.contains("kept " + ninth.toUtf8() + " not-prepared"), report.Out.constData());
+    QVERIFY(!QFile::exists(KeptForPath(outbox, seventh))); // gone with its record
+    QCOMPARE(ReadKeptFor(outbox, ninth), notReady);
+
+    // The share is mounted by the next lesson.
+    QCOMPARE(PrepareResultsFolder(notReady).Status, 0);
+    report = DeliverOutbox({outbox, next});
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 0);
+    QCOMPARE(recordsIn(notReady), QStringList{ninth});
+    QCOMPARE(recordsIn(ready), QStringList{seventh});
+    QCOMPARE(recordsIn(next), QStringList());
+    QCOMPARE(QDir(outbox).entryList(QDir::Files), QStringList());
+}
+
+// A record kept for a folder that no longer exists stays, and says so,
+// until a person names another folder for it (--deliver --results DIR),
+// which then gets it and the line says which; a record for a folder that is
+// there goes to its own folder still.
+void TestResults::lostFolderOnlyOnRequest()
+{
+    QTemporaryDir root;
+    const QString outbox = root.filePath(QStringLiteral("outbox"));
+    const QString gone = root.filePath(QStringLiteral("old-7a"));
+    const QString own = root.filePath(QStringLiteral("9b"));
+    const QString named = root.filePath(QStringLiteral("7a"));
+    QVERIFY(QDir().mkpath(outbox));
+    QCOMPARE(PrepareResultsFolder(own).Status, 0);
+    QCOMPARE(PrepareResultsFolder(named).Status, 0);
+    const QString lost = keep(outbox, sampleRecord(QStringLiteral("7 А"), QStringLiteral("Петров"),
+                                                   QStringLiteral("2026-12-20T09:00:00")),
+                              gone, 1);
+    const QString ninth = keep(outbox, sampleRecord(QStringLiteral("9 Б"), QStringLiteral("Сидорова"),
+                                                    QStringLiteral("2026-12-20T10:00:00")),
+                               own, 2);
+    QVERIFY(!lost.isEmpty() && !ninth.isEmpty());
+
+    // The quiz's own delivery: the lost one stays.
+    TDeliveryReport report = DeliverOutbox({outbox, named});
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 1);
+    QCOMPARE(recordsIn(own), QStringList{ninth});
+    QCOMPARE(recordsIn(named), QStringList());
+    QCOMPARE(recordsIn(outbox), QStringList{lost});
+    QVERIFY2(report.Errors.contains(QFile::encodeName(gone) + " no longer exists"), report.Errors.constData());
+
+    TDeliveryPlace asked{outbox, named};
+    asked.Redirect = true;
+    report = DeliverOutbox(asked);
+    QCOMPARE(report.Delivered, 1);
+    QCOMPARE(report.Kept, 0);
+    QCOMPARE(recordsIn(named), QStringList{lost});
+    QCOMPARE(recordsIn(own), QStringList{ninth});
+    QVERIFY2(report.Errors.contains(lost.toUtf8() + " was kept for " + QFile::encodeName(gone)),
+             report.Errors.constData());
+    QCOMPARE(QDir(outbox).entryList(QDir::Files), QStringList());
 }
 
 // The child's work as a share would make it: getting on, done, or stuck in

@@ -11,15 +11,22 @@
 #include "teacher/teacherwindow.h"
 
 #include <QComboBox>
+#include <QProcess>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +57,22 @@ TQuizRecord record(const QString &grade, const QString &surname, const QString &
 
 TFoundRecord found(const QString &file, const TQuizRecord &r)
 {
-    return {r, file, {}, {}, {}};
+    return {r, file, {}, {}, {}, {}};
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The status bar's line for the saves.
+QString saveStatus(const TTeacherWindow &window)
+{
+    for (QLabel *label : window.findChildren<QLabel *>())
+        if (label->accessibleDescription() == QStringLiteral("Сохранение"))
+            return label->text();
+    return QStringLiteral("(no save status line)");
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -301,6 +323,34 @@ private Q_SLOTS:
         QCOMPARE(all.Stats.Records, 6);
     }
 
+    // The window on a pupil's outbox (records kept on this machine): each
+    // record's row says the folder it waits for; on a class folder the
+    // column is not there.
+    void outboxShowsEachRecordsFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("outbox")));
+        const std::vector<TFoundRecord> records = fixtureClass();
+        writeFile(dir.filePath("outbox/" + records[0].File), RecordToJson(records[0].Record));
+        writeFile(dir.filePath("outbox/" + records[0].File.chopped(5) + ".folder"), "/mnt/7a");
+        writeFile(dir.filePath("outbox/" + records[1].File), RecordToJson(records[1].Record));
+        writeFile(dir.filePath("outbox/" + records[1].File.chopped(5) + ".folder"), "/mnt/9 Б");
+        TTeacherWindow window(dir.filePath("outbox"));
+        window.Open(dir.filePath("outbox"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 2, 10000);
+        QStringList folders;
+        for (int row = 0; row < 2; ++row)
+            folders << window.Model()->index(row, TClassModel::KeptFor).data().toString();
+        folders.sort();
+        QCOMPARE(folders, (QStringList{"/mnt/7a", "/mnt/9 Б"}));
+        QCOMPARE(window.Model()->columnCount(), int(TClassModel::ColumnCount));
+
+        writeFile(dir.filePath(records[2].File), RecordToJson(records[2].Record));
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 10000);
+        QCOMPARE(window.Model()->columnCount(), int(TClassModel::KeptFor)); // no such column on a class folder
+    }
+
     // A window left open past midnight: "Сегодня" is the new day, and the
     // table that showed the day before shows the new one; a day the teacher
     // chose stays chosen.
@@ -500,7 +550,7 @@ private Q_SLOTS:
         QTest::addRow("unknown version") << "version"
                                          << "запись неизвестной версии программы";
         QTest::addRow("a FIFO named like a record") << "fifo"
-                                                    << "не обычный файл";
+                                                    << "не обычный файл (ссылка, папка, канал или устройство)";
     }
     void scanListsWhatIsNotARecord()
     {
@@ -629,6 +679,225 @@ private Q_SLOTS:
         QCOMPARE(contents.last().at(0).value<std::shared_ptr<const TFolderContents>>()->Records.front().File, "a.json");
         gate->release(1000); // the first worker ends; nothing it sends reaches the watch
         QTest::qWait(0);
+    }
+
+    // The window's saves through the teacher's program's writer process: a
+    // name a pupil planted in the results folder is left as it is, the
+    // status line and a message say so, and the message offers another name.
+    void saveOverAPlantedName_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("planted");
+        for (const auto &[kind, name] : {std::pair{TSaveKind::Pdf, "PDF"}, std::pair{TSaveKind::Xlsx, "XLSX"},
+                                         std::pair{TSaveKind::Csv, "CSV"}}) {
+            QTest::addRow("%s over a link to the teacher's file", name) << int(kind) << "link";
+            QTest::addRow("%s over a link to /dev/null", name) << int(kind) << "null";
+            QTest::addRow("%s over a FIFO", name) << int(kind) << "fifo";
+            QTest::addRow("%s over a folder", name) << int(kind) << "folder";
+            QTest::addRow("%s over someone else's file", name) << int(kind) << "theirs";
+            QTest::addRow("%s, a new file", name) << int(kind) << "";
+        }
+    }
+
+    void saveOverAPlantedName()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, planted);
+        QTemporaryDir dir;
+        for (const TFoundRecord &each : fixtureClass())
+            writeFile(dir.filePath(each.File), RecordToJson(each.Record));
+        const QString teachers = dir.filePath("plan.txt");
+        writeFile(teachers, "the teacher's plan");
+        const QString target = dir.filePath("report");
+        const QByteArray path = QFile::encodeName(target);
+        if (planted == "link")
+            QVERIFY(QFile::link(teachers, target));
+        else if (planted == "null")
+            QVERIFY(QFile::link("/dev/null", target));
+        else if (planted == "fifo")
+            QCOMPARE(mkfifo(path.constData(), 0666), 0);
+        else if (planted == "folder")
+            QVERIFY(QDir().mkdir(target));
+        else if (planted == "theirs") {
+            writeFile(target, "theirs");
+            QVERIFY2(chown(path.constData(), 65534, 65534) == 0, "run as root, as CI does");
+        }
+        struct stat before;
+        const bool existed = lstat(path.constData(), &before) == 0;
+
+        TTeacherWindow window(dir.filePath("outbox"));
+        window.Saver()->SetWriter(QStringLiteral(TEACHER_PROGRAM));
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 6, 10000);
+        QSignalSpy finished(window.Saver(), &TReportSaver::Finished);
+        window.SaveTo(TSaveKind(kind), target);
+        QVERIFY(finished.wait(20000));
+        const auto outcome = finished.first().at(1).value<TTeacherFileOutcome>();
+        const QString status = saveStatus(window);
+        QCOMPARE(contentOf(teachers), QByteArray("the teacher's plan"));
+        if (planted.isEmpty()) {
+            QVERIFY(outcome.Written());
+            QVERIFY2(status.startsWith(QStringLiteral("Сохранено: ")), qPrintable(status));
+            QVERIFY(QFileInfo(target).size() > 100);
+            return;
+        }
+        QVERIFY(outcome.Refused());
+        struct stat after;
+        QCOMPARE(lstat(path.constData(), &after), 0);
+        QVERIFY(existed);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        QVERIFY2(status.contains(QStringLiteral("выберите другое имя")), qPrintable(status));
+        auto *box = window.findChild<QMessageBox *>(QStringLiteral("saveRefused"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), status);
+        QVERIFY(box->buttons().size() == 2);
+        box->reject();
+        // Nothing temporary left in the folder.
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
+            QVERIFY2(!name.endsWith(".part"), qPrintable(name));
+    }
+
+    // One reader, one list: the window (through the teacher's program's
+    // reader process, as it reads) and --summary list the same files as not
+    // read, for the same reasons, in a folder with everything a pupil can
+    // plant there.
+    void windowAndSummaryListTheSameUnreadFiles()
+    {
+        QTemporaryDir dir;
+        const QByteArray good = RecordToJson(record("7 А", "Петрова", "2026-12-20T12:12:00+03:00"));
+        writeFile(dir.filePath("a.json"), good);
+        writeFile(dir.filePath("copy.json"), good);
+        writeFile(dir.filePath("half.json"), good.left(good.size() / 2));
+        writeFile(dir.filePath("foreign.json"), R"({"format": "something-else"})");
+        writeFile(dir.filePath("notes.txt"), "not listed");
+        writeFile(dir.filePath(".hidden.json"), "not listed");
+        QVERIFY(QFile::link(dir.filePath("a.json"), dir.filePath("link-to-record.json")));
+        QVERIFY(QFile::link("/dev/null", dir.filePath("link-to-null.json")));
+        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling.json")));
+        QVERIFY(QFile::link(dir.path(), dir.filePath("link-to-folder.json")));
+        QVERIFY(QDir(dir.path()).mkdir("x.json"));
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("fifo.json")).constData(), 0600), 0);
+        const QByteArray latin1 = QFile::encodeName(dir.path()) + "/\xc9l\xe8ve.json"; // "Élève" in Latin-1
+        {
+            const int fd = open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(write(fd, good.constData(), std::size_t(good.size())), ssize_t(good.size()));
+            close(fd);
+        }
+
+        TFolderWatch watch(nullptr, 3600 * 1000);
+        watch.SetReader(QStringLiteral(TEACHER_PROGRAM));
+        QSignalSpy contents(&watch, &TFolderWatch::ContentsChanged);
+        watch.Open(dir.path());
+        QVERIFY(contents.wait(20000));
+        const auto shown = contents.last().at(0).value<std::shared_ptr<const TFolderContents>>();
+        QStringList window;
+        for (const TSkippedFile &file : shown->Skipped)
+            window << file.File + QStringLiteral(": ") + file.Why;
+
+        const TFolderContents read = ReadResultsFolder(dir.path());
+        QStringList summary;
+        for (const TSkippedFile &file : read.Skipped)
+            summary << file.File + QStringLiteral(": ") + file.Why;
+        QCOMPARE(window, summary);
+        QCOMPARE(shown->Records.size(), std::size_t(1));
+        QCOMPARE(window.size(), 10);
+        const QStringList expected{
+            "copy.json: та же запись, что и a.json, учтена один раз",
+            "dangling.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "fifo.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "foreign.json: это не запись теста",
+            "half.json: файл повреждён или записан не до конца",
+            "link-to-folder.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "link-to-null.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "link-to-record.json: не обычный файл (ссылка, папка, канал или устройство)",
+            "x.json: не обычный файл (ссылка, папка, канал или устройство)",
+            QStringLiteral("\uFFFDl\uFFFDve.json: имя файла не в UTF-8"),
+        };
+        QStringList sortedWindow = window;
+        QStringList sortedExpected = expected;
+        sortedWindow.sort();
+        sortedExpected.sort();
+        QCOMPARE(sortedWindow, sortedExpected);
+
+        // And the program's own --summary names the same files on stderr.
+        QProcess program;
+        program.setProcessEnvironment([] {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LC_ALL", "C.UTF-8");
+            return environment;
+        }());
+        program.start(QStringLiteral(TEACHER_PROGRAM), {"--summary", dir.path()});
+        QVERIFY(program.waitForFinished(30000));
+        QStringList named;
+        for (const QString &line : QString::fromUtf8(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts)) {
+            QVERIFY2(line.startsWith("arithquiz: skipped "), qPrintable(line));
+            named << line.mid(int(strlen("arithquiz: skipped "))).section(QStringLiteral(": "), 0, 0);
+        }
+        QStringList files;
+        for (const TSkippedFile &file : shown->Skipped)
+            files << file.File;
+        QCOMPARE(named, files);
+    }
+
+    // A record copied with the surname changed: the window flags both rows,
+    // each naming the other; an honest record of the same score is not.
+    void copiesFlaggedInTheWindow()
+    {
+        QTemporaryDir dir;
+        const TQuizRecord original = record("7 А", "Иванов", "2026-12-20T12:10:00+03:00", "1422300000");
+        TQuizRecord copy = original;
+        copy.Surname = QStringLiteral("Петров");
+        TQuizRecord honest = record("7 А", "Орлова", "2026-12-20T12:10:00+03:00", "1422300000");
+        honest.Machine = QStringLiteral("lab-04");
+        writeFile(dir.filePath("a.json"), RecordToJson(original));
+        writeFile(dir.filePath("b.json"), RecordToJson(copy));
+        writeFile(dir.filePath("c.json"), RecordToJson(honest));
+        TTeacherWindow window(dir.filePath("outbox"));
+        window.Filter()->SetDate(std::nullopt);
+        window.Open(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 3, 10000);
+        QStringList copies;
+        for (int row = 0; row < window.Model()->rowCount(); ++row)
+            for (const TFlag &flag : window.Model()->FlagsOf(row))
+                if (flag.Kind == TFlagKind::CopyOf)
+                    copies << window.Model()->Record(row).File + QStringLiteral(": ") + flag.Text;
+        copies.sort();
+        QCOMPARE(copies, (QStringList{"a.json: Совпадает с записью «Петров» (7 А) (файл b.json): то же время начала на "
+                                      "том же компьютере — копия?",
+                                      "b.json: Совпадает с записью «Иванов» (7 А) (файл a.json): то же время начала на "
+                                      "том же компьютере — копия?"}));
+    }
+
+    // A share that does not answer: the status line says the save waits, the
+    // window goes on, and closing it does not wait for the writer.
+    void saveToAFolderThatDoesNotAnswer()
+    {
+        QTemporaryDir dir;
+        // A writer that never answers, as one held by a hung share.
+        const QString writer = dir.filePath("writer");
+        writeFile(writer, "#!/bin/sh\necho $$ >\"$0.pid\"\nexec sleep 600\n");
+        QVERIFY(QFile::setPermissions(writer, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+        auto window = std::make_unique<TTeacherWindow>(dir.filePath("outbox"));
+        window->Saver()->SetWriter(writer);
+        QSignalSpy waiting(window->Saver(), &TReportSaver::Waiting);
+        QSignalSpy finished(window->Saver(), &TReportSaver::Finished);
+        window->SaveTo(TSaveKind::Pdf, dir.filePath("7a.pdf"));
+        QVERIFY(waiting.wait(20000));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(window->Saver()->Pending(), 1);
+        const QString status = saveStatus(*window);
+        QVERIFY2(status.startsWith(QStringLiteral("Папка не отвечает: ")), qPrintable(status));
+        QVERIFY(status.contains(QStringLiteral("закрыть окно")));
+        window.reset(); // returns while the writer still waits
+        QTRY_VERIFY(QFile::exists(writer + ".pid"));
+        const pid_t pid = contentOf(writer + ".pid").trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(kill(pid, 0), 0); // still there: nobody waited for it
+        kill(pid, SIGKILL);
     }
 };
 

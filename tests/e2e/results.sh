@@ -5,8 +5,8 @@
 #  2. a whole quiz into a folder that does not exist: the result window shows
 #     the red line under its blue ones, and the record is kept in the pupil's
 #     outbox;
-#  3. the same quiz into a folder that works: no red line, its record there,
-#     and the one kept in the outbox in step 2 delivered there too;
+#  3. the same quiz into a folder that works: no red line, its record there;
+#     the one kept in the outbox in step 2 stays kept for its own folder;
 #  4. the X server goes away mid-quiz (a logout that ends the display first):
 #     one record, ended early.
 source "$(dirname "$0")/lib.sh"
@@ -81,13 +81,16 @@ for n in $(seq 1 10); do
     press "$WIN" Return
 done
 wait_window "Результат"
-poll 10 records_are "$folder" 3 || fail "want 3 records after the last Next (one of them kept before): $(records_in "$folder")"
+poll 10 records_are "$folder" 2 || fail "want 2 records after the last Next: $(records_in "$folder")"
 red=$(red_pixels "$WIN")
 [ "$red" -eq 0 ] || fail "a red line although the record was written ($red red pixels)"
 click_control_button "$WIN" BitBtn2
 wait_program_exit 20
-[ "$(records_in "$E2E_TMP/home/data/ArithmeticQuiz/outbox")" -eq 0 ] || fail "the kept record stays in the outbox"
-log "working folder: no red line, its record and the kept one delivered"
+[ "$(records_in "$E2E_TMP/home/data/ArithmeticQuiz/outbox")" -eq 1 ] ||
+    fail "the record kept for the missing folder went elsewhere: $(ls "$E2E_TMP/home/data/ArithmeticQuiz/outbox")"
+grep -qxF "$E2E_TMP/no-such-folder" "$E2E_TMP"/home/data/ArithmeticQuiz/outbox/*.folder ||
+    fail "the outbox does not say which folder its record is for"
+log "working folder: no red line, its record there; the one kept for the missing folder stays kept for it"
 
 # ---- 4. the display ends under a started quiz (the last step: it ends the display)
 late="$E2E_TMP/late"

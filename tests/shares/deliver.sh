@@ -55,7 +55,10 @@ finish_many() {
 whole_table() {
     "${run_env[@]}" "$program" --summary "$1" >"$work/log/table.txt" 2>"$work/log/table.err" || fail "$3: --summary status $?"
     [ ! -s "$work/log/table.err" ] || fail "$3: --summary skipped files: $(head -3 "$work/log/table.err")"
-    [ "$(grep -c 'Ученик' "$work/log/table.txt")" -eq "$2" ] || fail "$3: $(grep -c 'Ученик' "$work/log/table.txt") rows, want $2"
+    # Rows, not the flags under them (quizzes started at once on one machine look like copies).
+    local rows
+    rows=$(grep -v 'копия?' "$work/log/table.txt" | grep -c 'Ученик')
+    [ "$rows" -eq "$2" ] || fail "$3: $rows rows, want $2"
 }
 
 # deliver_until_empty FOLDER : --deliver, as a school's timer runs it, until the
@@ -71,8 +74,9 @@ deliver_until_empty() {
 
 # ---- the servers: Samba serving a drop folder, sshd serving a plain one
 mkdir -p "$SHARES_TMP/export" "$SHARES_TMP/sftp"
+chgrp daemon "$SHARES_TMP/export" # the teacher's group (an existing system group no pupil is in)
 "${run_env[@]}" "$program" --init-results "$SHARES_TMP/export" >"$work/log/init.out" || fail "--init-results on the server"
-[ "$(stat -c %a "$SHARES_TMP/export")" = 1733 ] || fail "the server's folder is not a drop folder: $(stat -c %a "$SHARES_TMP/export")"
+[ "$(stat -c %a "$SHARES_TMP/export")" = 3733 ] || fail "the server's folder is not a drop folder: $(stat -c %a "$SHARES_TMP/export")"
 "${run_env[@]}" "$program" --init-results "$SHARES_TMP/sftp" >/dev/null || fail "--init-results on the sftp server"
 samba_start "$SHARES_TMP/export"
 smbnetfs_mount
@@ -89,6 +93,12 @@ whole_table "$SHARES_TMP/export" 30 "thirty on Samba"
 shares_poll 20 has_records "$outbox" 0 || fail "Samba: $(records "$outbox") records stay in the outbox"
 [ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] || fail "Samba: temporary files left"
 [ "$(stat -c %U "$(find "$SHARES_TMP/export" -name '*.json' | head -1)")" = nobody ] || fail "Samba: records not written as the share's user"
+# The README's settings: every record 0640 and the teacher's group's, which reads it; no other account does.
+wrong=$(find "$SHARES_TMP/export" -name '*.json' ! -perm 0640 -o -name '*.json' ! -group daemon | head -3)
+[ -z "$wrong" ] || fail "Samba: records not 0640 of the group daemon: $(stat -c '%n %a %G' $wrong)"
+record=$(find "$SHARES_TMP/export" -name '*.json' | head -1)
+setpriv --reuid=daemon --regid=daemon --clear-groups cat "$record" >/dev/null || fail "Samba: the teacher's group cannot read a record"
+! setpriv --reuid=www-data --regid=www-data --clear-groups cat "$record" >/dev/null 2>&1 || fail "Samba: another account reads a record"
 log "thirty programs at once into the Samba drop folder: thirty whole records"
 finish_many 30 "$ssh" ssh
 shares_poll 60 has_records "$SHARES_TMP/sftp" 30 || fail "sshfs: $(records "$SHARES_TMP/sftp") of 30 records arrived"
@@ -106,20 +116,29 @@ samba_kill
 wait "$batch" || fail "killed: the programs failed"
 before=$(records "$SHARES_TMP/export")
 kept=$(records "$outbox")
-log "server killed: $before records arrived before, $kept kept in the outbox"
+log "server killed: $before records arrived before, $kept kept in the outbox, $(find "$SHARES_TMP/export" -name '*.part' | wc -l) temporary files left"
 samba_start "$SHARES_TMP/export"
 shares_poll 30 shares_answers "$smb" || fail "the share did not come back"
 deliver_until_empty "$smb"
 sed 's/^/    --deliver: /' "$work/log/deliver.out" "$work/log/deliver.err" >&2
+# The temporary files of the deliveries the server died under: each record
+# cut off stayed in the outbox, and its next delivery found its temporary
+# file by name (a pupil cannot list the drop folder) and removed it.
+[ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] ||
+    fail "killed: temporary files left after the next deliveries: $(find "$SHARES_TMP/export" -name '*.part' | wc -l)"
 whole_table "$SHARES_TMP/export" 10 "after the server came back"
 log "server killed mid-delivery: ten whole records, each once, after it came back"
 # A record kept on the pupil's machine (its folder was not reachable: here
-# not prepared) and delivered the next morning.
+# not prepared, then gone) and delivered the next morning to the folder a
+# person names for it.
 mkdir -p "$work/elsewhere"
 finish_many 1 "$work/elsewhere" late
 [ "$(records "$outbox")" -eq 1 ] || fail "late: the outbox holds $(records "$outbox") records, want 1"
 touch -m -d '-14 hours' "$outbox"/*.json
+rmdir "$work/elsewhere"
 deliver_until_empty "$smb"
+grep -q "was kept for $work/elsewhere, which no longer exists" "$work/log/deliver.err" ||
+    fail "late: --deliver did not say where the record was kept for: $(cat "$work/log/deliver.err")"
 late=$(grep -l 'Ученик late 1' "$SHARES_TMP/export"/*.json)
 [ -n "$(find "$late" -mmin +600)" ] || fail "late: the record delivered late does not keep the time it was written: $(stat -c %y "$late")"
 log "a record kept on the pupil's machine, delivered to Samba the next morning, keeps the time it was written"

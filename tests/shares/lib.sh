@@ -76,7 +76,8 @@ shares_listening() {
     /usr/bin/python3 -c 'import socket,sys; socket.create_connection(("127.0.0.1",int(sys.argv[1])),0.2)' "$1" 2>/dev/null
 }
 
-# samba_start EXPORT : smbd serving EXPORT as [results] to the user nobody.
+# samba_start EXPORT : smbd serving EXPORT as [results] to the user nobody,
+# with the README's settings (records 0640, of the folder's group).
 samba_start() {
     local export=$1 dir="$SHARES_TMP/samba"
     mkdir -p "$dir"/{private,lock,state,cache,run,log}
@@ -106,7 +107,8 @@ samba_start() {
 [results]
   path = $export
   read only = no
-  create mask = 0644
+  create mask = 0640
+  force group = $(stat -c %G "$export")
   case sensitive = yes
 CONF
     [ -e "$dir/private/passdb.tdb" ] || printf 'pupil-secret\npupil-secret\n' | pdbedit -s "$dir/smb.conf" -a -t -u nobody >"$dir/log/pdbedit" 2>&1 ||

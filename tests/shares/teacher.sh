@@ -60,4 +60,18 @@ share_thaw "$SAMBA_PID"
 reader_gone() { ! kill -0 "$reader" 2>/dev/null; }
 shares_poll 30 reader_gone || fail "the reader stays after the share answers again"
 log "the share answers again: the reader went by itself"
+
+# The report's files written into the share (smbnetfs offers neither
+# RENAME_NOREPLACE nor links: the fallbacks), then written again over the
+# teacher's own files of the first time.
+for round in first again; do
+    env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
+        "$program" --summary "$SAMBA_SHARE" --pdf "$SAMBA_SHARE/7a.pdf" --xlsx "$SAMBA_SHARE/7a.xlsx" \
+        >"$work/files.out" 2>"$work/files.err" || fail "--pdf and --xlsx into the share ($round): $(cat "$work/files.err")"
+    pdftotext "$SHARES_TMP/export/7a.pdf" - | grep -q 'Петрова' || fail "the PDF on the server ($round) does not hold the class"
+    /usr/bin/python3 -c 'import openpyxl, sys; openpyxl.load_workbook(sys.argv[1])' "$SHARES_TMP/export/7a.xlsx" ||
+        fail "the workbook on the server ($round) does not open"
+done
+[ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] || fail "temporary files left on the share: $(ls -a "$SHARES_TMP/export")"
+log "--pdf and --xlsx into the share, twice: whole files, nothing left beside them"
 log PASS
