@@ -25,6 +25,8 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -200,6 +202,7 @@ private Q_SLOTS:
     void decisionsNotBelieved();
     void neverWrittenThroughALink();
     void decisionsFileThroughTheReader();
+    void ctrlTabFromAnyBox();
 
 private:
     QTemporaryDir Home;
@@ -606,6 +609,46 @@ void TestReport::decisionsFileThroughTheReader()
     QCOMPARE(decisions.Decisions, fixtureDecisions());
     QCOMPARE(decisions.Path, QDir(Folder).filePath(".arithquiz-decisions"));
     QCOMPARE(decisions.Problem, QString());
+}
+
+// Ctrl+Tab goes to the next tab whichever box has the focus (the date box
+// used to keep it), and the table taking the focus selects its first row.
+void TestReport::ctrlTabFromAnyBox()
+{
+    TTeacherWindow window(Home.filePath("outbox"),
+                          std::make_shared<const TSetCatalogue>(TeacherSets({ownSetFile()}, nullptr)));
+    window.Open(Folder);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 8, 10000);
+    auto *tabs = window.findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    for (const QString &name : {QStringLiteral("Даты"), QStringLiteral("С даты"), QStringLiteral("Тест"),
+                                QStringLiteral("Поиск по фамилии")}) {
+        QWidget *box = nullptr;
+        for (QWidget *each : window.findChildren<QWidget *>())
+            if (each->accessibleName() == name)
+                box = each;
+        QVERIFY2(box, qPrintable(name));
+        tabs->setCurrentIndex(0);
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY2(tabs->currentIndex() == 1, qPrintable(name));
+    }
+    tabs->setCurrentIndex(0);
+    window.Filter()->SetSet({});
+    window.Filter()->SetDate(std::nullopt);
+    QTableView *table = nullptr;
+    for (QTableView *view : window.findChildren<QTableView *>())
+        if (view->accessibleName() == u"Записи учеников")
+            table = view;
+    QVERIFY(table);
+    table->setFocus();
+    QTRY_VERIFY(table->selectionModel()->isRowSelected(0, {}));
+    QTest::keyClick(table, Qt::Key_Down);
+    QVERIFY(table->selectionModel()->isRowSelected(1, {}));
 }
 
 QTEST_MAIN(TestReport)
