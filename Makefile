@@ -17,12 +17,12 @@ run:
 	$(BUILD)/arithquiz
 
 # The inner loop: the unit tests and the quick end-to-end tests (all but the
-# soak tests), in well under a minute once built.
+# soak tests and the quick run of the bench), in well under a minute once built.
 check:
 	@tools/setup.sh test
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'soak|bench'
 
 # The test suite, then the same suite under the sanitizers, the fuzzers of
 # the picture decoder and the question sets' parser (a fixed count of inputs
@@ -65,8 +65,11 @@ configure: setup-run
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The pupil's start-up is also measured against the quiz of the release
+# before the teacher's side (BENCH_AGAINST= leaves that out).
+BENCH_AGAINST ?= 9fd9372
 bench: setup-test
-	bench/run.sh
+	BENCH_AGAINST=$(BENCH_AGAINST) bench/run.sh
 
 fuzz: setup-test
 	tools/test-fuzz.sh $(FUZZ_SECONDS)

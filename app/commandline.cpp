@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "frame/texts.h"
+#include "records/internalcommands.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -69,7 +70,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
-    const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption results(QLatin1String(NInternalCommand::kResults), QString(), QStringLiteral("DIR"));
     const QCommandLineOption summary(QStringLiteral("summary"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption lesson(QStringLiteral("lesson"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
@@ -79,8 +80,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     // The folder of --teacher is optional, so it comes as the one positional argument.
     const QCommandLineOption teacher(QStringLiteral("teacher"), QString());
     const QCommandLineOption initResults(QStringLiteral("init-results"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption deliver(QStringLiteral("deliver"), QString());
-    const QCommandLineOption outbox(QStringLiteral("outbox"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption deliver(QLatin1String(NInternalCommand::kDeliver), QString());
+    const QCommandLineOption outbox(QLatin1String(NInternalCommand::kOutbox), QString(), QStringLiteral("DIR"));
     const QCommandLineOption questions(QStringLiteral("questions"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption minutes(QStringLiteral("minutes"), QString(), QStringLiteral("N"));
     const QCommandLineOption check(QStringLiteral("check-questions"), QString(), QStringLiteral("FILE"));

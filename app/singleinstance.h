@@ -11,9 +11,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
+class QDeadlineTimer;
 class QLockFile;
+class QSocketNotifier;
 
 class TSingleInstance : public QObject {
 public:
@@ -27,7 +29,8 @@ public:
     // the lock cannot be made at all (the folder is not writable).
     enum class TStart { First, Forwarded, NoAnswer, NoLock };
     // Takes the lock, or else asks the quiz that holds it to come forward,
-    // waiting up to `waitMs` for it to answer (it may be starting up itself).
+    // waiting up to `waitMs` in all for it to answer (it may be starting up
+    // itself): every wait takes only the time left.
     TStart Start(int waitMs);
 
     // For the first start: `comeForward` runs for every later start.
@@ -36,11 +39,18 @@ public:
     QString LockPath() const;
 
 private:
-    bool AskToComeForward(int waitMs) const;
+    struct TPeer;
+    bool AskToComeForward(const QDeadlineTimer &deadline) const;
+    void Accept();
+    void Read(TPeer *peer);
 
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    // The socket later starts connect to (a plain local socket: the program
+    // carries no network library for it) and their connections.
+    int m_listenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_listening;
+    std::vector<std::unique_ptr<TPeer>> m_peers;
     std::function<void()> m_comeForward;
 };
 

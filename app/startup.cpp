@@ -14,6 +14,7 @@
 #include "quiz/windowset.h"
 #include "records/courier.h"
 #include "records/deliver.h"
+#include "records/internalcommands.h"
 #include "records/prepare.h"
 #include "records/results.h"
 #include "records/schoolsettings.h"
@@ -308,7 +309,7 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
 {
     // The courier a quiz starts at Start (records/courier.h), spoken to
     // through its standard input; not for people, so not among the options.
-    if (argc == 5 && std::strcmp(argv[1], "--courier") == 0)
+    if (argc == 5 && argv[1] == InternalOption(NInternalCommand::kCourier))
         return RunCourier(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
     // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
     LoadProgramTexts(QStringLiteral("arithquiz"));

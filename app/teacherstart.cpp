@@ -4,6 +4,7 @@
 #include "app/launch.h"
 #include "frame/application.h"
 #include "frame/texts.h"
+#include "records/internalcommands.h"
 #include "reports/analysis.h"
 #include "reports/filewriter.h"
 #include "reports/folderreader.h"
@@ -134,7 +135,7 @@ int RunTeacherProgram(int &argc, char **argv)
     // The teacher's window's folder reader (reports/folderreader.h), started
     // by the window itself and spoken to through pipes; not for people, so
     // not among the options.
-    if (argc == 3 && std::strcmp(argv[1], "--read-folder") == 0)
+    if (argc == 3 && argv[1] == InternalOption(NInternalCommand::kReadFolder))
         return RunFolderReader(QFile::decodeName(argv[2]));
     // The writer of a file the window saves (reports/filewriter.h), likewise.
     if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0)

@@ -13,6 +13,7 @@ build=${1:-$PWD/build-bench}
 for tool in Xvfb xdotool xclip; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup.sh installs it)" >&2; exit 2; }
 done
+[ -n "${BENCH_QUICK:-}" ] ||
 cmake --build "$build" -j 4 --target arithquiz x11_ping >"$build/build-paste.log" 2>&1 ||
     { tail -n 30 "$build/build-paste.log" >&2; exit 1; }
 ping="$build/tests/e2e/x11_ping"
@@ -35,9 +36,12 @@ for _ in $(seq 100); do grep -q '^[0-9]' "$work/display" && break; sleep 0.1; do
 export DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work/runtime"
 unset WAYLAND_DISPLAY
 
-# 50 MB in lines of 1,000 characters (each line break becomes a space).
-awk 'BEGIN { s = sprintf("%0999d", 0); gsub(/0/, "x", s); for (i = 0; i < 50000; i++) print s }' >"$work/latin.txt"
-awk 'BEGIN { s = sprintf("%0999d", 0); gsub(/0/, "ж", s); for (i = 0; i < 26000; i++) print s }' >"$work/cyrillic.txt"
+# 50 MB in lines of 1,000 characters (each line break becomes a space); 1 MB
+# for the quick run.
+latin_lines=50000 cyrillic_lines=26000
+[ -z "${BENCH_QUICK:-}" ] || latin_lines=1000 cyrillic_lines=520
+awk -v n="$latin_lines" 'BEGIN { s = sprintf("%0999d", 0); gsub(/0/, "x", s); for (i = 0; i < n; i++) print s }' >"$work/latin.txt"
+awk -v n="$cyrillic_lines" 'BEGIN { s = sprintf("%0999d", 0); gsub(/0/, "ж", s); for (i = 0; i < n; i++) print s }' >"$work/cyrillic.txt"
 
 kb() { sed -n "s/^$1:[[:space:]]*\\([0-9]*\\) kB/\\1/p" "/proc/$2/status"; }
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
@@ -99,4 +103,4 @@ done
     echo "include starting xdotool and x11_ping (some 20 ms). What remains of a paste's time"
     echo "and its passing peak is the X clipboard transfer itself: Qt takes the whole 50 MB"
     echo "from the clipboard's owner and decodes it before the box keeps the first 10,000."
-} >>bench/RESULTS.md
+} >>"${BENCH_RESULTS:-bench/RESULTS.md}"

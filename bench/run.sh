@@ -6,6 +6,15 @@
 # into bench/RESULTS.md.
 #
 #   bench/run.sh            BENCH_ROUNDS=N changes the number of rounds (15)
+#   BENCH_AGAINST=COMMIT bench/run.sh
+#                           also the pupil's start-up against that commit's
+#                           quiz (its startup_probe, built in Release in a
+#                           temporary worktree outside the repository)
+#   BENCH_QUICK=1 BENCH_BUILD=FOLDER BENCH_RESULTS=FILE bench/run.sh
+#                           one round of each figure with the programs already
+#                           built in FOLDER (a build with the benchmarks), the
+#                           table into FILE and no target judged: the check
+#                           that `make test` runs so that a broken bench fails
 #
 # Every ratio is the median of per-round ratios, quiz over baseline, with its
 # spread (the middle half of the rounds): in a round each side runs once, in
@@ -29,33 +38,56 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build="$root/build-bench"
+quick=${BENCH_QUICK:-}
+build=${BENCH_BUILD:-$root/build-bench}
+results=${BENCH_RESULTS:-$root/bench/RESULTS.md}
+export BENCH_QUICK="$quick" BENCH_RESULTS="$results"
 rounds=${BENCH_ROUNDS:-15}
-[ "$rounds" -ge 10 ] || { echo "BENCH_ROUNDS must be 10 or more" >&2; exit 2; }
 idle_seconds=10
+tick_iterations=5
+if [ -n "$quick" ]; then
+    rounds=1 idle_seconds=1 tick_iterations=1
+else
+    [ "$rounds" -ge 10 ] || { echo "BENCH_ROUNDS must be 10 or more" >&2; exit 2; }
+fi
 
 for tool in Xvfb xdotool dbus-daemon fc-cache; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup.sh installs it)" >&2; exit 2; }
 done
 
-mkdir -p "$build"
-echo "== building in Release in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIZ_BENCH=ON >"$build/configure.log" 2>&1 ||
-    { cat "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target arithquiz startup_probe bench_baseline bench_runner tick_bench tick_cpu record_bench \
-    >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log" >&2; exit 1; }
+if [ -z "$quick" ]; then
+    mkdir -p "$build"
+    echo "== building in Release in $build"
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIZ_BENCH=ON >"$build/configure.log" 2>&1 ||
+        { cat "$build/configure.log" >&2; exit 1; }
+    cmake --build "$build" -j 6 --target arithquiz arithquiz-teacher startup_probe bench_baseline bench_runner tick_bench tick_cpu record_bench \
+        >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log" >&2; exit 1; }
+fi
 bin="$build/bench"
+for program in "$build/arithquiz" "$bin/startup_probe" "$bin/bench_baseline" "$bin/bench_runner" "$bin/tick_bench" "$bin/tick_cpu"; do
+    [ -x "$program" ] || { echo "$program is not built" >&2; exit 1; }
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quiz-bench.XXXXXX")
-mkdir -m 700 "$work/runtime"
+# The runtime folder in memory, as a session's /run/user/UID is: the quiz's
+# lock file is written there at every start, and on a disk its sync alone
+# would cost the start-up a few per cent.
+if runtime=$(mktemp -d /dev/shm/quiz-bench-runtime.XXXXXX 2>/dev/null); then
+    chmod 700 "$runtime"
+else
+    runtime=$work/runtime
+    mkdir -m 700 "$runtime"
+fi
 servers=()
 bus_pid=
+against_worktree=
 cleanup() {
     local pid
     [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    [ -z "$against_worktree" ] || git -C "$root" worktree remove --force "$against_worktree" 2>/dev/null || true
+    rm -rf "$work" "$runtime"
 }
 trap cleanup EXIT
 
@@ -79,7 +111,7 @@ sed -e 's#<cachedir[^<]*</cachedir>##g' -e 's#>conf\.d</include>#>/etc/fonts/con
 export FONTCONFIG_FILE="$work/fonts.conf"
 fc-cache >/dev/null 2>&1 || { echo "fc-cache could not build the bench's font cache" >&2; exit 1; }
 
-export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime"
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 start_xvfb main
 DISPLAY=":$(cat "$work/main.display")"
@@ -87,7 +119,7 @@ export DISPLAY
 # No session bus: the quiz starts none. A bare Qt program (the baselines, the
 # tick programs) would have libdbus start one and leave it running, so they
 # are given the address of a bus that is not there, as the quiz gives itself.
-no_bus="unix:path=$work/runtime/bus"
+no_bus="unix:path=$runtime/bus"
 export DBUS_SESSION_BUS_ADDRESS=$no_bus
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -137,6 +169,28 @@ quiz_exit=$(grep '^quiz ' "$work/nobus.txt" | field exit_ms)
 base_exit=$(grep '^baseline ' "$work/nobus.txt" | field exit_ms)
 quiz_built=$(grep '^quiz ' "$work/nobus.txt" | field built_ms)
 base_built=$(grep '^baseline ' "$work/nobus.txt" | field built_ms)
+
+# ---- (a, b) against an earlier commit's quiz, when asked for
+against_rows= against_paint=
+if [ -n "${BENCH_AGAINST:-}" ] && [ -z "$quick" ] && ! git -C "$root" cat-file -e "${BENCH_AGAINST}^{commit}" 2>/dev/null; then
+    echo "== no commit $BENCH_AGAINST in this clone (a shallow one?): no start-up against it"
+elif [ -n "${BENCH_AGAINST:-}" ] && [ -z "$quick" ]; then
+    echo "== (a, b) start-up against the quiz of ${BENCH_AGAINST}, $rounds rounds"
+    git -C "$root" worktree add --detach "$work/against" "$BENCH_AGAINST" >"$work/against.log" 2>&1 ||
+        { cat "$work/against.log" >&2; exit 1; }
+    against_worktree=$work/against
+    cmake -S "$work/against" -B "$work/against/build" -DCMAKE_BUILD_TYPE=Release -DQUIZ_BENCH=ON >>"$work/against.log" 2>&1 &&
+        cmake --build "$work/against/build" -j 6 --target startup_probe >>"$work/against.log" 2>&1 ||
+        { tail -n 30 "$work/against.log" >&2; exit 1; }
+    QT_QPA_PLATFORM=xcb "$bin/bench_runner" "$rounds" \
+        against=env -u DBUS_SESSION_BUS_ADDRESS "$work/against/build/bench/startup_probe" -- \
+        quiz=env -u DBUS_SESSION_BUS_ADDRESS "$bin/startup_probe" >"$work/against.txt"
+    cat "$work/against.txt"
+    against_paint=$(grep '^against ' "$work/against.txt" | field paint_ms)
+    against_now=$(grep '^quiz ' "$work/against.txt" | field paint_ms)
+    against_rss=$(grep '^against ' "$work/against.txt" | field rss_kb)
+    against_now_rss=$(grep '^quiz ' "$work/against.txt" | field rss_kb)
+fi
 
 # ---- (c): idle wake-ups. Each program alone on a display of its own (the
 # text cursor blinks only in the active window), all side by side.
@@ -208,7 +262,7 @@ ttimer_ticks=${ttimer_ticks:-0}
 # each run measures the quiz and the baseline, so each gives one ratio
 echo "== (d) one clock tick and the repaint it causes, $rounds runs"
 for i in $(seq "$rounds"); do
-    QT_QPA_PLATFORM=offscreen "$bin/tick_bench" -iterations 5 -o "$work/tick$i.csv,csv" -o "$work/tick$i.txt,txt" >/dev/null 2>&1 ||
+    QT_QPA_PLATFORM=offscreen "$bin/tick_bench" -iterations "$tick_iterations" -o "$work/tick$i.csv,csv" -o "$work/tick$i.txt,txt" >/dev/null 2>&1 ||
         { cat "$work/tick$i.txt" >&2; exit 1; }
 done
 tick_us() { # ROW [FILE...] : microseconds per tick, one line per run
@@ -277,9 +331,18 @@ first() { echo "${1%% *}"; }
 row() { # FIGURE QUIZ BASELINE "RATIO LOW HIGH" TARGET
     local target=$5 ratio verdict_cell=
     ratio=$(ratio_cell $4)
+    [ -n "$quick" ] && target=
     [ -z "$target" ] || verdict_cell=$(verdict "$(first "$4")" "$target")
     echo "| $1 | $2 | $3 | $ratio | ${target:+≤ $target ×} | $verdict_cell |"
 }
+if [ -n "$against_paint" ]; then
+    against_rows=$(
+        row "(a) start-up against the quiz of $BENCH_AGAINST (its figure as the baseline), no bus, ms" \
+            "$(fmt "$against_now" 1)" "$(fmt "$against_paint" 1)" "$(runner_ratio "$work/against.txt" paint)" 1.00
+        row "(b) peak resident memory against the quiz of $BENCH_AGAINST, MB" \
+            "$(mb "$against_now_rss")" "$(mb "$against_rss")" "$(runner_ratio "$work/against.txt" rss)" ""
+    )
+fi
 table=$(
     echo "| figure | quiz | baseline | quiz / baseline (middle half) | target | |"
     echo "|---|---:|---:|---:|---|---|"
@@ -288,6 +351,7 @@ table=$(
     echo "| (a) … of which building (QApplication ready to the first window shown), no bus, ms | $(fmt "$quiz_built" 1) | $(fmt "$base_built" 1) | | | |"
     row "(a) start-up to the end of the process, no bus, ms" "$(fmt "$quiz_exit" 1)" "$(fmt "$base_exit" 1)" "$r_exit" ""
     row "(b) peak resident memory of the start-up, MB" "$(mb "$quiz_rss")" "$(mb "$base_rss")" "$r_rss" 1.10
+    [ -z "$against_rows" ] || echo "$against_rows"
     echo "| (c) context switches in $idle_seconds s idle | $quiz_wakeups | $base_wakeups | | no wake-ups of our own | $( [ "$ttimer_ticks" -eq 0 ] && echo "met: 0 clock ticks" || echo "MISSED: $ttimer_ticks clock ticks") |"
     echo "| (c) … with the text cursor's blinking off | $noblink_wakeups | $base_wakeups | | | |"
     echo "| (c) timer events in $idle_seconds s idle, by receiver | ${timers:-none} | | | 0 clock (TTimer) ticks | |"
@@ -327,13 +391,13 @@ cpu_model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
     echo "ending once the registration window is painted. (c) counts the context switches of all"
     echo "threads of the real \`arithquiz\` (and of the baseline) while idle; the timer events are"
     echo "counted by \`startup_probe\` with BENCH_IDLE."
-    if [ -f bench/NOTES.md ]; then
+    if [ -f bench/NOTES.md ] && [ -z "$quick" ]; then
         echo
         cat bench/NOTES.md
     fi
-} >bench/RESULTS.md
+} >"$results"
 echo
-echo "written to bench/RESULTS.md"
+echo "written to $results"
 
 # ---- (f): the results folder, appended as a section of its own
 bash bench/results_bench.sh "$build"

@@ -10,7 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-$PWD/build-bench}
 rounds=${2:-7}
-cmake --build "$build" -j 4 --target arithquiz >"$build/build-summary.log" 2>&1 ||
+records=10000
+[ -z "${BENCH_QUICK:-}" ] || rounds=1 records=300
+[ -n "${BENCH_QUICK:-}" ] ||
+cmake --build "$build" -j 4 --target arithquiz arithquiz-teacher >"$build/build-summary.log" 2>&1 ||
     { tail -n 30 "$build/build-summary.log" >&2; exit 1; }
 work=$(mktemp -d "$build/summary-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -19,11 +22,11 @@ mkdir "$folder"
 
 # 10,000 records of thirty classes, a few of them flagged (an edited score,
 # an early end, pupils twice), written now so that the file times agree.
-/usr/bin/python3 - "$folder" <<'PY'
+/usr/bin/python3 - "$folder" "$records" <<'PY'
 import datetime, json, os, sys
 key = [1, 4, 2, 2, 3, 4, 2, 3, 1, 4]
 now = datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=3)))
-for i in range(10000):
+for i in range(int(sys.argv[2])):
     chosen = [key[q] if (i * 7 + q * 3) % 5 else (key[q] % 4) + 1 for q in range(10)]
     if i % 97 == 0:
         chosen[9] = None
@@ -90,4 +93,4 @@ echo "$report"
     grep -v '^cat|' <<<"$report" | sed 's/^/| /; s/$/ |/; s/|/ | /g; s/^ | /| /; s/  */ /g; s/ $//'
     echo
     echo "\`cat\` of the 10,000 files into /dev/null took $(sed -n 's/^cat|//p' <<<"$report") ms; the PDF has ${pages:-?} pages."
-} >>bench/RESULTS.md
+} >>"${BENCH_RESULTS:-bench/RESULTS.md}"

@@ -75,11 +75,17 @@ void renameRecordInto(const QString &staging, const QString &folder, int n, QEla
     }
 }
 
-// Runs the event loop until `done`, and returns the milliseconds it took.
-template <class F> double until(const QElapsedTimer &clock, F done)
+// Runs the event loop until `done`, and returns the milliseconds it took; a
+// minute without it ends the bench with a failure, never a hang.
+template <class F> double until(const QElapsedTimer &clock, const char *what, F done)
 {
-    while (!done())
+    while (!done()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (clock.elapsed() > 60000) {
+            std::fprintf(stderr, "teacher_bench: %s did not happen within a minute\n", what);
+            std::exit(1);
+        }
+    }
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -126,7 +132,7 @@ int main(int argc, char **argv)
         window->show();
         window->Open(folder);
         const int held = next;
-        const double openMs = until(clock, [&] { return window->Filter()->rowCount() == held; });
+        const double openMs = until(clock, "the folder's rows in the table", [&] { return window->Filter()->rowCount() == held; });
         QCoreApplication::processEvents(); // the table painted
 
         clock.restart();
@@ -136,7 +142,7 @@ int main(int argc, char **argv)
 
         // A record written with the window open, to its row in the table.
         renameRecordInto(staging, folder, next++, clock);
-        const double liveMs = until(clock, [&] { return window->Filter()->rowCount() == held + 1; });
+        const double liveMs = until(clock, "the new record's row in the table", [&] { return window->Filter()->rowCount() == held + 1; });
         window.reset();
 
         // The floor: a bare watcher's notice of the same kind of write.
@@ -144,7 +150,7 @@ int main(int argc, char **argv)
         bool noticed = false;
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &watcher, [&noticed] { noticed = true; });
         renameRecordInto(staging, folder, next++, clock);
-        const double noticeMs = until(clock, [&] { return noticed; });
+        const double noticeMs = until(clock, "the watcher's notice", [&] { return noticed; });
         if (round >= 0)
             std::printf("round open_ms=%.1f summary_ms=%.1f live_ms=%.2f notice_ms=%.2f\n", openMs, summaryMs, liveMs,
                         noticeMs);

@@ -10,14 +10,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-$PWD/build-bench}
 rounds=${BENCH_ROUNDS:-9}
-cmake --build "$build" -j 4 --target teacher_bench arithquiz >"$build/build-teacher.log" 2>&1 ||
+records=10000
+[ -z "${BENCH_QUICK:-}" ] || rounds=1 records=300
+[ -n "${BENCH_QUICK:-}" ] ||
+cmake --build "$build" -j 4 --target teacher_bench arithquiz-teacher >"$build/build-teacher.log" 2>&1 ||
     { tail -n 30 "$build/build-teacher.log" >&2; exit 1; }
 # On the local disk, next to the build, not in a tmpfs.
 work=$(mktemp -d "$build/teacher-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 echo "== (h) the teacher's window: 10,000 records opened, and a record written to its row shown"
-QT_QPA_PLATFORM=offscreen "$build/bench/teacher_bench" "$work" "$rounds" 10000 "$build/arithquiz" 2>/dev/null | tee "$work/rounds.txt"
+QT_QPA_PLATFORM=offscreen "$build/bench/teacher_bench" "$work" "$rounds" "$records" "$build/arithquiz-teacher" 2>/dev/null | tee "$work/rounds.txt"
 
 # stats A B : "median-of-A median-of-B median-ratio (first-quartile–third-quartile)" over the rounds.
 stats() {
@@ -53,4 +56,4 @@ read -r live_ms notice_ms live_ratio live_spread <<<"$(stats live_ms notice_ms)"
     echo "stat per file, about 50 ms for 10,000), the 50 ms in which a burst of changes is"
     echo "gathered into one scan, and the merge into the table. On a network share, where inotify"
     echo "does not see other machines' writes, the periodic scan every 2 s brings it instead."
-} >>bench/RESULTS.md
+} >>"${BENCH_RESULTS:-bench/RESULTS.md}"

@@ -106,10 +106,11 @@ void BenchTick::tick()
             if (repaint)
                 paint(shown);
         }
-        // During the quiz the bar is filled again before it runs empty, so
-        // that every tick measured is a tick of the quiz, not of time-out.
+        // During the quiz the clock is taken back to the start before the
+        // time is up, so that every tick measured is a tick of the quiz, not
+        // of time-out. The time lives in the model: the bar only shows it.
         if (kind == QLatin1String("quiz"))
-            clock->ProgressBar1->SetPosition(clock->ProgressBar1->Max());
+            quiz.Forms.Quiz.HoldClock(0);
     }
     QVERIFY(shown->isVisible());
 }

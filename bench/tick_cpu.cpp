@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -28,7 +29,10 @@ long long cpuUs()
 // Lets the windows come up and settle: events for a moment.
 void settle(QWidget *window)
 {
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "the window was not shown\n");
+        std::exit(1);
+    }
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 300)

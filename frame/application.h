@@ -16,7 +16,7 @@ class QTranslator;
 class TInputWatch;
 class TTaskbarEntry;
 
-class TApplication {
+class TApplication : public TFormHost {
 public:
     // Prepares the running QApplication for the quiz: no quitting when the
     // last window hides, and Qt's own texts (the edit boxes' menu, standard
@@ -54,11 +54,11 @@ public:
         return created;
     }
 
-    TForm *MainForm() const { return m_mainForm; }
+    TForm *MainForm() const override { return m_mainForm; }
 
     // The time stamp of the latest input the program's windows took (0 before
     // the first): the moment of whatever a handler does now.
-    quint64 InputTime() const;
+    quint64 InputTime() const override;
 
     // The main window is shown as soon as it is created, and painted before
     // the next window is built; the windows created after it are built before
@@ -68,8 +68,8 @@ public:
     // The window manager's frame as last seen around one of the program's
     // windows (none before the first is decorated): a window starts at its
     // design's outer size less this frame, and then fits its own frame.
-    QMargins Frame() const { return m_frame; }
-    void LearnFrame(const QMargins &frame);
+    QMargins Frame() const override { return m_frame; }
+    void LearnFrame(const QMargins &frame) override;
 
     // Shows the main window and runs the message loop until it is closed.
     // On X11 the program has one taskbar entry, titled Title(), from here on.
@@ -82,10 +82,10 @@ public:
     // handler showed the next one), the topmost shown window gets it. (A
     // window manager need not give it to a window without a taskbar entry of
     // its own: openbox gives it to none.)
-    void KeyboardWindowHidden(TForm *form);
-    void KeyboardWindowShown(TForm *form) { m_keyboardShown = form; }
+    void KeyboardWindowHidden(TForm *form) override;
+    void KeyboardWindowShown(TForm *form) override { m_keyboardShown = form; }
     // Ends the message loop (or, when none runs yet, makes Run return at once).
-    void Terminate();
+    void Terminate() override;
     bool Terminated() const { return m_terminated; }
 
 private:

@@ -8,11 +8,6 @@ QString IntToStr(int value)
     return QString::number(value);
 }
 
-int StrToInt(const QString &text)
-{
-    return text.toInt();
-}
-
 QString DateToStr()
 {
     return DateToStr(QDate::currentDate());

@@ -8,9 +8,6 @@ class QDate;
 // Decimal text of an integer: no leading zeros, a minus sign when negative.
 QString IntToStr(int value);
 
-// Reads decimal text as an integer; text that is not one reads as 0.
-int StrToInt(const QString &text);
-
 // Today's local date in the Russian short format, dd.MM.yyyy, whatever the
 // machine's locale.
 QString DateToStr();

@@ -1,6 +1,5 @@
 #include "frame/form.h"
 
-#include "frame/application.h"
 
 #include "frame/desktop.h"
 #include "frame/font.h"
@@ -33,7 +32,7 @@ constexpr TColor kBackground = TColor::clBtnFace;
 
 } // namespace
 
-TForm::TForm(TApplication &application, const TFormDesign &design)
+TForm::TForm(TFormHost &application, const TFormDesign &design)
     : m_application(application)
     , m_design(design)
     , m_outer(design.Width, design.Height)

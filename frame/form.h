@@ -12,7 +12,24 @@
 #include <span>
 #include <vector>
 
-class TApplication;
+class TForm;
+
+// What a window asks of the application that owns it (frame/application.h,
+// which implements it): the window manager's frame, the latest input's time,
+// which window is the main one, the keyboard's hand-over and the end.
+class TFormHost {
+public:
+    virtual QMargins Frame() const = 0;
+    virtual void LearnFrame(const QMargins &frame) = 0;
+    virtual quint64 InputTime() const = 0;
+    virtual TForm *MainForm() const = 0;
+    virtual void KeyboardWindowShown(TForm *form) = 0;
+    virtual void KeyboardWindowHidden(TForm *form) = 0;
+    virtual void Terminate() = 0;
+
+protected:
+    ~TFormHost() = default;
+};
 
 // A member of a window class bound to the window's control of the same name:
 // DESIGN_CONTROL(TLabel, Label6) declares `TLabel *const Label6`, the design's
@@ -25,7 +42,7 @@ class TForm : public QWidget {
 public:
     // The design's tables are kept, not copied: they live as long as the
     // program (constant data).
-    TForm(TApplication &application, const TFormDesign &design);
+    TForm(TFormHost &application, const TFormDesign &design);
 
     QString Caption() const { return windowTitle(); }
     // The window's own Visible flag, as on every control: set by Show, cleared
@@ -89,7 +106,7 @@ private:
     void Build(const TControlDesign &design);
     void FitFrame();
 
-    TApplication &m_application;
+    TFormHost &m_application;
     TFormDesign m_design;
     QMargins m_frame; // the frame this window was last fitted to
     bool m_painted = false;

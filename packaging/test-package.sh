@@ -130,7 +130,9 @@ got=$(cd "$ROOT" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || die "the package's files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"
 [ -x "$ROOT/usr/bin/arithquiz" ] || die "usr/bin/arithquiz is not executable"
-for gz in usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz usr/share/doc/arithquiz/changelog.gz; do
+[ -x "$ROOT/usr/bin/arithquiz-teacher" ] || die "usr/bin/arithquiz-teacher is not executable"
+for gz in usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz \
+    usr/share/man/man1/arithquiz-teacher.1.gz usr/share/man/ru/man1/arithquiz-teacher.1.gz usr/share/doc/arithquiz/changelog.gz; do
     gzip -t "$ROOT/$gz" 2>/dev/null || die "$gz is not a gzip file"
 done
 man_page=$(gzip -dc "$ROOT/usr/share/man/man1/arithquiz.1.gz")

@@ -1,5 +1,7 @@
 #include "quiz/clock.h"
 
+#include "frame/application.h"
+
 #include "quiz/questions.h"
 #include "quiz/timeup.h"
 

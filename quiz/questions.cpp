@@ -1,5 +1,7 @@
 #include "quiz/questions.h"
 
+#include "frame/application.h"
+
 #include "quiz/clock.h"
 #include "quiz/result.h"
 

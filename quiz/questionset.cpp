@@ -16,11 +16,6 @@ QString PlainText(const TRichText &text)
     return plain;
 }
 
-QString TQuestionSet::PicturePath(const TSetQuestion &question) const
-{
-    return question.Picture.isEmpty() ? QString() : Folder + u'/' + question.Picture;
-}
-
 namespace {
 
 void shuffled(std::vector<int> &items, const std::function<int(int)> &random)

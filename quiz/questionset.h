@@ -54,8 +54,6 @@ struct TQuestionSet {
     // The minutes a pupil has unless the school says otherwise: 10 for the
     // built-in ten, one a question for another set.
     int DefaultMinutes() const { return BuiltIn() ? 10 : int(Questions.size()); }
-    // The picture's path: in the set's folder, or among the built-in resources.
-    QString PicturePath(const TSetQuestion &question) const;
 };
 
 // Shuffling, per pupil: none, the options of each question, or the options

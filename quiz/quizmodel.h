@@ -37,6 +37,9 @@ public:
     // One second of the quiz clock. The clock runs on after the end (the
     // time-up window waits for its Exit), so the elapsed time does too.
     void Tick();
+    // The clock held at `elapsedSeconds` (no tick signalled): the benchmark
+    // of a tick runs many quizzes' worth of ticks in one quiz with it.
+    void HoldClock(int elapsedSeconds) { m_elapsed = elapsedSeconds; }
     // The score is final. Only the first call counts, and only after Start.
     void Finish(TQuizEnd end);
 
@@ -72,9 +75,8 @@ public:
     int Shown(int question) const;
     std::vector<int> OptionsShown(int question) const;
 
-    // One line for the result window about what became of the record;
-    // empty when there is nothing to say.
-    QString Note() const { return m_note; }
+    // One line for the result window about what became of the record
+    // (noteChanged); empty when there is nothing to say.
     void SetNote(const QString &note);
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "quiz/registration.h"
 
+#include "frame/application.h"
+
 #include "quiz/clock.h"
 #include "quiz/plural.h"
 #include "quiz/questions.h"

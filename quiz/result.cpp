@@ -1,5 +1,7 @@
 #include "quiz/result.h"
 
+#include "frame/application.h"
+
 #include "quiz/clock.h"
 #include "quiz/registration.h"
 

@@ -14,6 +14,8 @@
 
 #include <deque>
 
+class TApplication;
+
 struct TWindowSet;
 
 // The window's design as data that lives as long as the window: TForm keeps

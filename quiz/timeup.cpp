@@ -1,5 +1,7 @@
 #include "quiz/timeup.h"
 
+#include "frame/application.h"
+
 #include "quiz/result.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "records/courier.h"
 
 #include "records/deliver.h"
+#include "records/internalcommands.h"
 #include "records/live.h"
 #include "records/safeio.h"
 
@@ -270,15 +271,10 @@ int StartCourierProcess(const QString &program, const QString &outbox, const QSt
     // A session of its own: a signal to the quiz's process group does not
     // end it; the end of the quiz's socket does.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    const QByteArray path = QFile::encodeName(program);
-    const QByteArray kept = QFile::encodeName(outbox);
-    const QByteArray record = QFile::encodeName(name);
-    const QByteArray results = QFile::encodeName(folder);
-    char *argv[] = {const_cast<char *>(path.constData()),   const_cast<char *>("--courier"),
-                    const_cast<char *>(kept.constData()),   const_cast<char *>(record.constData()),
-                    const_cast<char *>(results.constData()), nullptr};
+    std::vector<QByteArray> command = CourierCommand(program, outbox, name, folder);
+    const std::vector<char *> argv = ArgvOf(command);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    const int failed = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[1]);

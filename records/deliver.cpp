@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <initializer_list>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -41,8 +42,7 @@ constexpr ReasonWord kReasons[] = {
 
 struct Pending {
     QByteArray Name; // in the outbox and in the folder
-    QByteArray Data;
-    qint64 KeptMs; // when the quiz wrote it
+    TDeliveryPlan Plan; // its bytes, the time the quiz wrote it, the names it may take
     std::unique_ptr<QLockFile> Lock;
     QString Folder; // the folder it was kept for; empty: the outbox does not say
     bool Done = false;
@@ -79,15 +79,57 @@ bool readLine(int fd, QByteArray &buffer, QByteArray &line, int limitMs)
     }
 }
 
-void tell(int fd, const QByteArray &line)
+// The word for a failure, a string of the table's (nothing allocated).
+const char *reasonWord(TDeliveryFailure failure)
 {
-    const QByteArray whole = line + '\n';
-    [[maybe_unused]] const ssize_t n = write(fd, whole.constData(), std::size_t(whole.size()));
+    for (const ReasonWord &each : kReasons)
+        if (each.Failure == failure)
+            return each.Word;
+    return "failed";
+}
+
+// One line of the child's answer, "WORD WORD ...\n" (empty words left out),
+// put together on the stack: the child allocates nothing.
+void tell(int fd, std::initializer_list<const char *> words)
+{
+    char line[1024];
+    std::size_t at = 0;
+    for (const char *word : words) {
+        if (!*word)
+            continue;
+        if (at > 0 && at < sizeof line - 1)
+            line[at++] = ' ';
+        for (; *word && at < sizeof line - 1; ++word)
+            line[at++] = *word;
+    }
+    line[at++] = '\n';
+    for (std::size_t done = 0; done < at;) {
+        const ssize_t n = write(fd, line + done, at - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
+// `number` in decimal into `digits` (room for 21).
+const char *decimal(std::size_t number, char *digits)
+{
+    char *end = digits + 20;
+    *end = '\0';
+    do {
+        *--end = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    return end;
 }
 
 // The child: every call on the results folder happens here, so that a share
-// stuck in the kernel holds this process only.
-[[noreturn]] void deliverInChild(int answerFd, const QByteArray &folder, const std::vector<Pending> &records,
+// stuck in the kernel holds this process only. The parent may have threads
+// (a test's, or a future caller's): only system calls here, on what the
+// parent made ready.
+[[noreturn]] void deliverInChild(int answerFd, const char *folder, std::vector<Pending> &records,
                                  const std::vector<std::size_t> &which)
 {
     // Nothing of the parent's stays open here but the answer: a child stuck
@@ -100,21 +142,26 @@ void tell(int fd, const QByteArray &line)
         dup2(null, fd);
     if (null > 2)
         close(null);
-    const int dir = OpenFolderPath(folder);
+    const int dir = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
     const bool gone = dir < 0 && (errno == ENOENT || errno == ENOTDIR);
     const TDeliveryFailure opened = dir < 0 ? DeliveryFailureOf(errno) : CheckPrepared(dir);
     // "gone": the folder's path leads nowhere (not an empty mount point).
-    tell(answer, "S " + DeliveryReasonWord(opened) + (gone ? " gone" : ""));
+    tell(answer, {"S", reasonWord(opened), gone ? "gone" : ""});
     if (opened != TDeliveryFailure::None)
         _exit(0);
     // The quiz's progress goes once its record is in: no view shows it twice.
     const int live = openat(dir, kLiveFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // For syncing the folder after each rename into it (a folder that may
+    // be written into but not read cannot be synced; its records still go).
+    const int sync = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (const std::size_t i : which) {
-        QByteArray placed;
-        const TDeliveryFailure failure = DeliverAt(dir, records[i].Name, records[i].Data, &placed, records[i].KeptMs);
+        int placed = -1;
+        const TDeliveryFailure failure = DeliverPlanned(dir, records[i].Plan, sync, &placed);
         if (failure == TDeliveryFailure::None && live >= 0)
             unlinkat(live, records[i].Name.constData(), 0);
-        tell(answer, "R " + QByteArray::number(qulonglong(i)) + ' ' + DeliveryReasonWord(failure) + ' ' + placed);
+        char digits[21];
+        tell(answer, {"R", decimal(i, digits), reasonWord(failure),
+                      placed >= 0 ? records[i].Plan.Targets[std::size_t(placed)].Name.constData() : ""});
         if (failure != TDeliveryFailure::None)
             _exit(0); // the folder refuses: the rest would fare no better
     }
@@ -158,10 +205,11 @@ TGroupOutcome deliverGroup(TDeliveryReport &report, std::vector<Pending> &record
     int answer[2];
     if (pipe2(answer, O_CLOEXEC) != 0)
         return outcome;
+    const QByteArray path = QFile::encodeName(folder);
     const pid_t child = fork();
     if (child == 0) {
         close(answer[0]);
-        deliverInChild(answer[1], QFile::encodeName(folder), records, which);
+        deliverInChild(answer[1], path.constData(), records, which);
     }
     close(answer[1]);
     if (child < 0) {
@@ -217,10 +265,7 @@ TGroupOutcome deliverGroup(TDeliveryReport &report, std::vector<Pending> &record
 
 QByteArray DeliveryReasonWord(TDeliveryFailure failure)
 {
-    for (const ReasonWord &each : kReasons)
-        if (each.Failure == failure)
-            return each.Word;
-    return "failed";
+    return reasonWord(failure);
 }
 
 TDeliveryFailure DeliveryFailureOfWord(const QByteArray &word)
@@ -300,7 +345,8 @@ TDeliveryReport DeliverOutbox(const TDeliveryPlace &place)
             ++report.Kept;
             continue;
         }
-        records.push_back({QFile::encodeName(name), entry.Bytes, entry.ModifiedMs, std::move(lock),
+        const QByteArray file = QFile::encodeName(name);
+        records.push_back({file, PlanDelivery(file, entry.Bytes, entry.ModifiedMs), std::move(lock),
                            ReadKeptFor(place.Outbox, name)});
     }
     if (records.empty()) {

@@ -2,6 +2,7 @@
 
 #include "records/courier.h"
 #include "records/deliver.h"
+#include "records/internalcommands.h"
 #include "records/live.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSocketNotifier>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +40,95 @@ void reapLater(pid_t pid, int tries = 100)
 
 } // namespace
 
+// The thread the copies are written on, in the order they were asked for.
+class TOutbox::TWriter {
+public:
+    TWriter()
+        : m_thread([this] { Run(); })
+    {
+    }
+    ~TWriter()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join(); // after the copies asked for: nothing is lost at the end
+    }
+
+    // `then` runs once the copy is written (on the writer's thread).
+    void Write(QString path, QByteArray data, std::function<void()> then = {})
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back({std::move(path), std::move(data), std::move(then)});
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until every copy asked for is written; false when the last
+    // could not be (the record on disk is then an older copy, or none).
+    bool Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        return m_lastOk;
+    }
+
+private:
+    struct TCopy {
+        QString Path;
+        QByteArray Data;
+        std::function<void()> Then;
+    };
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, and nothing left
+            const TCopy copy = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            const bool ok = WriteCopy(copy);
+            lock.lock();
+            m_busy = false;
+            m_lastOk = ok;
+            if (copy.Then)
+                copy.Then();
+            m_changed.notify_all();
+        }
+    }
+
+    static bool WriteCopy(const TCopy &copy)
+    {
+        QSaveFile file(copy.Path);
+        // The flush is checked before the commit (which syncs the file and
+        // renames it): a commit after a failed flush (a full disk) would
+        // still put a cut file in place.
+        const bool ok = file.open(QIODevice::WriteOnly) && file.write(copy.Data) == copy.Data.size()
+            && file.flush() && file.error() == QFileDevice::NoError && file.commit();
+        if (!ok) {
+            file.cancelWriting();
+            std::fprintf(stderr, "arithquiz: the result could not be kept in %s: %s\n", qPrintable(copy.Path),
+                         qPrintable(file.errorString()));
+        }
+        return ok;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<TCopy> m_queue;
+    bool m_busy = false;
+    bool m_lastOk = true;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
 int StartDeliveryProcess(const QString &program, const QString &outbox, bool answer, qint64 *pid)
 {
     int pipeFds[2] = {-1, -1};
@@ -50,13 +146,10 @@ int StartDeliveryProcess(const QString &program, const QString &outbox, bool ans
     // A session of its own: a signal to the quiz's process group (a closed
     // terminal, a logout) does not end a delivery in flight.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    const QByteArray path = QFile::encodeName(program);
-    const QByteArray kept = QFile::encodeName(outbox);
-    // No --results: each record goes to the folder it was kept for.
-    char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--deliver"),
-                    const_cast<char *>("--outbox"), const_cast<char *>(kept.constData()), nullptr};
+    std::vector<QByteArray> command = DeliverCommand(program, outbox);
+    const std::vector<char *> argv = ArgvOf(command);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    const int failed = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (answer)
@@ -80,6 +173,7 @@ TOutbox::TOutbox(TOutboxPlace place)
 
 TOutbox::~TOutbox()
 {
+    m_writer.reset(); // the copies asked for are written first
     m_notifier.reset(); // before its descriptor goes
     if (m_answerFd >= 0)
         close(m_answerFd);
@@ -143,9 +237,9 @@ void TOutbox::Final(const TQuizRecord &record)
     if (!m_started || m_final)
         return;
     m_final = true;
-    Write(record);
-    if (m_lock)
-        m_lock->unlock();
+    // The last Next does not wait for the disk either: the delivery starts
+    // once the copy is written.
+    Write(record, [this] { QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection); });
     TQuizRecord last = record;
     last.Machine = m_place.Machine;
     last.Started = m_startTime;
@@ -158,31 +252,48 @@ void TOutbox::Final(const TQuizRecord &record)
         m_courier = -1;
         reapLater(pid_t(m_courierPid), 600);
     }
-    if (!m_writeOk) {
+}
+
+void TOutbox::Finish()
+{
+    if (m_final)
+        Deliver();
+    else
+        WaitForWrites();
+}
+
+void TOutbox::Deliver()
+{
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    // The last copy, and every one before it, on disk before the lock goes
+    // and the delivery takes it.
+    const bool kept = WaitForWrites();
+    if (m_lock)
+        m_lock->unlock();
+    if (!kept) {
         Conclude(TDeliveryFailure::NotKept, true); // nothing whole to deliver: say so, never "kept"
         return;
     }
     StartDelivery();
 }
 
-void TOutbox::Write(TQuizRecord record)
+void TOutbox::Write(TQuizRecord record, std::function<void()> then)
 {
     record.Started = m_startTime;
     if (!record.Ended.isValid())
         record.Ended = QDateTime::currentDateTime();
     record.Machine = m_place.Machine;
     record.Version = m_place.Version;
-    QSaveFile file(RecordPath());
-    const QByteArray data = RecordToJson(record);
-    // The flush and the fsync are checked before the commit renames: a
-    // commit after a failed flush (a full disk) would still put a cut file in place.
-    m_writeOk = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
-        && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0 && file.commit();
-    if (!m_writeOk) {
-        file.cancelWriting();
-        std::fprintf(stderr, "arithquiz: the result could not be kept in %s: %s\n", qPrintable(RecordPath()),
-                     qPrintable(file.errorString()));
-    }
+    if (!m_writer)
+        m_writer = std::make_unique<TWriter>();
+    m_writer->Write(RecordPath(), RecordToJson(record), std::move(then));
+}
+
+bool TOutbox::WaitForWrites()
+{
+    return !m_writer || m_writer->Wait();
 }
 
 void TOutbox::StartDelivery()

@@ -2,7 +2,11 @@
 // handed to the delivery process. The record is written (QSaveFile: a
 // temporary file, flushed, fsync'd and renamed) into the outbox under the
 // user's own data folder at Start, after every answer and when the score is
-// final, so a power cut or SIGKILL leaves the answers given so far. Until it
+// final, so a power cut or SIGKILL leaves the answers given so far. The
+// writes run one after another on a thread of their own: the answer is in
+// the model already and the pupil goes on at once, and each copy is on disk
+// before the next replaces it. The final copy, and the program's end, wait
+// for the writes before them. Until it
 // is final the record says "ended early" and its lock (QLockFile) is held:
 // the delivery leaves a locked record alone and takes one whose program is
 // gone, which is then delivered as it stands, ended early.
@@ -26,6 +30,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -51,18 +56,22 @@ public:
     void Start(const TQuizRecord &record);
     // An answer was given: the record so far, still "ended early" until final.
     void Update(const TQuizRecord &record);
-    // The score is final: the last copy, the lock given up, the delivery
-    // started. Only the first call counts; later ones do nothing.
+    // The score is final: the last copy, then (once it is on disk, back in
+    // the event loop) the lock given up and the delivery started. Only the
+    // first call counts; later ones do nothing.
     void Final(const TQuizRecord &record);
+    // The program ends: the copies asked for are written and, after Final,
+    // the delivery is started now, not from the event loop.
+    void Finish();
     // A tick of the quiz's clock: the courier's heartbeat (records/courier.h).
     void Beat(int seconds);
 
     bool Started() const { return m_started; }
-    bool IsFinal() const { return m_final; }
     // The record's file in the outbox (empty before Start).
     QString RecordPath() const;
-    // How the last write into the outbox ended (false: the disk refused).
-    bool LastWriteOk() const { return m_writeOk; }
+    // Waits for the copies asked for so far to be on disk; false when the
+    // last of them could not be written.
+    bool WaitForWrites();
 
     // Starts a delivery of whatever the outbox holds, not waiting for it (at
     // start-up, for records left from earlier runs).
@@ -72,7 +81,9 @@ Q_SIGNALS:
     void Answered(TDeliveryFailure failure);
 
 private:
-    void Write(TQuizRecord record);
+    class TWriter;
+    void Write(TQuizRecord record, std::function<void()> then = {});
+    void Deliver();
     void StartDelivery();
     void ReadAnswer();
     void Conclude(TDeliveryFailure failure, bool told);
@@ -80,7 +91,7 @@ private:
     TOutboxPlace m_place;
     bool m_started = false;
     bool m_final = false;
-    bool m_writeOk = true;
+    bool m_delivering = false;
     bool m_answered = false;
     QString m_name;
     QDateTime m_startTime;
@@ -93,6 +104,7 @@ private:
     QByteArray m_buffer;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_limit;
+    std::unique_ptr<TWriter> m_writer;
 };
 
 // Starts `program --deliver --outbox OUTBOX` (each record to the folder it

@@ -49,10 +49,12 @@ void TResults::SaveEarly()
 {
     if (m_quiz.IsStarted() && !m_quiz.IsEnded())
         m_outbox.Update(RecordOf(m_quiz, TQuizEnd::EndedEarly));
+    m_outbox.Finish(); // on disk before the session goes
 }
 
 void TResults::ProgramEnding()
 {
     if (m_quiz.IsStarted())
         m_outbox.Final(RecordOf(m_quiz, m_quiz.IsEnded() ? m_quiz.End() : TQuizEnd::EndedEarly));
+    m_outbox.Finish();
 }

@@ -122,7 +122,7 @@ bool removeLeftover(int folder, const QByteArray &name)
 
 QByteArray MarkerContent()
 {
-    return QByteArrayLiteral("arithquiz results folder 1\n");
+    return QByteArray(kMarkerContent);
 }
 
 TReadEntry ReadEntryAt(int folder, const QByteArray &name, qint64 limit)
@@ -238,43 +238,126 @@ int OpenFolderPath(const QByteArray &path)
 
 TDeliveryFailure CheckPrepared(int folder)
 {
-    const TReadEntry marker = ReadEntryAt(folder, kMarkerName, 4096);
-    switch (marker.Failure) {
-    case TReadFailure::None:
-        return marker.Bytes == MarkerContent() ? TDeliveryFailure::None : TDeliveryFailure::NotPrepared;
-    case TReadFailure::Gone:
-    case TReadFailure::NotRegular:
-    case TReadFailure::TooLarge:
-        return TDeliveryFailure::NotPrepared;
-    case TReadFailure::NotAllowed:
-        return TDeliveryFailure::NotAllowed;
-    case TReadFailure::Other:
-        break;
+    // As ReadEntryAt reads it, on the stack: this runs in the delivery's child.
+    const char *kMarker = kMarkerContent;
+    const int fd = openat(folder, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ELOOP:
+        case ENXIO:
+            return TDeliveryFailure::NotPrepared;
+        case EACCES:
+        case EPERM:
+            return TDeliveryFailure::NotAllowed;
+        default: {
+            const TDeliveryFailure failure = DeliveryFailureOf(errno);
+            return failure == TDeliveryFailure::None ? TDeliveryFailure::Other : failure;
+        }
+        }
     }
-    const TDeliveryFailure failure = DeliveryFailureOf(marker.Errno);
-    return failure == TDeliveryFailure::None ? TDeliveryFailure::Other : failure;
+    char bytes[sizeof kMarkerContent + 1];
+    std::size_t got = 0;
+    int error = 0;
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode) || info.st_size > 4096) {
+        ::close(fd);
+        return TDeliveryFailure::NotPrepared;
+    }
+    while (error == 0 && got < sizeof bytes) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    if (error != 0) {
+        const TDeliveryFailure failure = DeliveryFailureOf(error);
+        return failure == TDeliveryFailure::None ? TDeliveryFailure::Other : failure;
+    }
+    return got == sizeof kMarkerContent - 1 && std::memcmp(bytes, kMarker, got) == 0 ? TDeliveryFailure::None
+                                                                              : TDeliveryFailure::NotPrepared;
 }
 
-TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs,
-                           qint64 keptMs)
+namespace {
+
+// True when a regular file with exactly the plan's data stands at `name`.
+bool holdsSameRecord(int folder, const char *name, TDeliveryPlan &plan)
+{
+    const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == off_t(plan.Data.size());
+    std::size_t got = 0;
+    const std::size_t room = std::size_t(plan.Scratch.size());
+    while (same && got < room) {
+        const ssize_t n = ::read(fd, plan.Scratch.data() + got, room - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0;
+            break;
+        }
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    return same && got == std::size_t(plan.Data.size())
+        && std::memcmp(plan.Scratch.constData(), plan.Data.constData(), got) == 0;
+}
+
+} // namespace
+
+TDeliveryPlan PlanDelivery(const QByteArray &name, const QByteArray &data, qint64 keptMs)
+{
+    constexpr int kTargets = 8;
+    constexpr int kTemporaries = 8;
+    TDeliveryPlan plan;
+    plan.Data = data;
+    plan.KeptMs = keptMs;
+    plan.Scratch = QByteArray(data.size() + 1, Qt::Uninitialized);
+    for (int t = 0; t < kTargets; ++t) {
+        TDeliveryPlan::TTarget target;
+        target.Name = t == 0 ? name : withNewRandomPart(name);
+        // The first try at a record's own name uses a temporary name of that
+        // name's own: what a delivery of this record that was cut off (a
+        // server killed under it) left there is then found again and
+        // removed, even in a drop folder this account cannot list.
+        for (int n = 0; n < kTemporaries; ++n)
+            target.Temporaries.push_back('.' + target.Name + '.'
+                                         + (t == 0 && n == 0 ? QByteArray("000000") : hex16(randomNumber()).left(6))
+                                         + ".part");
+        plan.Targets.push_back(std::move(target));
+    }
+    return plan;
+}
+
+TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder, int *placed)
 {
     // In a prepared drop folder (set-group-ID, its group the teacher's) a
     // record is the pupil's and that group's to read, no one else's; in any
     // other folder the teacher reads it as any account does.
     struct stat where;
     const mode_t mode = fstat(folder, &where) == 0 && (where.st_mode & S_ISGID) ? 0640 : 0644;
-    QByteArray target = name;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        // The first try at a record's own name uses a temporary name of that
-        // name's own: what a delivery of this record that was cut off (a
-        // server killed under it) left there is then found again and removed,
-        // even in a drop folder this account cannot list.
-        const QByteArray temporary =
-            '.' + target + '.' + (attempt == 0 ? QByteArray("000000") : hex16(randomNumber()).left(6)) + ".part";
-        int fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    std::size_t target = 0;
+    std::size_t temporaryIndex = 0;
+    // Eight tries in all, as the names are taken or the temporaries clash.
+    for (int attempt = 0; attempt < 8 && target < plan.Targets.size(); ++attempt) {
+        const TDeliveryPlan::TTarget &to = plan.Targets[target];
+        if (temporaryIndex >= to.Temporaries.size())
+            break;
+        const QByteArray &temporaryName = to.Temporaries[temporaryIndex++];
+        const char *temporary = temporaryName.constData();
+        int fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST && attempt == 0) {
-            if (removeLeftover(folder, temporary))
-                fd = openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (removeLeftover(folder, temporaryName))
+                fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             else
                 errno = EEXIST; // still there: a name with a random part next
         }
@@ -288,42 +371,60 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
         // Whatever the pupil's umask: the teacher must be able to read it.
         // A share that keeps its own modes refuses, and its own mask holds.
         fchmod(fd, mode);
-        const bool written = WriteAll(fd, data) && fsync(fd) == 0;
+        // The record's bytes on the disk before its name moves into place.
+        const bool written = WriteAll(fd, plan.Data) && fsync(fd) == 0;
         const int writeError = errno;
         const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here
         if (!written || !closed) {
             const int error = written ? errno : writeError;
-            unlinkat(folder, temporary.constData(), 0);
+            unlinkat(folder, temporary, 0);
             return DeliveryFailureOf(error == 0 ? EIO : error);
         }
-        if (keptMs > 0) {
+        if (plan.KeptMs > 0) {
             // Set once the file is closed: a share may take the writes only
             // then, and with them the time. One that cannot set the time
             // still gets the record.
-            const timespec kept = {time_t(keptMs / 1000), long(keptMs % 1000) * 1000000};
+            const timespec kept = {time_t(plan.KeptMs / 1000), long(plan.KeptMs % 1000) * 1000000};
             const timespec times[2] = {kept, kept}; // both: a share may take neither where one is left out
-            utimensat(folder, temporary.constData(), times, AT_SYMLINK_NOFOLLOW);
+            utimensat(folder, temporary, times, AT_SYMLINK_NOFOLLOW);
         }
-        const Move moved = moveNoReplace(folder, temporary.constData(), target.constData());
+        const Move moved = moveNoReplace(folder, temporary, to.Name.constData());
         const int moveError = errno;
         if (moved == Move::Done) {
-            if (placedAs)
-                *placedAs = target;
+            // The new name on the disk too: only then may the outbox's copy go.
+            if (syncFolder >= 0)
+                fsync(syncFolder);
+            if (placed)
+                *placed = int(target);
             return TDeliveryFailure::None;
         }
-        unlinkat(folder, temporary.constData(), 0);
+        unlinkat(folder, temporary, 0);
         if (moved == Move::Failed)
             return DeliveryFailureOf(moveError == 0 ? EIO : moveError);
         // Taken: the same record delivered before counts; anything else is left alone.
-        const TReadEntry there = ReadEntryAt(folder, target);
-        if (there.Failure == TReadFailure::None && there.Bytes == data) {
-            if (placedAs)
-                *placedAs = target;
+        if (holdsSameRecord(folder, to.Name.constData(), plan)) {
+            if (placed)
+                *placed = int(target);
             return TDeliveryFailure::None;
         }
-        target = withNewRandomPart(name);
+        ++target;
+        temporaryIndex = 0;
     }
     return TDeliveryFailure::Other;
+}
+
+TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray &data, QByteArray *placedAs,
+                           qint64 keptMs)
+{
+    TDeliveryPlan plan = PlanDelivery(name, data, keptMs);
+    const int syncFolder = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int placed = -1;
+    const TDeliveryFailure failure = DeliverPlanned(folder, plan, syncFolder, &placed);
+    if (syncFolder >= 0)
+        ::close(syncFolder);
+    if (placedAs && placed >= 0)
+        *placedAs = plan.Targets[std::size_t(placed)].Name;
+    return failure;
 }
 
 TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray &data)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // Far above the longest genuine record (about 40 kB), far below what would
 // cost the reader time or memory.
@@ -20,6 +21,7 @@ constexpr qint64 kLargestRecordFile = 1024 * 1024;
 
 // The marker file of a prepared results folder, and what it holds.
 inline constexpr char kMarkerName[] = ".arithquiz-results";
+inline constexpr char kMarkerContent[] = "arithquiz results folder 1\n";
 QByteArray MarkerContent();
 
 enum class TReadFailure { None, Gone, NotRegular, TooLarge, NotAllowed, Other };
@@ -52,8 +54,32 @@ TDeliveryFailure DeliveryFailureOf(int error);
 int OpenFolderPath(const QByteArray &path);
 
 // True when the folder open as `folder` holds the marker of a prepared
-// results folder (a regular file, with the marker's content).
+// results folder (a regular file, with the marker's content). Only system
+// calls.
 TDeliveryFailure CheckPrepared(int folder);
+
+// The delivery of one record, made before any fork: the names it may take
+// and a buffer to compare what stands at a taken name with, so that
+// DeliverPlanned makes system calls only (safe in a child of a process with
+// threads, where nothing may be allocated).
+struct TDeliveryPlan {
+    QByteArray Data;
+    qint64 KeptMs = 0;
+    // The record's name, then names with a new random part, each with the
+    // temporary names it may be written under first.
+    struct TTarget {
+        QByteArray Name;
+        std::vector<QByteArray> Temporaries;
+    };
+    std::vector<TTarget> Targets;
+    QByteArray Scratch;
+};
+TDeliveryPlan PlanDelivery(const QByteArray &name, const QByteArray &data, qint64 keptMs = 0);
+// DeliverAt's work with a plan; `syncFolder` (a descriptor of the folder open
+// for reading, or -1) is synced after the rename, so the record's name is on
+// the disk before anyone takes the record as delivered. `placed` is the
+// index of the target taken. Only system calls.
+TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder, int *placed);
 
 // Adds `data` to the folder open as `folder` under `name`: a temporary name
 // (".NAME.000000.part" first, which the next delivery of the same record

@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records)
+QCollator RussianCollator()
 {
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records)
+{
+    const QCollator collator = RussianCollator();
     struct Keyed {
         QCollatorSortKey Grade;
         QCollatorSortKey Surname;
@@ -34,19 +40,6 @@ std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records)
     for (const Keyed &each : keyed)
         sorted.push_back(std::move(*each.Found));
     return sorted;
-}
-
-std::vector<int> RightPerQuestion(const std::vector<TFoundRecord> &records)
-{
-    // With nothing to count, the built-in set's ten questions, none right.
-    std::vector<int> right(records.empty() ? 10 : 0, 0);
-    for (const TFoundRecord &found : records) {
-        const std::vector<TAnswer> &answers = found.Record.Answers;
-        right.resize(std::max(right.size(), answers.size()), 0);
-        for (std::size_t q = 0; q < answers.size(); ++q)
-            right[q] += answers[q].Right ? 1 : 0;
-    }
-    return right;
 }
 
 QString MinutesAndSeconds(int seconds)

@@ -8,14 +8,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCollator>
+
 #include <vector>
 
 // Sorted by class and surname (Russian order, numbers by value: "5 Б" before
 // "10 А", case ignored), then start time, then file name.
 std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records);
 
-// How many answered each question right; as long as the longest record.
-std::vector<int> RightPerQuestion(const std::vector<TFoundRecord> &records);
+// Russian order, numbers by value ("5 Б" before "10 А"), case ignored: how
+// the class table, its filter and the window's list of classes sort.
+QCollator RussianCollator();
 
 // Класс, Фамилия, Баллы, %, Отметка, Окончание, Начало, Время, Машина.
 const QStringList &ClassTableHeader();

@@ -1,5 +1,7 @@
 #include "reports/flags.h"
 
+#include "quiz/plural.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -34,8 +36,7 @@ QString numbers(const std::vector<int> &list)
 // "2 раза", "5 раз", "22 раза".
 QString times(int count)
 {
-    const bool few = count % 10 >= 2 && count % 10 <= 4 && (count % 100 < 12 || count % 100 > 14);
-    return QStringLiteral("%1 %2").arg(count).arg(few ? QStringLiteral("раза") : QStringLiteral("раз"));
+    return QStringLiteral("%1 %2").arg(count).arg(PluralForm(count, "раз", "раза", "раз"));
 }
 
 QString ownerPart(const TFoundRecord &found)

@@ -3,6 +3,7 @@
 #include "frame/texts.h"
 
 #include "reports/folderscan.h"
+#include "reports/render.h"
 #include "records/safeio.h"
 
 #include <QCryptographicHash>
@@ -72,10 +73,7 @@ QString ShownName(const QByteArray &name, bool *utf8)
     const QString text = decoder.decode(name);
     if (utf8)
         *utf8 = !decoder.hasError();
-    QString shown;
-    for (const QChar c : text)
-        shown += (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) ? QChar(0xFFFD) : c;
-    return shown;
+    return Printable(text); // the one cleaner of control characters
 }
 
 TEntryVerdict JudgeEntry(const QString &name, bool nameIsUtf8, const TReadEntry &entry)

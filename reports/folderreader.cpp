@@ -1,5 +1,7 @@
 #include "reports/folderreader.h"
 
+#include "records/internalcommands.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
@@ -195,12 +197,10 @@ TFolderReaderProcess::TFolderReaderProcess(const QString &program, const QString
     // A session of its own: the window's terminal or process group going
     // does not reach it; it ends when its input does.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    const QByteArray path = QFile::encodeName(program);
-    const QByteArray where = QFile::encodeName(folder);
-    char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--read-folder"),
-                    const_cast<char *>(where.constData()), nullptr};
+    std::vector<QByteArray> command = ReadFolderCommand(program, folder);
+    const std::vector<char *> argv = ArgvOf(command);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
+    const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(in[0]);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -31,6 +32,19 @@ int exitStatus(int status)
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
+// The threads of this process (0 when /proc cannot tell).
+int threadCount()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    int count = 0;
+    while (const dirent *entry = readdir(tasks))
+        count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
 } // namespace
 
 void Heartbeat()
@@ -45,6 +59,13 @@ void HeartbeatDone()
 
 std::optional<int> RunWithHeartbeat(int quietLimitMs, const std::function<int()> &work)
 {
+    // The child runs `work`, which allocates and starts Qt: that is sound
+    // only in a child of a process with one thread (before any application
+    // object, as the program's --summary calls it). With more, the work is
+    // done here, without the watch, rather than in a child that could hang
+    // on a lock another thread held at the fork.
+    if (threadCount() != 1)
+        return work();
     int beats[2];
     if (pipe2(beats, O_CLOEXEC) != 0)
         return work();

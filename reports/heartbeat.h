@@ -12,7 +12,8 @@
 // work calls Heartbeat() as it gets on and HeartbeatDone() when nothing of
 // it can hang any more; until then, a spell of `quietLimitMs` without a beat
 // ends the wait: the child is killed (it goes once the kernel lets it) and
-// the result is nothing. Where no child can be made, `work` runs here.
+// the result is nothing. Where no child can be made, or the process already
+// has threads of its own (a fork would be unsafe then), `work` runs here.
 std::optional<int> RunWithHeartbeat(int quietLimitMs, const std::function<int()> &work);
 
 // In the work of RunWithHeartbeat, "still getting on"; elsewhere nothing.

@@ -2,15 +2,15 @@
 
 #include "teacher/classmodel.h"
 
+#include "reports/classtable.h"
+
 #include <QDateTime>
 #include <QLocale>
 
 TClassFilter::TClassFilter(QObject *parent)
     : QSortFilterProxyModel(parent)
-    , m_collator(QLocale(QLocale::Russian, QLocale::Russia))
+    , m_collator(RussianCollator())
 {
-    m_collator.setNumericMode(true);
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSortRole(TClassModel::SortRole);
     setDynamicSortFilter(true);
 }

@@ -529,8 +529,7 @@ void TTeacherWindow::FillGrades()
         if (!grades.contains(grade))
             grades << grade;
     }
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setNumericMode(true);
+    const QCollator collator = RussianCollator();
     std::sort(grades.begin(), grades.end(), collator);
     const QString chosen = m_filter->Grade();
     if (!chosen.isEmpty() && !grades.contains(chosen))

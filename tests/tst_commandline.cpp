@@ -4,10 +4,16 @@
 #include "app/singleinstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <future>
 #include <map>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TCommandLine::TAction)
 
@@ -29,6 +35,9 @@ private Q_SLOTS:
     void platform();
     void displayKey_data();
     void displayKey();
+    void secondStartBringsTheFirstForward();
+    void silentHolderIsGivenUpInTime_data();
+    void silentHolderIsGivenUpInTime();
 };
 
 void TestCommandLine::parse_data()
@@ -296,6 +305,64 @@ void TestCommandLine::displayKey()
     QFETCH(QByteArray, wayland);
     QFETCH(QString, key);
     QCOMPARE(DisplayKey(platform, x11, wayland), key);
+}
+
+// A second start asks the first to come forward and ends; the first's
+// answer comes from its event loop.
+void TestCommandLine::secondStartBringsTheFirstForward()
+{
+    QTemporaryDir runtime;
+    TSingleInstance first(runtime.path(), QStringLiteral("xcb-_7"));
+    QCOMPARE(first.Start(3000), TSingleInstance::TStart::First);
+    int cameForward = 0;
+    first.Listen([&cameForward] { ++cameForward; });
+    TSingleInstance second(runtime.path(), QStringLiteral("xcb-_7"));
+    auto started = std::async(std::launch::async, [&second] { return second.Start(10000); });
+    QTRY_VERIFY_WITH_TIMEOUT(started.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
+    QCOMPARE(started.get(), TSingleInstance::TStart::Forwarded);
+    QCOMPARE(cameForward, 1);
+    // Another display is another quiz.
+    TSingleInstance elsewhere(runtime.path(), QStringLiteral("xcb-_8"));
+    QCOMPARE(elsewhere.Start(3000), TSingleInstance::TStart::First);
+}
+
+// The lock is held by a quiz that does not answer: the socket takes the
+// connection but nobody reads it, or nobody listens at all. The start gives
+// up once its limit is spent, whichever step is waiting; each step waiting the
+// whole limit afresh made a 3 s limit take about 9 s.
+void TestCommandLine::silentHolderIsGivenUpInTime_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addRow("a socket nobody reads") << true;
+    QTest::addRow("no socket") << false;
+}
+
+void TestCommandLine::silentHolderIsGivenUpInTime()
+{
+    QFETCH(bool, listening);
+    QTemporaryDir runtime;
+    // This process holds the lock: it is alive, so the lock is not stale.
+    TSingleInstance holder(runtime.path(), QStringLiteral("xcb-_9"));
+    QCOMPARE(holder.Start(0), TSingleInstance::TStart::First);
+    const int silent = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(silent >= 0);
+    if (listening) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(runtime.filePath(QStringLiteral("arithquiz-xcb-_9.socket")));
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        QCOMPARE(bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(listen(silent, 1), 0);
+    }
+    TSingleInstance second(runtime.path(), QStringLiteral("xcb-_9"));
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(second.Start(600), TSingleInstance::TStart::NoAnswer);
+    // The limit is what is checked here, not a speed: twice it is far
+    // from one wait per step of the question.
+    QVERIFY2(waited.elapsed() < 1200, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(waited.elapsed() >= 590);
+    close(silent);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

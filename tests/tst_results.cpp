@@ -232,6 +232,7 @@ private Q_SLOTS:
     void lostFolderOnlyOnRequest();
     void workThatStopsIsGivenUp_data();
     void workThatStopsIsGivenUp();
+    void workWithThreadsRunsHere();
 };
 
 // Steps, one word each: "a<N>" chooses option N on the question shown, "n" is
@@ -294,6 +295,7 @@ void TestResults::quizEnds()
         } else if (step.startsWith(u't')) {
             quiz.Ticks(step.mid(1).toInt());
         } else if (step.startsWith(u'o')) {
+            quiz.Results->Outbox().WaitForWrites(); // written on a thread of its own
             const auto kept = onlyRecord(quiz.Outbox);
             QVERIFY2(kept, qPrintable(step));
             QCOMPARE(kept->End, TQuizEnd::EndedEarly);
@@ -1303,29 +1305,32 @@ void TestResults::workThatStopsIsGivenUp_data()
     QTest::addRow("done, then slower than the limit") << "done,slow,end" << 3;
 }
 
+// In a process of one thread, as --summary runs it: a test's own process has
+// threads, where the work is done without a child.
 void TestResults::workThatStopsIsGivenUp()
 {
     QFETCH(QString, work);
     QFETCH(int, status);
-    constexpr int limitMs = 300;
-    const std::optional<int> got = RunWithHeartbeat(limitMs, [&] {
-        for (const QString &step : work.split(u',')) {
-            if (step == u"beat") {
-                usleep(limitMs * 1000 / 2);
-                Heartbeat();
-            } else if (step == u"done") {
-                HeartbeatDone();
-            } else if (step == u"slow") {
-                usleep(limitMs * 1000 * 2);
-            } else if (step == u"stuck") {
-                int never[2];
-                if (pipe(never) == 0) {
-                    char c;
-                    [[maybe_unused]] const ssize_t n = read(never[0], &c, 1);
-                }
-            }
-        }
-        return 3;
+    QProcess driver;
+    driver.start(QStringLiteral(HEARTBEAT_DRIVER), {QStringLiteral("300"), work});
+    QVERIFY(driver.waitForFinished(20000));
+    QCOMPARE(driver.exitCode(), 0);
+    const QByteArray said = driver.readAllStandardOutput().trimmed();
+    QCOMPARE(said, status < 0 ? QByteArray("given up") : QByteArray::number(status));
+}
+
+// A process with threads of its own does not fork for the work (a child of
+// it must not allocate): the work runs here and its status comes back.
+void TestResults::workWithThreadsRunsHere()
+{
+    std::thread other([] { usleep(200 * 1000); });
+    const pid_t self = getpid();
+    pid_t ranIn = 0;
+    const std::optional<int> got = RunWithHeartbeat(300, [&] {
+        ranIn = getpid();
+        return 4;
     });
-    QCOMPARE(got.value_or(-1), status);
+    other.join();
+    QCOMPARE(got.value_or(-1), 4);
+    QCOMPARE(ranIn, self);
 }

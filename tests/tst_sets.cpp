@@ -469,6 +469,10 @@ void TestSets::pictures_data()
                                    << "картинка «broken.jpg» повреждена";
     QTest::addRow("a link out of the folder") << "link.png"
                                               << "картинка «link.png» ведёт за пределы папки набора";
+    // "set-old" begins with "set": a check of the path's start alone lets it through.
+    QTest::addRow("a link into a sibling folder whose name begins with the set's")
+        << "old.png"
+        << "картинка «old.png» ведёт за пределы папки набора";
     QTest::addRow("a folder") << "folder.png"
                               << "картинка «folder.png» не файл";
     QTest::addRow("a PNG too large to decode") << "huge.png"
@@ -489,6 +493,9 @@ void TestSets::pictures()
     writeFile(set + QStringLiteral("/huge.png"), png(3000, 10));
     writeFile(dir.filePath(QStringLiteral("outside.png")), png(10, 10));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside.png")), set + QStringLiteral("/link.png")));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("set-old"))));
+    writeFile(dir.filePath(QStringLiteral("set-old/old.png")), png(10, 10));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("set-old/old.png")), set + QStringLiteral("/old.png")));
     const QString file = set + QStringLiteral("/set.gift");
     writeFile(file, QStringLiteral("\n[html]Вопрос <img src=\"%1\"> {=1 ~2}\n").arg(src).toUtf8());
 

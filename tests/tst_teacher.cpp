@@ -287,6 +287,26 @@ private Q_SLOTS:
         QCOMPARE(shownSurnames(filter), surnames);
     }
 
+    // The start column sorts by time, not by its text "dd.MM.yyyy HH:mm":
+    // across a month's and a year's end the text's order is wrong.
+    void startSortsAcrossMonths()
+    {
+        TClassModel model;
+        model.SetContents({found("a.json", record("7 А", "Декабрь", "2026-12-01T09:00:00+03:00")),
+                           found("b.json", record("7 А", "Ноябрь", "2026-11-30T10:00:00+03:00")),
+                           found("c.json", record("7 А", "Раньше", "2026-11-29T23:59:00+03:00")),
+                           found("d.json", record("7 А", "Прошлый год", "2025-12-31T12:00:00+03:00")),
+                           found("e.json", record("7 А", "Январь", "2026-01-02T08:00:00+03:00"))},
+                          {});
+        TClassFilter filter;
+        filter.setSourceModel(&model);
+        filter.SetDate(std::nullopt);
+        filter.sort(TClassModel::Started, Qt::AscendingOrder);
+        QCOMPARE(shownSurnames(filter), (QStringList{"Прошлый год", "Январь", "Раньше", "Ноябрь", "Декабрь"}));
+        filter.sort(TClassModel::Started, Qt::DescendingOrder);
+        QCOMPARE(shownSurnames(filter), (QStringList{"Декабрь", "Ноябрь", "Раньше", "Январь", "Прошлый год"}));
+    }
+
     // What the report and the files get from the window: the rows shown, in
     // the order shown, the class and the day chosen, and the analysis of
     // just those rows.

@@ -62,6 +62,8 @@ test_packages=(
     clang-14 libclang-rt-14-dev libx11-dev
     qt6-svg-dev fonts-urw-base35
     poppler-utils python3-openpyxl libreoffice-calc-nogui
+    # the order of the delivery's syncs and renames
+    strace
     # the results delivered to real network shares, and the teacher's window on
     # a share that stops answering: a Samba server mounted through smbnetfs, an
     # sshd and OpenSSH's SFTP server mounted through sshfs (FUSE)

@@ -16,7 +16,8 @@ jobs=${JOBS:-$(nproc)} # make test passes its JOBS
 
 mkdir -p "$build"
 echo "== building with -DQUIZ_SANITIZE=ON in $build"
-cmake -S . -B "$build" -DQUIZ_SANITIZE=ON >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
+# No benchmarks here: the plain suite runs their quick round; sanitized figures mean nothing.
+cmake -S . -B "$build" -DQUIZ_SANITIZE=ON -DQUIZ_BENCH=OFF >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log" >&2; exit 1; }
 
 # Every report goes to a file of its own (NAME.PID) as well as making the
