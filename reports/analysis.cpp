@@ -90,8 +90,9 @@ TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<i
         each.Weak = !std::isnan(each.Discrimination) && each.Discrimination < kWeakDiscrimination;
     }
 
-    // The upper and the lower third by score, ties kept in the records' order.
-    const std::size_t third = records.size() / 3;
+    // The upper and the lower third by score, ties kept in the records' order;
+    // in a group too small for the figures to mean much, not compared.
+    const std::size_t third = records.size() >= std::size_t(kEnoughRecords) ? records.size() / 3 : 0;
     if (third > 0) {
         std::vector<std::size_t> order(records.size());
         for (std::size_t r = 0; r < order.size(); ++r)

@@ -29,7 +29,7 @@ struct TQuestionStats {
         NAN; // item–rest correlation (point-biserial of the item against the rest score); NAN when undefined
     bool Weak = false; // discrimination near zero (< 0.1) or negative
     // How many of the upper and the lower third of the group (by score)
-    // chose each option, indexed as Chosen; empty for fewer than three records.
+    // chose each option, indexed as Chosen; empty below kEnoughRecords records.
     std::vector<int> UpperChosen, LowerChosen;
     int Options = 0; // the options the question has; 0: not known (as many as Chosen counts)
 };

@@ -203,6 +203,7 @@ private Q_SLOTS:
     void neverWrittenThroughALink();
     void decisionsFileThroughTheReader();
     void ctrlTabFromAnyBox();
+    void distractorsInWords();
 
 private:
     QTemporaryDir Home;
@@ -649,6 +650,36 @@ void TestReport::ctrlTabFromAnyBox()
     QTRY_VERIFY(table->selectionModel()->isRowSelected(0, {}));
     QTest::keyClick(table, Qt::Key_Down);
     QVERIFY(table->selectionModel()->isRowSelected(1, {}));
+}
+
+// A wrong option chosen by the strong third and not by the weak one is
+// pointed out, from ten records on; one chosen more than the right one, always.
+void TestReport::distractorsInWords()
+{
+    const auto group = [](int strong, int middle, int weak) {
+        std::vector<TQuizRecord> records;
+        const auto add = [&records](int n, std::vector<int> chosen) {
+            for (int i = 0; i < n; ++i) {
+                TQuizRecord r;
+                for (int c : chosen)
+                    r.Answers.push_back({c, c == 1, 0, {}});
+                records.push_back(r);
+            }
+        };
+        add(strong, {2, 1, 1}); // question 1 wrong, the rest right: 2 points
+        add(middle, {1, 1, 2}); // 2 points
+        add(weak, {1, 2, 2});   // 1 point
+        return records;
+    };
+    const auto words = [](int option) { return option == 2 ? QStringLiteral("9,6") : QString(); };
+    const TGroupStats twelve = Analyse(group(4, 4, 4), {1, 1, 1});
+    QCOMPARE(DistractorNotes(twelve.Questions[0], words),
+             QStringList{"Неверный ответ 2 («9,6») в сильной трети группы выбирали чаще, чем в слабой (4 против 0): "
+                         "проверьте вопрос и ключ."});
+    QCOMPARE(DistractorNotes(Analyse(group(2, 2, 2), {1, 1, 1}).Questions[0], words), QStringList{});
+    const TGroupStats most = Analyse(group(3, 0, 1), {1, 1, 1});
+    QCOMPARE(DistractorNotes(most.Questions[0], {}),
+             QStringList{"Неверный ответ 2 выбрали чаще верного: 3 против 1."});
 }
 
 QTEST_MAIN(TestReport)
