@@ -7,6 +7,7 @@
 #include "app/singleinstance.h"
 #include "frame/application.h"
 #include "frame/form.h"
+#include "frame/refusal.h"
 #include "frame/texts.h"
 #include "quiz/plural.h"
 #include "quiz/setcheck.h"
@@ -23,7 +24,6 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSessionManager>
 #include <QSettings>
@@ -157,15 +157,55 @@ int refuseSet(const QString &headline, const QStringList &problems)
 {
     for (const QString &problem : problems)
         std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
-    constexpr int kShown = 15;
-    QStringList shown = problems.mid(0, kShown);
-    if (problems.size() > kShown)
-        shown << QStringLiteral("…и ещё %1").arg(problems.size() - kShown);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Тест"), headline, QMessageBox::Close);
-    box.setInformativeText(shown.join(u'\n'));
+    // Plain text only: the lines quote the set's file.
+    TRefusal box(QStringLiteral("Тест"), headline, problems);
     box.exec();
     return EXIT_FAILURE;
 }
+
+namespace {
+
+// libpng writes its own English line about a damaged picture straight to
+// stderr, beside the check's Russian line that says the same. While a set is
+// read for the check, stderr goes to a file of its own; what else was written
+// there is passed on afterwards.
+class TWithoutLibpngLines {
+public:
+    TWithoutLibpngLines()
+        : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        if (m_file)
+            m_saved = dup(STDERR_FILENO);
+        if (m_saved >= 0 && dup2(fileno(m_file), STDERR_FILENO) < 0) {
+            close(m_saved);
+            m_saved = -1;
+        }
+    }
+    ~TWithoutLibpngLines()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            std::rewind(m_file);
+            char line[4096];
+            while (std::fgets(line, sizeof line, m_file))
+                if (std::strncmp(line, "libpng ", 7) != 0)
+                    std::fputs(line, stderr);
+        }
+        if (m_file)
+            std::fclose(m_file);
+    }
+    TWithoutLibpngLines(const TWithoutLibpngLines &) = delete;
+    TWithoutLibpngLines &operator=(const TWithoutLibpngLines &) = delete;
+
+private:
+    std::FILE *m_file;
+    int m_saved = -1;
+};
+
+} // namespace
 
 // The check before the lesson measures the texts at the design fonts, which
 // takes fonts but no display.
@@ -176,13 +216,16 @@ int CheckQuestions(int &argc, char **argv, const QString &file)
     QApplication qt(argc, argv);
     QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); // its warning dropped, as at start-up
     PassQtMessages();
-    const TLoadedSet loaded = LoadQuestionSet(file);
-    if (!loaded.Good()) {
-        for (const QString &problem : ProblemLines(file, loaded.Problems))
-            std::printf("%s\n", problem.toUtf8().constData());
+    const TLoadedSet loaded = [&file] {
+        const TWithoutLibpngLines quiet;
+        return LoadQuestionSet(file);
+    }();
+    // Every problem at once, errors and notices in the file's order.
+    for (const QString &problem : ProblemLines(file, loaded.Problems))
+        std::printf("%s\n", problem.toUtf8().constData());
+    if (!loaded.Good())
         return EXIT_FAILURE;
-    }
-    std::printf("OK: %s\n", QuestionCount(int(loaded.Set.Questions.size())).toUtf8().constData());
+    std::printf("%s\n", CheckSummary(loaded.Set).toUtf8().constData());
     return EXIT_SUCCESS;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "frame/bitbtn.h"
+#include "frame/checkbox.h"
 #include "frame/edit.h"
 #include "frame/groupbox.h"
 #include "frame/image.h"

@@ -7,7 +7,7 @@
 
 enum class TColor { clWindowText, clRed, clBlue, clBtnFace };
 
-enum class TControlKind { Label, Edit, RadioButton, BitBtn, Image, ProgressBar, Timer, GroupBox };
+enum class TControlKind { Label, Edit, RadioButton, BitBtn, Image, ProgressBar, Timer, GroupBox, CheckBox };
 
 // The stock glyph of a bitmap button and its role as default button.
 enum class TBitBtnKind { bkCustom, bkOK, bkAbort };

@@ -111,6 +111,10 @@ void TForm::Build(const TControlDesign &d)
         widget = new TRadioButton(parent);
         static_cast<TRadioButton *>(widget)->setText(caption);
         break;
+    case TControlKind::CheckBox:
+        widget = new TCheckBox(parent);
+        static_cast<TCheckBox *>(widget)->setText(caption);
+        break;
     case TControlKind::BitBtn: {
         auto *button = new TBitBtn(parent);
         widget = button;
@@ -164,6 +168,8 @@ void TForm::Build(const TControlDesign &d)
         label->AdjustSize(); // labels take the size of their text on loading
     if (auto *option = qobject_cast<TRadioButton *>(widget))
         option->FitCaptionHeight();
+    if (auto *box = qobject_cast<TCheckBox *>(widget))
+        box->FitCaptionHeight();
     if (d.TabOrder >= 0) {
         widget->setProperty("TabOrder", d.TabOrder + (d.Parent ? parent->property("TabOrder").toInt() : 0));
         m_tabOrder.push_back(widget);

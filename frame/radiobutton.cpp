@@ -25,7 +25,8 @@ bool TRadioButton::hitButton(const QPoint &pos) const
 
 void TRadioButton::FitCaptionHeight()
 {
-    const int needed = fontMetrics().height();
+    // A caption of two lines (a long option wrapped) takes two.
+    const int needed = fontMetrics().height() + int(text().count(u'\n')) * fontMetrics().lineSpacing();
     if (needed <= height())
         return;
     const int top = y() - (needed - height()) / 2;

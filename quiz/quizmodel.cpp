@@ -1,11 +1,14 @@
 #include "quiz/quizmodel.h"
 
+#include <algorithm>
 #include <utility>
 
 TQuizModel::TQuizModel(std::vector<int> key, int minutes, QObject *parent)
     : QObject(parent)
     , m_key(std::move(key))
     , m_chosen(m_key.size(), 0)
+    , m_several(m_key.size())
+    , m_typed(m_key.size())
     , m_shownMs(m_key.size(), -1)
     , m_answeredMs(m_key.size(), -1)
     , m_limit(minutes * 60)
@@ -26,9 +29,49 @@ void TQuizModel::Start(const QString &surname, const QString &grade)
 
 void TQuizModel::Choose(int question, int option)
 {
-    if (m_ended || question < 0 || question >= QuestionCount() || m_chosen[std::size_t(question)] != 0)
+    if (m_ended || question < 0 || question >= QuestionCount() || Answered(question))
         return;
     m_chosen[std::size_t(question)] = option;
+    answeredNow(question);
+}
+
+void TQuizModel::SetQuestions(std::vector<TSetQuestion> questions)
+{
+    if (questions.size() == m_key.size())
+        m_questions = std::move(questions);
+}
+
+const TSetQuestion *TQuizModel::SetQuestion(int question) const
+{
+    return std::size_t(question) < m_questions.size() ? &m_questions[std::size_t(question)] : nullptr;
+}
+
+bool TQuizModel::Answered(int question) const
+{
+    const std::size_t q = std::size_t(question);
+    return m_chosen.at(q) != 0 || !m_several.at(q).empty() || m_typed.at(q).has_value();
+}
+
+void TQuizModel::ChooseSeveral(int question, std::vector<int> options)
+{
+    if (m_ended || question < 0 || question >= QuestionCount() || Answered(question) || options.empty())
+        return;
+    std::sort(options.begin(), options.end());
+    options.erase(std::unique(options.begin(), options.end()), options.end());
+    m_several[std::size_t(question)] = std::move(options);
+    answeredNow(question);
+}
+
+void TQuizModel::Type(int question, const QString &typed)
+{
+    if (m_ended || question < 0 || question >= QuestionCount() || Answered(question) || typed.trimmed().isEmpty())
+        return;
+    m_typed[std::size_t(question)] = typed.left(kMaxTypedAnswer);
+    answeredNow(question);
+}
+
+void TQuizModel::answeredNow(int question)
+{
     m_answeredMs[std::size_t(question)] = m_sinceStart.elapsed();
     const bool right = Right(question);
     if (right)
@@ -36,6 +79,16 @@ void TQuizModel::Choose(int question, int option)
     Q_EMIT answered(question);
     if (right)
         Q_EMIT scoreChanged(m_score);
+}
+
+std::vector<int> TQuizModel::ChosenSeveral(int question) const
+{
+    return m_several.at(std::size_t(question));
+}
+
+std::optional<QString> TQuizModel::Typed(int question) const
+{
+    return m_typed.at(std::size_t(question));
 }
 
 void TQuizModel::QuestionShown(int question)
@@ -48,6 +101,16 @@ void TQuizModel::QuestionShown(int question)
 
 bool TQuizModel::Right(int question) const
 {
+    if (const TSetQuestion *asked = SetQuestion(question)) {
+        if (asked->Kind == TQuestionKind::Several) {
+            const std::vector<int> &ticked = m_several.at(std::size_t(question));
+            return !ticked.empty() && ticked == asked->RightOptions();
+        }
+        if (asked->Typed()) {
+            const std::optional<QString> &typed = m_typed.at(std::size_t(question));
+            return typed && TypedRight(*asked, *typed);
+        }
+    }
     const int chosen = Chosen(question);
     return chosen != 0 && chosen == RightOption(question);
 }
@@ -77,10 +140,11 @@ void TQuizModel::SetNote(const QString &note)
     Q_EMIT noteChanged(note);
 }
 
-void TQuizModel::SetSet(const QString &title, const QString &sha256)
+void TQuizModel::SetSet(const QString &title, const QString &sha256, const QDateTime &fileTime)
 {
     m_setTitle = title;
     m_setSha256 = sha256;
+    m_setFileTime = fileTime;
 }
 
 void TQuizModel::SetOrder(std::vector<int> places, std::vector<std::vector<int>> options)

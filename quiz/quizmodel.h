@@ -4,11 +4,14 @@
 // Nothing here knows a window.
 #pragma once
 
+#include "quiz/questionset.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 enum class TQuizEnd { Finished, TimeOut, EndedEarly };
@@ -27,6 +30,17 @@ public:
     // The first choice on question `question` (0-based, in the set's own
     // order): option 1 to n in the set's own numbering. A second choice, or one after the quiz ended, changes nothing.
     void Choose(int question, int option);
+    // The questions of a teacher's set, for the kinds a right option does
+    // not say: several right options, a number or a short answer typed in.
+    // Without them every question is one of one right option (the key).
+    void SetQuestions(std::vector<TSetQuestion> questions);
+    // The options ticked on a question of several right ones, given on Next:
+    // final, as a choice is. None ticked is no answer.
+    void ChooseSeveral(int question, std::vector<int> options);
+    // The answer typed on a question of a number or a short answer, given
+    // on Next: final, as a choice is; cut to kMaxTypedAnswer characters.
+    // Nothing but spaces is no answer.
+    void Type(int question, const QString &typed);
     // The window of `question` showed; its first showing counts (one before
     // Start, as the first question's, counts as at Start).
     void QuestionShown(int question);
@@ -55,6 +69,12 @@ public:
     // The option chosen on `question`, 0 when none was.
     int Chosen(int question) const { return m_chosen.at(std::size_t(question)); }
     bool Right(int question) const;
+    // Whether a question got any answer, and which (empty where none).
+    bool Answered(int question) const;
+    std::vector<int> ChosenSeveral(int question) const;
+    std::optional<QString> Typed(int question) const;
+    // The question of the set (the model's own copy); nullptr for the built-in ten.
+    const TSetQuestion *SetQuestion(int question) const;
 
     int TimeLimitSeconds() const { return m_limit; }
     int ElapsedSeconds() const { return m_elapsed; }
@@ -65,9 +85,13 @@ public:
 
     // The question set asked: its title and the SHA-256 of its file (empty
     // for the built-in set), for the record.
-    void SetSet(const QString &title, const QString &sha256);
+    void SetSet(const QString &title, const QString &sha256, const QDateTime &fileTime = {});
+    // The questions of the set's file that the quiz does not ask.
+    void SetSkipped(std::vector<TSkippedQuestion> skipped) { m_skipped = std::move(skipped); }
+    const std::vector<TSkippedQuestion> &Skipped() const { return m_skipped; }
     QString SetTitle() const { return m_setTitle; }
     QString SetSha256() const { return m_setSha256; }
+    QDateTime SetFileTime() const { return m_setFileTime; }
     // The order the pupil sees: `places[q]` the 1-based place question q of
     // the set is shown at, `options[q]` the set's option numbers in the order
     // shown; empty where it is the set's own order.
@@ -88,8 +112,14 @@ Q_SIGNALS:
     void noteChanged(const QString &note);
 
 private:
+    void answeredNow(int question);
+
     std::vector<int> m_key;
     std::vector<int> m_chosen;
+    std::vector<TSetQuestion> m_questions;
+    std::vector<std::vector<int>> m_several;
+    std::vector<std::optional<QString>> m_typed;
+    std::vector<TSkippedQuestion> m_skipped;
     std::vector<qint64> m_shownMs;
     std::vector<qint64> m_answeredMs;
     QElapsedTimer m_sinceStart;
@@ -107,6 +137,7 @@ private:
     QString m_note;
     QString m_setTitle = QStringLiteral("Арифметическая прогрессия");
     QString m_setSha256;
+    QDateTime m_setFileTime;
     std::vector<int> m_places;
     std::vector<std::vector<int>> m_options;
 };

@@ -1,6 +1,7 @@
 #include "quiz/setcheck.h"
 
 #include "frame/jpeg.h"
+#include "quiz/plural.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -137,6 +138,7 @@ TLoadedSet LoadQuestionSet(const QString &file)
         return loaded;
     }
     TGiftParsed parsed = ParseGift(bytes, file);
+    parsed.Set.FileTime = QFileInfo(file).lastModified();
     TLoadedSet loaded = PrepareQuestionSet(std::move(parsed.Set));
     loaded.Problems.insert(loaded.Problems.begin(), parsed.Problems.begin(), parsed.Problems.end());
     std::stable_sort(loaded.Problems.begin(), loaded.Problems.end(),
@@ -147,8 +149,28 @@ TLoadedSet LoadQuestionSet(const QString &file)
 QStringList ProblemLines(const QString &file, const std::vector<TSetProblem> &problems)
 {
     QStringList lines;
-    for (const TSetProblem &problem : problems)
-        lines << (problem.Line > 0 ? QStringLiteral("%1:%2: %3").arg(file).arg(problem.Line).arg(problem.Message)
-                                   : QStringLiteral("%1: %2").arg(file, problem.Message));
+    for (const TSetProblem &problem : problems) {
+        const QString message = problem.Notice ? QStringLiteral("замечание: ") + problem.Message : problem.Message;
+        lines << (problem.Line > 0 ? QStringLiteral("%1:%2: %3").arg(file).arg(problem.Line).arg(message)
+                                   : QStringLiteral("%1: %2").arg(file, message));
+    }
     return lines;
+}
+
+QString CheckSummary(const TQuestionSet &set)
+{
+    QString summary = QStringLiteral("OK: ") + QuestionCount(int(set.Questions.size()));
+    if (set.Skipped.empty())
+        return summary;
+    QStringList lines, kinds;
+    for (const TSkippedQuestion &skipped : set.Skipped) {
+        lines << QString::number(skipped.Line);
+        if (!kinds.contains(skipped.Kind))
+            kinds << skipped.Kind;
+    }
+    return summary
+        + QStringLiteral(" (пропущено %1: %2 %3 — %4)")
+              .arg(set.Skipped.size())
+              .arg(lines.size() == 1 ? QStringLiteral("строка") : QStringLiteral("строки"), lines.join(QStringLiteral(", ")),
+                   kinds.join(QStringLiteral(", ")));
 }

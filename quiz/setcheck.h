@@ -18,7 +18,7 @@ struct TLoadedSet {
     std::vector<TSetProblem> Problems; // sorted by line
     std::vector<QImage> Pictures;      // one per question; null where it has none
     std::vector<TSetLayout> Layouts;   // one per question
-    bool Good() const { return Problems.empty(); }
+    bool Good() const { return !AnyError(Problems) && !Set.Questions.empty(); }
 };
 
 // Needs a QGuiApplication (fonts, pictures). Never ends the program and never
@@ -36,5 +36,9 @@ struct TPictureRead {
 // out of the folder (through a link as well) is refused.
 TPictureRead ReadSetPicture(const QString &folder, const QString &name);
 
-// "FILE:LINE: message", or "FILE: message" for the file as a whole.
+// "FILE:LINE: message", or "FILE: message" for the file as a whole; a
+// notice says so: "FILE:LINE: замечание: message".
 QStringList ProblemLines(const QString &file, const std::vector<TSetProblem> &problems);
+// The check's last line for a set that starts: "OK: 9 вопросов", and what
+// was skipped: "(пропущено 3: строки 40, 52, 77 — эссе, вопрос на соответствие)".
+QString CheckSummary(const TQuestionSet &set);

@@ -38,8 +38,26 @@ void layOutText(const TRichText &text, TSetLayout &layout)
     for (const TRun &run : text) {
         switch (run.Kind) {
         case TKind::Text:
-            layout.Text += run.Text;
             layout.Spoken += run.Text;
+            if (!run.Bold && !run.Italic) {
+                layout.Text += run.Text;
+                break;
+            }
+            // Each bold or italic word drawn over room left for it, as a
+            // script is; the spaces between words stay spaces, where lines
+            // may break.
+            for (const QString &piece : run.Text.split(QRegularExpression(QStringLiteral("(?<= )|(?= )")))) {
+                if (piece.isEmpty() || piece == u" ") {
+                    layout.Text += piece;
+                    continue;
+                }
+                QFont font = DesignFont(TSetLayout::TextFont);
+                font.setBold(run.Bold);
+                font.setItalic(run.Italic);
+                const int room = int(std::ceil(double(QFontMetrics(font).horizontalAdvance(piece)) / space));
+                layout.Styled.push_back({piece, run.Bold, run.Italic, int(layout.Text.size())});
+                layout.Text += QString(std::max(1, room), QChar(0xa0));
+            }
             break;
         case TKind::Break:
             layout.Text += u'\n';
@@ -73,12 +91,37 @@ int textHeight(const QString &text)
     return label.height();
 }
 
+int answerHeight()
+{
+    TEdit edit(nullptr);
+    edit.setFont(DesignFont(TSetLayout::OptionFont));
+    return edit.sizeHint().height();
+}
+
 int optionWidth(const QString &caption)
 {
     TRadioButton option(nullptr);
     option.setFont(DesignFont(TSetLayout::OptionFont));
     option.SetCaption(caption);
     return option.sizeHint().width();
+}
+
+// The height a second line of an option adds.
+int optionLine()
+{
+    return QFontMetrics(DesignFont(TSetLayout::OptionFont)).lineSpacing();
+}
+
+// The caption broken at the last space where its first line fits `room`;
+// empty when no space does.
+QString wrapOnce(const QString &caption, int room)
+{
+    for (qsizetype at = caption.lastIndexOf(u' '); at > 0; at = caption.lastIndexOf(u' ', at - 1)) {
+        const QString first = caption.left(at);
+        if (optionWidth(first) <= room)
+            return first + u'\n' + caption.mid(at + 1);
+    }
+    return {};
 }
 
 QString quoted(const QString &text)
@@ -97,30 +140,35 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
     // Lines break between words only: a word wider than the box would be cut.
     const QFontMetrics textFont(DesignFont(L::TextFont));
     for (const QString &word : layout.Text.split(QRegularExpression(QStringLiteral("[ \\n]")), Qt::SkipEmptyParts))
-        if (textFont.horizontalAdvance(word) > L::TextWidth)
-            layout.Problems << QStringLiteral("слово %1 шире окна: разбейте его пробелом")
-                                   .arg(quoted(QString(word).replace(QChar(0xa0), QString())));
+        if (const int over = textFont.horizontalAdvance(word) - L::TextWidth; over > 0)
+            layout.Problems << QStringLiteral("слово %1 шире окна на %2 пикс.: разбейте его пробелом")
+                                   .arg(quoted(QString(word).replace(QChar(0xa0), QString())))
+                                   .arg(over);
     int top = std::max(L::FirstRow, layout.TextBox.bottom() + 1 + L::Gap);
 
     const bool rows = !question.Options.empty() && question.Options.front().empty();
+    const int count = int(question.Options.size());
     if (!question.Picture.isEmpty()) {
-        layout.PictureBox = QRect(QPoint(L::PictureLeft, top), picture);
-        if (layout.PictureBox.right() > L::Right)
-            layout.Problems << QStringLiteral("картинка %1 не помещается в окно по ширине: она шириной %2 пикс., "
-                                              "а помещается не шире %3")
-                                   .arg(quoted(question.Picture))
-                                   .arg(picture.width())
-                                   .arg(L::Right + 1 - L::PictureLeft);
+        // The room left for the picture: the window's width, and its height
+        // less what comes under the picture.
+        const int below = rows ? 0 : L::Gap + (question.Typed() ? answerHeight() : (count - 1) * L::OptionPitch + L::OptionHeight);
+        const QSize room(L::Right + 1 - L::PictureLeft, std::max(1, L::Bottom + 1 - top - below));
+        QSize shown = picture;
+        if (shown.width() > room.width() || shown.height() > room.height())
+            shown = picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        layout.PictureBox = QRect(QPoint(L::PictureLeft, top), shown);
         if (!rows)
             top = layout.PictureBox.bottom() + 1 + L::Gap;
     }
-    const int count = int(question.Options.size());
-    for (int i = 0; i < count; ++i) {
+    if (question.Typed())
+        layout.AnswerBox = QRect(L::OptionLeft, top, L::AnswerWidth, answerHeight());
+    int extra = 0; // the second lines of the options above
+    for (int i = 0; i < count && !question.Typed(); ++i) {
         const TRichText &option = question.Options[std::size_t(i)];
         TSetLayout::TOption placed;
         if (rows) {
             // Beside the middle of its row of the picture, as in the designs.
-            const int middle = layout.PictureBox.top() + (2 * i + 1) * picture.height() / (2 * count);
+            const int middle = layout.PictureBox.top() + (2 * i + 1) * layout.PictureBox.height() / (2 * count);
             placed.Box = QRect(L::RowOptionLeft, middle - L::OptionHeight / 2 - 1, L::RowOptionWidth, L::OptionHeight);
             layout.Options.push_back(placed);
             continue;
@@ -138,11 +186,28 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
                                        .arg(i + 1);
             placed.Caption += script;
         }
-        placed.Box = QRect(L::OptionLeft, top + i * L::OptionPitch, optionWidth(placed.Caption), L::OptionHeight);
+        // A long option wraps onto a second line, between words; the
+        // options under it move down by the line.
+        const int room = L::Right + 1 - L::OptionLeft;
+        int width = optionWidth(placed.Caption);
+        int lines = 1;
+        if (width > room) {
+            const QString wrapped = wrapOnce(placed.Caption, room);
+            if (!wrapped.isEmpty()) {
+                placed.Caption = wrapped;
+                width = optionWidth(wrapped);
+                lines = 2;
+            }
+        }
+        placed.Box = QRect(L::OptionLeft, top + i * L::OptionPitch + extra, width,
+                           L::OptionHeight + (lines - 1) * optionLine());
+        extra += (lines - 1) * optionLine();
         if (placed.Box.right() > L::Right)
-            layout.Problems << QStringLiteral("вариант %1 %2 не помещается в окно по ширине: сократите его")
+            layout.Problems << QStringLiteral("вариант %1 %2 не помещается в окно по ширине и в две строки: "
+                                              "он шире на %3 пикс.; сократите его")
                                    .arg(i + 1)
-                                   .arg(quoted(QString(placed.Caption).replace(QStringLiteral("&&"), QStringLiteral("&"))));
+                                   .arg(quoted(QString(placed.Caption).replace(QStringLiteral("&&"), QStringLiteral("&")).replace(u'\n', u' ')))
+                                   .arg(placed.Box.right() - L::Right);
         layout.Options.push_back(placed);
     }
 
@@ -151,6 +216,8 @@ TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture)
         bottom = std::max(bottom, layout.PictureBox.bottom());
     if (!layout.Options.empty())
         bottom = std::max(bottom, layout.Options.back().Box.bottom());
+    if (!layout.AnswerBox.isNull())
+        bottom = std::max(bottom, layout.AnswerBox.bottom());
     if (bottom > L::Bottom)
         layout.Problems << QStringLiteral("вопрос не помещается в окно по высоте: не хватает %1 пикс.; "
                                           "сократите текст, варианты или картинку")

@@ -18,7 +18,9 @@
 struct TSetLayout {
     // The designed measures of a question window.
     static constexpr int TextLeft = 8, TextTop = 9, TextWidth = 672;
-    static constexpr int TextFont = -24, OptionFont = -20, ScriptFont = -11;
+    // Indices: the designed windows write theirs in the window font (-11),
+    // which next to the text's -24 is hard to read; a set's are larger.
+    static constexpr int TextFont = -24, OptionFont = -20, ScriptFont = -15;
     static constexpr int FirstRow = 88; // the first option (or the picture) lies no higher
     static constexpr int Gap = 21;      // between the text and what follows it
     static constexpr int OptionLeft = 24, RowOptionLeft = 16, OptionPitch = 24, OptionHeight = 17;
@@ -42,11 +44,23 @@ struct TSetLayout {
     QString Text; // as the text label shows it
     QRect TextBox;
     std::vector<TScript> Scripts;
-    QRect PictureBox; // null: no picture
-    std::vector<TOption> Options;
+    // A bold or italic word, drawn over the room left for it in the text.
+    struct TStyled {
+        QString Text;
+        bool Bold = false;
+        bool Italic = false;
+        int At = 0; // position in Text of the first character of its room
+    };
+    std::vector<TStyled> Styled;
+    QRect PictureBox; // null: no picture; smaller than the picture when it is scaled down to fit
+    std::vector<TOption> Options; // option buttons, or check boxes for several right ones
+    QRect AnswerBox;              // the edit box of a typed answer; null for options
+    static constexpr int AnswerWidth = 305;
     QString Spoken;       // the text as a screen reader reads it
     QStringList Problems; // why it does not fit; empty when it does
 };
 
-// `picture`: the size of the question's picture (empty when it has none).
+// `picture`: the size of the question's picture (empty when it has none). A
+// picture larger than the room it has is scaled down, keeping its
+// proportions.
 TSetLayout LayOutSetQuestion(const TSetQuestion &question, QSize picture);

@@ -57,7 +57,9 @@ TWindowSet::TWindowSet(TApplication &application, const TQuizChoice &choice)
         const TPresentation order = choice.Order.Order.size() == set.Set.Questions.size()
             ? choice.Order
             : Present(set.Set, TShuffle::None, [](int) { return 0; });
-        Quiz.SetSet(set.Set.Title, set.Set.Sha256);
+        Quiz.SetSet(set.Set.Title, set.Set.Sha256, set.Set.FileTime);
+        Quiz.SetQuestions(set.Set.Questions);
+        Quiz.SetSkipped(set.Set.Skipped);
         recordOrder(Quiz, order);
         Form1 = application.CreateForm<TForm1>(*this);
         for (std::size_t place = 0; place < order.Order.size(); ++place) {
@@ -71,7 +73,8 @@ TWindowSet::TWindowSet(TApplication &application, const TQuizChoice &choice)
                 shown.Options.push_back(set.Set.Questions[q].Options[std::size_t(option - 1)]);
             const TSetLayout layout = asInFile ? set.Layouts[q] : LayOutSetQuestion(shown, set.Pictures[q].size());
             SetQuestions.push_back(application.CreateForm<TSetQuestionForm>(*this, layout, set.Pictures[q], int(q),
-                                                                            int(place + 1), options));
+                                                                            int(place + 1), options,
+                                                                            set.Set.Questions[q].Kind));
         }
         Form7 = application.CreateForm<TForm7>(*this);
         Form8 = application.CreateForm<TForm8>(*this);

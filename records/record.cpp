@@ -13,11 +13,41 @@
 namespace {
 
 const QString kFormat = QStringLiteral("arithquiz-result");
-constexpr int kFormatVersion = 2;
+constexpr int kFormatVersion = 3;
+// The second: a set's questions of one right option each, nothing skipped.
+constexpr int kSecondFormatVersion = 2;
 // The first format: the built-in ten questions, no set, no order shown.
 constexpr int kFirstFormatVersion = 1;
 constexpr int kMostQuestions = 50;
 constexpr int kMostOptions = 6;
+constexpr int kMostTyped = 1000; // far beyond what the quiz keeps of a typed answer
+
+// The kinds of question as the record names them; one of one right option
+// is named by no kind.
+struct KindWord {
+    TQuestionKind Kind;
+    const char *File;
+};
+constexpr KindWord kKinds[] = {
+    {TQuestionKind::Several, "several"},
+    {TQuestionKind::TrueFalse, "truefalse"},
+    {TQuestionKind::Number, "number"},
+    {TQuestionKind::Short, "short"},
+};
+
+QString kindWord(TQuestionKind kind)
+{
+    for (const KindWord &each : kKinds)
+        if (each.Kind == kind)
+            return QString::fromLatin1(each.File);
+    return {};
+}
+
+bool knownKind(const QString &word)
+{
+    return std::any_of(std::begin(kKinds), std::end(kKinds),
+                       [&word](const KindWord &each) { return word == QLatin1String(each.File); });
+}
 
 // How a quiz ended, as the record file and the class table say it.
 struct EndWords {
@@ -78,6 +108,38 @@ std::optional<TAnswer> answerFromJson(const QJsonValue &value, int options, int 
             return std::nullopt;
         result.Shown = shown.toInt();
     }
+    const QJsonValue kind = answer.value(QStringLiteral("kind"));
+    if (!kind.isUndefined()) {
+        if (!kind.isString() || !knownKind(kind.toString()))
+            return std::nullopt;
+        result.Kind = kind.toString();
+    }
+    const QJsonValue ticked = answer.value(QStringLiteral("chosenOptions"));
+    if (!ticked.isUndefined()) {
+        if (!ticked.isArray() || ticked.toArray().size() > kMostOptions)
+            return std::nullopt;
+        for (const QJsonValue &each : ticked.toArray()) {
+            if (!isWhole(each, 1, kMostOptions))
+                return std::nullopt;
+            result.ChosenSeveral.push_back(each.toInt());
+        }
+    }
+    const QJsonValue typed = answer.value(QStringLiteral("typed"));
+    if (!typed.isUndefined()) {
+        if (!typed.isString() || typed.toString().size() > kMostTyped)
+            return std::nullopt;
+        result.Typed = typed.toString();
+    }
+    const QJsonValue weights = answer.value(QStringLiteral("weights"));
+    if (!weights.isUndefined()) {
+        if (!weights.isArray() || weights.toArray().size() > kMostOptions)
+            return std::nullopt;
+        for (const QJsonValue &each : weights.toArray()) {
+            if (!each.isDouble() || each.toDouble() < -100 || each.toDouble() > 100)
+                return std::nullopt;
+            result.Weights.push_back(each.toDouble());
+        }
+    }
     const QJsonValue order = answer.value(QStringLiteral("optionsShown"));
     if (!order.isUndefined()) {
         if (!order.isArray() || order.toArray().size() > kMostOptions)
@@ -128,11 +190,21 @@ TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end)
         record.Answers[std::size_t(q)].Right = quiz.Right(q);
         record.Answers[std::size_t(q)].Shown = quiz.Shown(q);
         record.Answers[std::size_t(q)].OptionsShown = quiz.OptionsShown(q);
+        if (const TSetQuestion *asked = quiz.SetQuestion(q)) {
+            TAnswer &answer = record.Answers[std::size_t(q)];
+            answer.Kind = kindWord(asked->Kind);
+            answer.ChosenSeveral = quiz.ChosenSeveral(q);
+            answer.Typed = quiz.Typed(q);
+            if (asked->Kind == TQuestionKind::Several)
+                answer.Weights = asked->Weights;
+        }
         // To a tenth of a second, as the file keeps them.
         const auto toTenth = [](qint64 ms) { return ms < 0 ? ms : qRound64(double(ms) / 100) * 100; };
         record.Answers[std::size_t(q)].ShownMs = toTenth(quiz.ShownMs(q));
         record.Answers[std::size_t(q)].AnsweredMs = toTenth(quiz.AnsweredMs(q));
     }
+    record.Skipped = quiz.Skipped();
+    record.SetFileTime = quiz.SetFileTime();
     record.SetTitle = quiz.SetTitle();
     record.SetSha256 = quiz.SetSha256();
     record.End = end;
@@ -145,6 +217,7 @@ TQuizRecord RecordOf(const TQuizModel &quiz, TQuizEnd end)
 QByteArray RecordToJson(const TQuizRecord &record)
 {
     QJsonArray answers;
+    bool third = false; // the record needs the third format
     for (const TAnswer &answer : record.Answers) {
         QJsonObject each{
             {QStringLiteral("chosen"), answer.Chosen ? QJsonValue(answer.Chosen) : QJsonValue(QJsonValue::Null)},
@@ -158,6 +231,25 @@ QByteArray RecordToJson(const TQuizRecord &record)
                 order.append(option);
             each.insert(QStringLiteral("optionsShown"), order);
         }
+        if (!answer.Kind.isEmpty()) {
+            third = true;
+            each.insert(QStringLiteral("kind"), answer.Kind);
+        }
+        if (!answer.ChosenSeveral.empty()) {
+            QJsonArray ticked;
+            for (int option : answer.ChosenSeveral)
+                ticked.append(option);
+            each.insert(QStringLiteral("chosenOptions"), ticked);
+        }
+        if (answer.Typed)
+            each.insert(QStringLiteral("typed"), answer.Typed->left(kMostTyped));
+        if (!answer.Weights.empty()) {
+            QJsonArray weights;
+            for (double weight : answer.Weights)
+                weights.append(weight);
+            each.insert(QStringLiteral("weights"), weights);
+        }
+        third = third || !answer.ChosenSeveral.empty() || answer.Typed || !answer.Weights.empty();
         // Optional fields a reader of an earlier release passes over.
         if (answer.ShownMs >= 0)
             each.insert(QStringLiteral("shownAt"), tenths(answer.ShownMs));
@@ -165,11 +257,22 @@ QByteArray RecordToJson(const TQuizRecord &record)
             each.insert(QStringLiteral("answeredAt"), tenths(answer.AnsweredMs));
         answers.append(each);
     }
+    QJsonObject set{{QStringLiteral("title"), record.SetTitle}, {QStringLiteral("sha256"), record.SetSha256}};
+    // Read by none of the versions before, and ignored by them: it needs no
+    // new format.
+    if (record.SetFileTime.isValid())
+        set.insert(QStringLiteral("fileTime"), isoTime(record.SetFileTime));
+    if (!record.Skipped.empty()) {
+        third = true;
+        QJsonArray skipped;
+        for (const TSkippedQuestion &each : record.Skipped)
+            skipped.append(QJsonObject{{QStringLiteral("line"), each.Line}, {QStringLiteral("kind"), each.Kind}});
+        set.insert(QStringLiteral("skipped"), skipped);
+    }
     const QJsonObject object{
         {QStringLiteral("format"), kFormat},
-        {QStringLiteral("formatVersion"), kFormatVersion},
-        {QStringLiteral("set"),
-         QJsonObject{{QStringLiteral("title"), record.SetTitle}, {QStringLiteral("sha256"), record.SetSha256}}},
+        {QStringLiteral("formatVersion"), third ? kFormatVersion : kSecondFormatVersion},
+        {QStringLiteral("set"), set},
         {QStringLiteral("surname"), record.Surname},
         {QStringLiteral("class"), record.Grade},
         {QStringLiteral("score"), record.Score},
@@ -200,13 +303,13 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
     if (!document.isObject() || o.value(QStringLiteral("format")).toString() != kFormat)
         return fail(Say("TQuizRecord", "not a record of this quiz"));
     const int version = o.value(QStringLiteral("formatVersion")).toInt();
-    if (version != kFormatVersion && version != kFirstFormatVersion)
+    if (version != kFormatVersion && version != kSecondFormatVersion && version != kFirstFormatVersion)
         return fail(Say("TQuizRecord", "a record of another version of the quiz"));
     const QString wrong = Say("TQuizRecord", "a record with missing or wrong fields");
 
     TQuizRecord record;
     record.FormatVersion = version;
-    if (version == kFormatVersion) {
+    if (version != kFirstFormatVersion) {
         const QJsonObject set = o.value(QStringLiteral("set")).toObject();
         const QJsonValue title = set.value(QStringLiteral("title"));
         const QJsonValue sha = set.value(QStringLiteral("sha256"));
@@ -214,6 +317,23 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
             return fail(wrong);
         record.SetTitle = title.toString();
         record.SetSha256 = sha.toString();
+        const QJsonValue fileTime = set.value(QStringLiteral("fileTime"));
+        if (!fileTime.isUndefined()) {
+            record.SetFileTime = QDateTime::fromString(fileTime.toString(), Qt::ISODate);
+            if (!fileTime.isString() || !record.SetFileTime.isValid())
+                return fail(wrong);
+        }
+        const QJsonValue skipped = set.value(QStringLiteral("skipped"));
+        if (!skipped.isUndefined()) {
+            if (version == kSecondFormatVersion || !skipped.isArray() || skipped.toArray().size() > 10000)
+                return fail(wrong);
+            for (const QJsonValue &each : skipped.toArray()) {
+                const QJsonObject one = each.toObject();
+                if (!isWhole(one.value(QStringLiteral("line")), 1, 1 << 30) || !one.value(QStringLiteral("kind")).isString())
+                    return fail(wrong);
+                record.Skipped.push_back({one.value(QStringLiteral("line")).toInt(), one.value(QStringLiteral("kind")).toString()});
+            }
+        }
     }
     const QJsonArray answers = o.value(QStringLiteral("questions")).toArray();
     const int questions = int(answers.size());
@@ -225,6 +345,9 @@ std::optional<TQuizRecord> RecordFromJson(const QByteArray &json, QString *why)
         if (!answer
             || (version == kFirstFormatVersion
                 && (answer->Shown || !answer->OptionsShown.empty() || answer->ShownMs >= 0 || answer->AnsweredMs >= 0)))
+            return fail(wrong);
+        if (version != kFormatVersion
+            && (!answer->Kind.isEmpty() || !answer->ChosenSeveral.empty() || answer->Typed || !answer->Weights.empty()))
             return fail(wrong);
         record.Answers.push_back(*answer);
     }

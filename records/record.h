@@ -3,7 +3,10 @@
 // delivered into the results folder (records/deliver.h). Its name is made of
 // the start time, the machine and a random part, never of anything the pupil typed.
 // Files of the first format (ten questions, before question sets existed)
-// stay readable: they belong to the built-in set.
+// stay readable: they belong to the built-in set. A record is written in the
+// second format unless it needs the third (a question of another kind than
+// one of one right option, or questions of the set skipped), so records
+// that need nothing new stay readable by the versions before it.
 #pragma once
 
 #include "quiz/quizmodel.h"
@@ -20,6 +23,18 @@ struct TAnswer {
     bool Right = false;
     int Shown = 0;                 // the place (1-based) the question was shown at; 0: in the set's order
     std::vector<int> OptionsShown; // the set's option numbers in the order shown; empty: the set's order
+    // Of a question that is not one of one right option: its kind as the
+    // file says it ("several", "truefalse", "number", "short"; empty: one
+    // of one), the options ticked, the answer typed (as typed, cut to
+    // kMaxTypedAnswer characters; never a file's name), and the weights the
+    // set's file gives the options of a question of several right ones.
+    QString Kind;
+    std::vector<int> ChosenSeveral;
+    std::optional<QString> Typed;
+    std::vector<double> Weights;
+    // Whether the question got any answer: an option chosen or ticked, or
+    // something typed.
+    bool Answered() const { return Chosen != 0 || !ChosenSeveral.empty() || Typed.has_value(); }
     // Ms from Start when the question's window first showed and when its
     // option was chosen; -1 where not known (records of earlier releases)
     // or it did not happen. The file keeps seconds to a tenth.
@@ -41,6 +56,8 @@ struct TQuizRecord {
     QString Version;
     QString SetTitle = BuiltInSetTitle(); // the question set's title
     QString SetSha256;                    // of the set's file, in hex; empty for the built-in set
+    QDateTime SetFileTime;                // when the set's file was last changed; invalid when unknown
+    std::vector<TSkippedQuestion> Skipped; // the questions of the set's file not asked
     int FormatVersion = 2;                // of the file it was read from
     bool operator==(const TQuizRecord &) const = default;
 

@@ -12,12 +12,21 @@
 
 namespace {
 
-// The right answers of a record by `key`; an answer with no option chosen is never right.
+// Whether the answer to question `q` is right by `key`: its one right
+// option where the key names one (an answer with none chosen is never
+// right), else as the record says (typed answers, several right options).
+bool rightByKey(const TAnswer &answer, std::size_t q, const std::vector<int> &key)
+{
+    if (q < key.size() && key[q] > 0)
+        return answer.Chosen != 0 && answer.Chosen == key[q];
+    return answer.Right;
+}
+
 int scoreByKey(const TQuizRecord &record, const std::vector<int> &key)
 {
     int score = 0;
-    for (std::size_t q = 0; q < record.Answers.size() && q < key.size(); ++q)
-        score += record.Answers[q].Chosen != 0 && record.Answers[q].Chosen == key[q] ? 1 : 0;
+    for (std::size_t q = 0; q < record.Answers.size(); ++q)
+        score += rightByKey(record.Answers[q], q, key) ? 1 : 0;
     return score;
 }
 
@@ -138,8 +147,7 @@ std::vector<TReportInput> BuildReport(const std::vector<TShownRecord> &rows, con
                 // Marked again by the corrected key, the analysis counts the answers as the scores do.
                 if (remark)
                     for (std::size_t q = 0; q < record.Answers.size(); ++q)
-                        record.Answers[q].Right = q < key.size() && record.Answers[q].Chosen != 0
-                            && record.Answers[q].Chosen == key[q];
+                        record.Answers[q].Right = rightByKey(record.Answers[q], q, key);
                 counted.push_back(std::move(record));
             }
             input.Rows.push_back(std::move(row));

@@ -55,14 +55,16 @@ void scoreFlags(const TQuizRecord &record, const std::vector<int> &key, std::vec
                              .arg(record.Score)
                              .arg(marked)});
 
-    // An answer with no option chosen is never right.
+    // Checked against the key of the record's own set, where it is known and
+    // the question has one right option; a question with no answer (no
+    // option chosen or ticked, nothing typed) is never right.
     const bool keyHolds = !key.empty();
     std::vector<int> wrong;
     int byKey = 0;
     for (std::size_t q = 0; q < record.Answers.size(); ++q) {
         const TAnswer &answer = record.Answers[q];
         const bool known = keyHolds && q < key.size() && key[q] > 0;
-        const bool right = known ? answer.Chosen == key[q] : answer.Right && answer.Chosen != 0;
+        const bool right = known ? answer.Chosen == key[q] : answer.Right && answer.Answered();
         byKey += right ? 1 : 0;
         if (right != answer.Right)
             wrong.push_back(int(q) + 1);

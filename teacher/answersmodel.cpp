@@ -51,6 +51,7 @@ QVariant TAnswersModel::data(const QModelIndex &index, int role) const
     const int number = index.row() + 1;
     // By the set's key where it is known, else as the record says.
     const bool right = q < m_key.size() && m_key[q] ? answer.Chosen != 0 && answer.Chosen == m_key[q] : answer.Right;
+    // Where the key has no one option (typed answers, several right), as the record says.
     if (role == Qt::ForegroundRole && index.column() == Verdict)
         return QBrush(right ? QColor(0x10, 0x70, 0x10) : QColor(0xa0, 0x10, 0x10));
     if (role == Qt::ToolTipRole && index.column() != Verdict)
@@ -64,8 +65,19 @@ QVariant TAnswersModel::data(const QModelIndex &index, int role) const
         const QString words = QuestionWords(m_set, number);
         return words.isEmpty() ? QStringLiteral("(текст неизвестен)") : words;
     }
-    case Chosen:
+    case Chosen: {
+        // What was typed, as typed (a view's cell shows it as plain text),
+        // or the options ticked, or the one chosen with its words.
+        if (answer.Typed)
+            return QStringLiteral("«%1»").arg(*answer.Typed);
+        if (!answer.ChosenSeveral.empty()) {
+            QStringList ticked;
+            for (int option : answer.ChosenSeveral)
+                ticked << OptionText(number, option);
+            return ticked.join(m_set.Known() ? QStringLiteral("; ") : QStringLiteral(", "));
+        }
         return answer.Chosen ? QVariant(OptionText(number, answer.Chosen)) : QVariant(QStringLiteral("не выбран"));
+    }
     case Verdict:
         return right ? QStringLiteral("верно") : QStringLiteral("неверно");
     case RightOption:

@@ -29,14 +29,30 @@ printf 'Вопрос {=1 ~2}\n\nЕщё {~а =б ~в}\n' >good.gift
 expect 0 "OK: 2 вопроса" good.gift
 
 printf '// два верных и ни одного\nВопрос {=1 =2 ~3}\n\nВопрос {~1 ~2}\n\n[html]<img src="нет.png"> {=1 ~2}\n' >bad.gift
-expect 1 "bad.gift:2: у вопроса 2 верных варианта, а нужен один
-bad.gift:4: у вопроса нет верного варианта: отметьте один знаком =
+expect 1 "bad.gift:2: у вопроса 2 верных варианта, а нужен один; несколько верных отмечаются весами: ~%50%первый ~%50%второй
+bad.gift:4: у вопроса нет верного варианта: отметьте один знаком = (или несколько весами ~%50%)
 bad.gift:6: картинки «нет.png» нет в папке набора" bad.gift
+
+# Notices apart from errors: a set with notices only starts (status 0).
+printf '$CATEGORY: $course$/top/9 класс/Прогрессии\n\nВопрос {=1 #да ~2 #нет}\n\nОпишите {}\n\nПары {=a -> 1 =b -> 2}\n' >notices.gift
+expect 0 "notices.gift:3: замечание: отзывы к ответам (#…) прочитаны, но ученику не показываются: во время теста отзывов нет
+notices.gift:5: замечание: вопрос пропущен — эссе: тест такие вопросы не задаёт
+notices.gift:7: замечание: вопрос пропущен — вопрос на соответствие: тест такие вопросы не задаёт
+OK: 1 вопрос (пропущено 2: строки 5, 7 — эссе, вопрос на соответствие)" notices.gift
+printf 'Опишите {}\n' >nothing.gift
+expect 1 "nothing.gift: в файле нет ни одного вопроса, который тест может задать
+nothing.gift:1: замечание: вопрос пропущен — эссе: тест такие вопросы не задаёт" nothing.gift
+
+# A damaged picture: the check's line, and no English line of libpng's on stderr.
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0garbage' >damaged.png
+printf '[html]Что? <img src="damaged.png"> {=1 ~2}\n' >damaged.gift
+expect 1 "damaged.gift:1: картинка «damaged.png» повреждена" damaged.gift
 
 head -c 2000000 /dev/zero | tr '\0' 'x' >huge.gift
 expect 1 "huge.gift: файл больше 1 МБ: это не набор вопросов" huge.gift
 printf 'Вопрос {=1 ~2}\n\n\xcf\xf0\xe8\xec\xe5\xf0 {=1 ~2}\n' >cp1251.gift
-expect 1 "cp1251.gift:3: текст не в кодировке UTF-8: сохраните файл в UTF-8" cp1251.gift
+expect 0 "cp1251.gift: замечание: файл не в UTF-8: прочитан как Windows-1251; если буквы в вопросах не те, сохраните файл в UTF-8
+OK: 2 вопроса" cp1251.gift
 mkfifo pipe.gift
 expect 1 "pipe.gift: это не файл" pipe.gift
 mkdir folder.gift

@@ -4,12 +4,15 @@
 #include "frame/font.h"
 #include "frame/application.h"
 #include "frame/form.h"
+#include "frame/refusal.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QIcon>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -193,6 +196,7 @@ private Q_SLOTS:
     void pictures();
     void stretchedPictureFromTheWorker();
     void applicationEndsAfterItsPictureWork();
+    void refusalShowsItsLinesAsTyped();
 };
 
 void TestControls::labelsTakeTheSizeOfTheirText()
@@ -1341,6 +1345,27 @@ void TestControls::applicationEndsAfterItsPictureWork()
         QVERIFY(PictureWorker()->activeThreadCount() > 0);
     }
     QCOMPARE(PictureWorker()->activeThreadCount(), 0);
+}
+
+// The lines quote files written by others: markup in them is text. (That
+// nothing is loaded for them is checked on the running program, under strace.)
+void TestControls::refusalShowsItsLinesAsTyped()
+{
+    const QStringList lines = {QStringLiteral("a.gift:2: тег «<font size=7>» не поддерживается"),
+                               QStringLiteral("a.gift:3: картинка «<img src=\"/dev/zero\">» вне папки набора"),
+                               QStringLiteral("<p>абзац</p> &amp; <b>жирный</b>")};
+    const QString headline = QStringLiteral("Набор <b>«<img src=\"/dev/zero\">.gift»</b> с ошибками");
+    TRefusal refusal(QStringLiteral("Тест"), headline, lines);
+    refusal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&refusal));
+    refusal.grab(); // painted
+    QCOMPARE(refusal.Headline()->textFormat(), Qt::PlainText);
+    QCOMPARE(refusal.Headline()->text(), headline);
+    QCOMPARE(refusal.Lines()->toPlainText(), lines.join(u'\n'));
+    QVERIFY(refusal.Lines()->isReadOnly());
+    QCOMPARE(refusal.Lines()->document()->blockCount(), 3);
+    // Nothing of the markup became a format: one plain format for all the text.
+    QCOMPARE(refusal.Lines()->document()->toRawText(), lines.join(QChar(QChar::ParagraphSeparator)));
 }
 
 QTEST_MAIN(TestControls)

@@ -37,7 +37,8 @@ QString kindName(TFlagKind kind)
 }
 
 // "surname;class;answers;score;end;started;set;file":
-//   answers  ten pairs of the option chosen (0: none) and + or -;
+//   answers  ten pairs of the option chosen (0: none; t: an answer typed,
+//            s: options ticked) and + or -;
 //   score    a number, or "=" for the number of + in the answers;
 //   end      finished, time-out or ended early;
 //   started  minutes before now (the quiz lasts six);
@@ -70,6 +71,13 @@ TQuizRecord recordOf(const TSpec &spec, const QDateTime &now)
     for (qsizetype i = 0; i + 1 < spec.Answers.size(); i += 2) {
         TAnswer answer;
         answer.Chosen = spec.Answers.mid(i, 1).toInt();
+        if (spec.Answers[i] == u't') {
+            answer.Kind = QStringLiteral("number");
+            answer.Typed = QStringLiteral("29");
+        } else if (spec.Answers[i] == u's') {
+            answer.Kind = QStringLiteral("several");
+            answer.ChosenSeveral = {1, 3};
+        }
         answer.Right = spec.Answers[i + 1] == u'+';
         if (!spec.Pace.isEmpty()) {
             const qint64 q = i / 2;
@@ -153,6 +161,9 @@ void TestFlags::folders_data()
         << QStringList{"Иванов С.;7 А;1+2-0+;2;finished;7;Прогрессии, вариант 2;"} << QStringList{} << "key"
         << QStringList{}
         << "Пометки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросе 3: по ключу баллов 1.";
+    QTest::addRow("another set: a typed and a ticked answer can be right")
+        << QStringList{"Иванов С.;7 А;t+s+1+t-;=;finished;7;Прогрессии, вариант 2;"} << QStringList{} << ""
+        << QStringList{} << "";
     QTest::addRow("another set: the built-in key does not apply")
         << QStringList{"Иванов С.;7 А;3+3+3+3+3+3+3+3+3+3+;=;finished;7;Прогрессии, вариант 2;"} << QStringList{} << ""
         << QStringList{} << "";

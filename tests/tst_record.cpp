@@ -75,7 +75,38 @@ void TestRecord::documents_data()
         << Edit([](QJsonObject &o) { setAnswer(o, 0, "chosen", 5); }) << false << 0;
     QTest::addRow("first format: an order shown")
         << Edit([](QJsonObject &o) { setAnswer(o, 0, "shown", 2); }) << false << 0;
-    QTest::addRow("a third format") << Edit([](QJsonObject &o) { o["formatVersion"] = 3; }) << false << 0;
+    QTest::addRow("a fourth format") << Edit([](QJsonObject &o) { o["formatVersion"] = 4; }) << false << 0;
+    QTest::addRow("third format, typed, ticked, skipped") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        o["formatVersion"] = 3;
+        setAnswer(o, 0, "kind", "number");
+        setAnswer(o, 0, "typed", " 29,0 ");
+        setAnswer(o, 1, "kind", "several");
+        setAnswer(o, 1, "chosenOptions", QJsonArray{1, 2});
+        setAnswer(o, 1, "weights", QJsonArray{50, 50, -100});
+        QJsonObject set = o["set"].toObject();
+        set["skipped"] = QJsonArray{QJsonObject{{"line", 39}, {"kind", "эссе"}}};
+        o["set"] = set;
+    }) << true << 3;
+    QTest::addRow("second format, with what the third adds") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        setAnswer(o, 0, "typed", "5");
+    }) << false << 0;
+    QTest::addRow("third format, a kind it does not know") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        o["formatVersion"] = 3;
+        setAnswer(o, 0, "kind", "essay");
+    }) << false << 0;
+    QTest::addRow("third format, a weight beyond 100%") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        o["formatVersion"] = 3;
+        setAnswer(o, 0, "weights", QJsonArray{150, -50});
+    }) << false << 0;
+    QTest::addRow("third format, typed as a number") << Edit([](QJsonObject &o) {
+        secondFormat(o, 3);
+        o["formatVersion"] = 3;
+        setAnswer(o, 0, "typed", 5);
+    }) << false << 0;
     QTest::addRow("second format, three questions") << Edit([](QJsonObject &o) { secondFormat(o, 3); }) << true << 3;
     QTest::addRow("second format, fifty questions") << Edit([](QJsonObject &o) { secondFormat(o, 50); }) << true << 50;
     QTest::addRow("second format, fifty-one questions")
@@ -168,6 +199,29 @@ void TestRecord::secondFormatRoundTrips()
     QCOMPARE(answers[0].toObject()["answeredAt"].toDouble(), 12.7);
     QCOMPARE(answers[0].toObject()["shownAt"].toDouble(), 0.4);
     QVERIFY(!answers[1].toObject().contains("shownAt") && !answers[2].toObject().contains("answeredAt"));
+
+    // Nothing of the third format in it: written in the second, which the
+    // versions before read.
+    QCOMPARE(QJsonDocument::fromJson(RecordToJson(record))["formatVersion"].toInt(), 2);
+
+    // What a typed or ticked answer needs is written in the third.
+    record.Answers[0].Kind = QStringLiteral("several");
+    record.Answers[0].ChosenSeveral = {1, 3};
+    record.Answers[0].Weights = {50, -100, 50};
+    record.Answers[1].Kind = QStringLiteral("short");
+    record.Answers[1].Typed = QStringLiteral("=HYPERLINK(\"/etc/passwd\")");
+    record.Skipped = {{39, QStringLiteral("эссе")}, {52, QStringLiteral("вопрос на соответствие")}};
+    record.SetFileTime = QDateTime::fromString(QStringLiteral("2027-01-03T08:15:00+03:00"), Qt::ISODate);
+    record.FormatVersion = 3;
+    const QByteArray third = RecordToJson(record);
+    QCOMPARE(QJsonDocument::fromJson(third)["formatVersion"].toInt(), 3);
+    const std::optional<TQuizRecord> backAgain = RecordFromJson(third);
+    QVERIFY(backAgain);
+    QVERIFY(*backAgain == record);
+    QCOMPARE(SetVersionName(backAgain->SetTitle, backAgain->SetSha256, backAgain->SetFileTime),
+             QStringLiteral("Дроби (вариант от 03.01.2027, 00000000)"));
+    QCOMPARE(SetVersionName(QStringLiteral("Арифметическая прогрессия"), QString(), {}),
+             QStringLiteral("Арифметическая прогрессия"));
 }
 
 QTEST_GUILESS_MAIN(TestRecord)

@@ -10,19 +10,21 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// A text in a short written form: _{x} a subscript, ^{x} a superscript, | a break.
+// A text in a short written form: _{x} a subscript, ^{x} a superscript, | a
+// break, *x* bold, /x/ italic.
 QString written(const TRichText &text)
 {
     QString out;
     for (const TRun &run : text) {
         switch (run.Kind) {
         case TRun::TKind::Text:
-            out += run.Text;
+            out += run.Bold ? QStringLiteral("*%1*").arg(run.Text) : run.Italic ? QStringLiteral("/%1/").arg(run.Text) : run.Text;
             break;
         case TRun::TKind::Sub:
             out += QStringLiteral("_{%1}").arg(run.Text);
@@ -46,6 +48,63 @@ QStringList writtenOptions(const TSetQuestion &question)
     return options;
 }
 
+// A question in a short written form: its kind, text, picture, and what is right.
+QString described(const TSetQuestion &question)
+{
+    QString out;
+    switch (question.Kind) {
+    case TQuestionKind::Choice:
+        out = QStringLiteral("choice: ");
+        break;
+    case TQuestionKind::Several:
+        out = QStringLiteral("several: ");
+        break;
+    case TQuestionKind::TrueFalse:
+        out = QStringLiteral("truefalse: ");
+        break;
+    case TQuestionKind::Number:
+        out = QStringLiteral("number: ");
+        break;
+    case TQuestionKind::Short:
+        out = QStringLiteral("short: ");
+        break;
+    }
+    out += written(question.Text);
+    if (!question.Picture.isEmpty())
+        out += QStringLiteral(" [%1]").arg(question.Picture);
+    if (question.Kind == TQuestionKind::Choice || question.Kind == TQuestionKind::Several)
+        out += QStringLiteral(" | ") + writtenOptions(question).join(QStringLiteral("; "));
+    if (question.Kind == TQuestionKind::Choice || question.Kind == TQuestionKind::TrueFalse)
+        out += QStringLiteral(" | %1").arg(question.Right);
+    if (question.Kind == TQuestionKind::Several) {
+        QStringList weights;
+        for (double weight : question.Weights)
+            weights << QString::number(weight);
+        out += QStringLiteral(" | ") + weights.join(u' ');
+    }
+    if (question.Kind == TQuestionKind::Number) {
+        QStringList ranges;
+        for (const TNumberRange &range : question.Numbers)
+            ranges << QStringLiteral("%1..%2").arg(range.Low).arg(range.High);
+        out += QStringLiteral(" | ") + ranges.join(QStringLiteral("; "));
+    }
+    if (question.Kind == TQuestionKind::Short)
+        out += QStringLiteral(" | ") + question.Answers.join(QStringLiteral("; "));
+    return out;
+}
+
+QByteArray utf16(const QString &text, bool bigEndian, bool mark)
+{
+    QByteArray out;
+    if (mark)
+        out += bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+        out.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return out;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -66,12 +125,28 @@ QByteArray png(int width, int height)
 
 } // namespace
 
+namespace QTest {
+template <>
+char *toString(const std::vector<TSetProblem> &problems)
+{
+    QStringList lines;
+    for (const TSetProblem &problem : problems)
+        lines << QStringLiteral("%1%2: %3").arg(problem.Notice ? "notice " : "").arg(problem.Line).arg(problem.Message);
+    return qstrdup(lines.join(QStringLiteral(" / ")).toUtf8().constData());
+}
+} // namespace QTest
+
 class TestSets : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void accepted_data();
     void accepted();
+    void platformExport_data();
+    void platformExport();
+    void formulas_data();
+    void formulas();
+    void skippedKinds();
     void refused_data();
     void refused();
     void severalProblemsEachOnItsLine();
@@ -191,6 +266,189 @@ void TestSets::accepted()
     QCOMPARE(question.Right, right);
 }
 
+// What learning platforms export, and what teachers save from their
+// editors: each read to the question a pupil sees, with the notices said.
+void TestSets::platformExport_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("notices");
+
+    const QString feedback =
+        QStringLiteral("отзывы к ответам (#…) прочитаны, но ученику не показываются: во время теста отзывов нет");
+    QTest::addRow("an exported question: paragraph, bold, italic, escaped style, entities, feedback")
+        << QByteArray("// question: 85  name: Разность\n"
+                      "::Разность::[html]<p dir\\=\"ltr\" style\\=\"text-align\\: left;\">Найдите <b>разность</b>, "
+                      "если <i>a</i><sub>1</sub> \\= 3&nbsp;и &laquo;d&raquo; &#8722; &#x2212; &minus;</p>{\n"
+                      "\t=%100%4#Верно\n\t~%0%&minus;4#\n\t~%0%10#\n\t####<p>Общий отзыв</p>\n}\n")
+        << "set"
+        << "choice: Найдите *разность*, если /a/_{1} = 3\u00a0и «d» − − − | 4; −4; 10 | 1"
+        << QStringList{"3: " + feedback};
+    QTest::addRow("a numeric entity in an answer, its # escaped") << QByteArray("[html]Сколько? {=&\\#8722;4 ~4}") << "set"
+                                                                 << "choice: Сколько? | −4; 4 | 1" << QStringList();
+    QTest::addRow("the category's last part names the set")
+        << QByteArray("// question: 0  name: Switch category to $course$/top/9 класс/Прогрессии/Арифметическая\n"
+                      "$CATEGORY: $course$/top/9 класс/Прогрессии/Арифметическая\n\n\nВ {=1 ~2}\n")
+        << "Арифметическая" << "choice: В | 1; 2 | 1" << QStringList();
+    QTest::addRow("a comment's ::title:: names the set before the category")
+        << QByteArray("// ::Прогрессии, 9 А::\n$CATEGORY: $course$/top/По умолчанию\n\nВ {=1 ~2}\n")
+        << "Прогрессии, 9 А" << "choice: В | 1; 2 | 1" << QStringList();
+    QTest::addRow("a picture the platform holds, its name as in an address")
+        << QByteArray("[html]<p>Что на рисунке?</p><p><img src\\=\"@@PLUGINFILE@@/%D0%B3%D1%80%D0%B0%D1%84%D0%B8%D0%BA%201.png\" "
+                      "alt\\=\"\" width\\=\"900\" height\\=\"300\" class\\=\"img-responsive\"></p>{=1 ~2}")
+        << "set" << "choice: Что на рисунке? [график 1.png] | 1; 2 | 1" << QStringList();
+    QTest::addRow("two paragraphs, a span and underlining")
+        << QByteArray("[html]<p>Первый <span style\\=\"color: red\">абзац</span>.</p><p><u>Второй</u>.</p>{=1 ~2}")
+        << "set" << "choice: Первый абзац.|Второй. | 1; 2 | 1" << QStringList();
+    QTest::addRow("[markdown] is plain text") << QByteArray("[markdown]**Вопрос** {=1 ~2}") << "set"
+                                              << "choice: **Вопрос** | 1; 2 | 1" << QStringList();
+    QTest::addRow("UTF-16 with its mark") << utf16(QStringLiteral("Вопрос\r\n{=да ~нет}\r\n"), false, true) << "set"
+                                          << "choice: Вопрос | да; нет | 1"
+                                          << QStringList{"0: файл в кодировке UTF-16: прочитан"};
+    QTest::addRow("UTF-16 big-endian without its mark") << utf16(QStringLiteral("Question {=yes ~no}"), true, false)
+                                                        << "set" << "choice: Question | yes; no | 1"
+                                                        << QStringList{"0: файл в кодировке UTF-16: прочитан"};
+    QTest::addRow("Windows-1251") << QByteArray("\xc2\xee\xef\xf0\xee\xf1 {=\xe4\xe0 ~\xed\xe5\xf2}") << "set"
+                                  << "choice: Вопрос | да; нет | 1"
+                                  << QStringList{"0: файл не в UTF-8: прочитан как Windows-1251; если буквы в вопросах "
+                                                 "не те, сохраните файл в UTF-8"};
+    QTest::addRow("old Mac line ends") << QByteArray("// комментарий\rПервая\rвторая {=1\r~2}\r\r// конец\r") << "set"
+                                       << "choice: Первая вторая | 1; 2 | 1" << QStringList();
+    QTest::addRow("true, with feedback") << QByteArray("::В::[html]<p>2, 4, 6 — прогрессия.</p>{TRUE#Нет#Да}") << "set"
+                                         << "truefalse: 2, 4, 6 — прогрессия. | 1" << QStringList{"1: " + feedback};
+    QTest::addRow("false") << QByteArray("Земля плоская {F}") << "set" << "truefalse: Земля плоская | 2" << QStringList();
+    QTest::addRow("a number with a tolerance") << QByteArray("Сколько? {#3.5:0.1}") << "set"
+                                               << "number: Сколько? | 3.4..3.6" << QStringList();
+    QTest::addRow("a range") << QByteArray("Сколько? {#1..5}") << "set" << "number: Сколько? | 1..5" << QStringList();
+    QTest::addRow("numbers as a platform exports them, one with part of the points")
+        << QByteArray("Сколько? {#\n\t=%100%29:0#Верно\n\t=%50%28:0#\n\t=-2,5\n}") << "set"
+        << "number: Сколько? | 29..29; -2.5..-2.5"
+        << QStringList{"2: " + feedback,
+                       "3: ответ «28:0» с весом 50% не засчитывается: верны только ответы без веса или с весом 100%"};
+    QTest::addRow("a short answer") << QByteArray("Сколько? {=5 =пять}") << "set" << "short: Сколько? | 5; пять"
+                                    << QStringList();
+    QTest::addRow("a short answer as exported") << QByteArray("Как называется d? {\n\t=%100%разность#\n\t=%100%Разность прогрессии#\n}")
+                                                << "set" << "short: Как называется d? | разность; Разность прогрессии"
+                                                << QStringList{"2: " + feedback};
+    QTest::addRow("several right, one penalised")
+        << QByteArray("Какие? {\n\t~%50%1; 3; 5#\n\t~%50%2; 4; 6#\n\t~%-100%1; 2; 4#\n}") << "set"
+        << "several: Какие? | 1; 3; 5; 2; 4; 6; 1; 2; 4 | 50 50 -100" << QStringList{"2: " + feedback};
+    QTest::addRow("three right, a third each") << QByteArray("Какие? {~%33.33333%a ~%33.33333%b ~%33.33333%c ~d}") << "set"
+                                               << "several: Какие? | a; b; c; d | 33.3333 33.3333 33.3333 0"
+                                               << QStringList();
+    QTest::addRow("one right and part of the points for another")
+        << QByteArray("Какой? {=a ~%50%b ~c}") << "set" << "choice: Какой? | a; b; c | 1"
+        << QStringList{"1: частичные баллы (веса меньше 100%) не учитываются: верен только вариант 1"};
+}
+
+void TestSets::platformExport()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+    QFETCH(QStringList, notices);
+    const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
+    QStringList said;
+    for (const TSetProblem &problem : parsed.Problems) {
+        QVERIFY2(problem.Notice, qPrintable(problem.Message));
+        said << QStringLiteral("%1: %2").arg(problem.Line).arg(problem.Message);
+    }
+    QCOMPARE(said, notices);
+    QCOMPARE(parsed.Set.Title, title);
+    QCOMPARE(parsed.Set.Questions.size(), 1u);
+    QCOMPARE(described(parsed.Set.Questions.front()), question);
+    // And written out, it reads back the same.
+    const TGiftParsed again = ParseGift(ExportGift(parsed.Set), QStringLiteral("/tmp/set.gift"));
+    QVERIFY2(!AnyError(again.Problems), qPrintable(ProblemLines("again", again.Problems).join(u'\n')));
+    QCOMPARE(again.Set.Questions, parsed.Set.Questions);
+    QCOMPARE(again.Set.Title, parsed.Set.Title);
+}
+
+// School formulas in TeX, drawn with the runs of the text; other TeX
+// refused with its line.
+void TestSets::formulas_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("drawn"); // empty: refused
+    QTest::addColumn<QString>("refusal");
+
+    const QString supported = QStringLiteral("в формулах допускаются индексы _ и степени ^, \\cdot, \\times, \\pm, "
+                                             "\\le, \\ge, \\ne, \\sqrt{…}, \\frac{…}{…} и греческие буквы");
+    QTest::addRow("an index") << QByteArray("Найдите $$a_{n}$$.") << "Найдите a_{n}." << "";
+    QTest::addRow("a power") << QByteArray("\\(a^{2}\\) и \\(b^2\\)") << "a^{2} и b^{2}" << "";
+    QTest::addRow("the n-th term") << QByteArray("$$a_{n} = a_{1} + d(n-1)$$") << "a_{n} = a_{1} + d(n−1)" << "";
+    QTest::addRow("as a platform escapes it") << QByteArray("\\\\(a_\\{10\\} \\= 2 \\\\cdot 3\\\\)") << "a_{10} = 2 · 3" << "";
+    QTest::addRow("operators") << QByteArray("$$2 \\cdot 3 \\times 4 \\pm 1$$") << "2 · 3 × 4 ± 1" << "";
+    QTest::addRow("comparisons") << QByteArray("$$x \\le y \\ge z \\ne w$$") << "x ≤ y ≥ z ≠ w" << "";
+    QTest::addRow("roots") << QByteArray("$$\\sqrt{2}$$ и $$\\sqrt{a+b}$$") << "√2 и √(a+b)" << "";
+    QTest::addRow("fractions") << QByteArray("$$\\frac{a}{b}$$ и $$\\frac{n+1}{2}$$") << "a/b и (n+1)/2" << "";
+    QTest::addRow("Greek letters") << QByteArray("$$\\alpha + \\Delta$$") << "α + Δ" << "";
+    QTest::addRow("an integral") << QByteArray("$$\\int x$$") << ""
+                                 << "формула «$$\\int x$$»: команда «\\int» в формуле не поддерживается: " + supported;
+    QTest::addRow("an index in an index") << QByteArray("$$a_{b_{c}}$$") << ""
+                                          << "формула «$$a_{b_{c}}$$»: индекс или степень в индексе в формуле не "
+                                             "записать: упростите формулу";
+    QTest::addRow("an empty power") << QByteArray("$$x^$$") << ""
+                                    << "формула «$$x^$$»: пустой показатель степени в формуле";
+    QTest::addRow("a fraction of one argument") << QByteArray("$$\\frac{1}$$") << ""
+                                                << "формула «$$\\frac{1}$$»: у «\\frac» в формуле нет аргумента в скобках { }";
+    QTest::addRow("a brace not closed") << QByteArray("$${x$$") << "" << "формула «$${x$$»: не закрыта «{» в формуле";
+}
+
+void TestSets::formulas()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, drawn);
+    QFETCH(QString, refusal);
+    const TGiftParsed parsed = ParseGift("\n" + text + " {=1 ~2}", QStringLiteral("/tmp/set.gift"));
+    if (drawn.isEmpty()) {
+        QCOMPARE(parsed.Problems, (std::vector<TSetProblem>{{2, refusal}}));
+        return;
+    }
+    QCOMPARE(parsed.Problems, std::vector<TSetProblem>());
+    QCOMPARE(written(parsed.Set.Questions.front().Text), drawn);
+}
+
+// A bank with each kind the quiz cannot ask: each skipped with a notice on
+// its line, the rest asked; a bank of those alone is refused.
+void TestSets::skippedKinds()
+{
+    const QByteArray gift = "Первый {=1 ~2}\n"
+                            "\n"
+                            "Пары {=a -> 1 =b -> 2 =c -> 3}\n"
+                            "\n"
+                            "Москва {=столица ~деревня} России\n"
+                            "\n"
+                            "Опишите {}\n"
+                            "\n"
+                            "::Описание::Просто текст\n"
+                            "\n"
+                            "::Пустой::{=1 ~2}\n"
+                            "\n"
+                            "Последний {T}\n";
+    const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
+    const auto skipped = [](int line, const char *kind) {
+        return TSetProblem{line, QStringLiteral("вопрос пропущен — %1: тест такие вопросы не задаёт").arg(kind), true};
+    };
+    QCOMPARE(parsed.Problems, (std::vector<TSetProblem>{skipped(3, "вопрос на соответствие"),
+                                                        skipped(5, "вопрос с пропущенным словом"), skipped(7, "эссе"),
+                                                        skipped(9, "описание (текст без ответа)"),
+                                                        skipped(11, "пустой вопрос")}));
+    QVERIFY(parsed.Good());
+    QCOMPARE(parsed.Set.Questions.size(), 2u);
+    QCOMPARE(parsed.Set.Questions[1].Kind, TQuestionKind::TrueFalse);
+    QCOMPARE(CheckSummary(parsed.Set),
+             QStringLiteral("OK: 2 вопроса (пропущено 5: строки 3, 5, 7, 9, 11 — вопрос на соответствие, вопрос с "
+                            "пропущенным словом, эссе, описание (текст без ответа), пустой вопрос)"));
+
+    const TGiftParsed none = ParseGift("Опишите {}\n\nПросто текст\n", QStringLiteral("/tmp/set.gift"));
+    QVERIFY(!none.Good());
+    QVERIFY(AnyError(none.Problems));
+    QCOMPARE(none.Problems.front(),
+             (TSetProblem{0, QStringLiteral("в файле нет ни одного вопроса, который тест может задать")}));
+}
+
 void TestSets::refused_data()
 {
     QTest::addColumn<QByteArray>("gift");
@@ -198,62 +456,63 @@ void TestSets::refused_data()
     QTest::addColumn<QString>("message");
 
     QTest::addRow("no right answer") << QByteArray("\nВопрос {\n~1\n~2\n}") << 2
-                                     << "у вопроса нет верного варианта: отметьте один знаком =";
+                                     << "у вопроса нет верного варианта: отметьте один знаком = (или несколько весами ~%50%)";
     QTest::addRow("two right answers") << QByteArray("Вопрос\n{=1 =2 ~3}") << 2
-                                       << "у вопроса 2 верных варианта, а нужен один";
-    QTest::addRow("short answer: no wrong option") << QByteArray("Вопрос {=1 =один}") << 1
-                                                   << "у вопроса нет неверных вариантов (~): вопрос с кратким ответом "
-                                                      "не поддерживается";
-    QTest::addRow("one option") << QByteArray("Вопрос {=1 ~2}\n\nВопрос {=1}") << 3
-                                << "у вопроса нет неверных вариантов (~): вопрос с кратким ответом не поддерживается";
+                                       << "у вопроса 2 верных варианта, а нужен один; несколько верных отмечаются весами: "
+                                          "~%50%первый ~%50%второй";
     QTest::addRow("seven options") << QByteArray("Вопрос {=1 ~2 ~3 ~4 ~5 ~6 ~7}") << 1
                                    << "у вопроса 7 вариантов, а нужно от 2 до 6";
-    QTest::addRow("true or false") << QByteArray(
-        "Земля круглая {T}") << 1 << "вопрос «верно или неверно» не поддерживается: нужны варианты =верный и ~неверный";
-    QTest::addRow("essay") << QByteArray("Опишите {}") << 1
-                           << "вопрос без вариантов ответа (эссе) не поддерживается: нужны варианты =верный и "
-                              "~неверный";
-    QTest::addRow("numerical") << QByteArray("Сколько? {#3:1}") << 1
-                               << "числовой вопрос ({#...}) не поддерживается: нужны варианты =верный и ~неверный";
-    QTest::addRow("feedback") << QByteArray("Вопрос {\n=1 #верно\n~2}") << 2
-                              << "отзывы к ответам (#...) не поддерживаются; чтобы написать знак # сам, напишите \\#";
-    QTest::addRow("weight") << QByteArray("Вопрос {=1 ~%50%2 ~3}") << 1 << "веса ответов (%...%) не поддерживаются";
-    QTest::addRow("weight after a space") << QByteArray("Вопрос {=1 ~ %50%2 ~3}") << 1
-                                          << "веса ответов (%...%) не поддерживаются";
-    QTest::addRow("matching") << QByteArray("Пары {=a -> 1 =b -> 2 ~c}") << 1
-                              << "вопрос на соответствие (->) не поддерживается";
-    QTest::addRow("missing word") << QByteArray("Москва {=столица ~деревня} России") << 1
-                                  << "текст после вариантов ответа (вопрос с пропущенным словом) не поддерживается: "
-                                     "варианты ставятся в конце вопроса";
-    QTest::addRow("no answers") << QByteArray("Просто текст") << 1 << "нет вариантов ответа в фигурных скобках { }";
     QTest::addRow("answers not closed") << QByteArray("Вопрос {\n=1\n~2") << 1 << "варианты ответа не закрыты «}»";
     QTest::addRow("title not closed") << QByteArray("::Название Вопрос {=1 ~2}") << 1
                                       << "название вопроса не закрыто «::»";
-    QTest::addRow("no text") << QByteArray("::Название:: {=1 ~2}") << 1 << "у вопроса нет текста";
     QTest::addRow("text before the first option")
         << QByteArray("Вопрос {\nвот =1 ~2}") << 2
         << "текст перед первым вариантом: каждый вариант начинается с = или ~";
     QTest::addRow("unknown escape") << QByteArray("Вопрос \\q {=1 ~2}") << 1
                                     << "неизвестная последовательность «\\q»: допускаются \\=, \\~, \\{, \\}, \\#, "
                                        "\\:, \\\\ и \\n";
-    QTest::addRow("markdown") << QByteArray("[markdown]**Вопрос** {=1 ~2}") << 1
-                              << "формат текста «[markdown]» не поддерживается: допускаются [html] и [plain]";
-    QTest::addRow("another tag") << QByteArray("[html]Вопрос\n<b>жирный</b> {=1 ~2}") << 2
-                                 << "тег «<b>» не поддерживается: допускаются <sub>, <sup>, <br> и <img src=\"...\">";
+    QTest::addRow("another tag") << QByteArray("[html]Вопрос\n<font size=7>крупный</font> {=1 ~2}") << 2
+                                 << "тег «<font size=7>» не поддерживается: допускаются <p>, <b>, <strong>, <i>, "
+                                    "<em>, <u>, <span>, <sub>, <sup>, <br> и <img src=\"...\">";
+    QTest::addRow("an unknown format") << QByteArray("[latex]Вопрос {=1 ~2}") << 1
+                                       << "формат текста «[latex]» не поддерживается: допускаются [html], [plain], "
+                                          "[moodle] и [markdown]";
+    QTest::addRow("} alone") << QByteArray("Вопрос } {=1 ~2}") << 1
+                             << "«}» без «{»: чтобы написать её саму, напишите \\}";
+    QTest::addRow("weights of the right ones short of 100%") << QByteArray("Вопрос {~%50%1 ~%40%2 ~%-100%3}") << 1
+                                                           << "веса верных вариантов в сумме 90%, а нужно 100%";
+    QTest::addRow("the one right option weighs less than 100%") << QByteArray("Вопрос {~%50%1 ~2}") << 1
+                                                              << "у единственного верного варианта вес 50%, а нужно 100%";
+    QTest::addRow("a weight beyond 100%") << QByteArray("Вопрос {~%150%1 ~%-50%2}") << 1
+                                          << "вес ответа 150% вне пределов от -100% до 100%";
+    QTest::addRow("a number not read") << QByteArray("Сколько? {#пять}") << 1
+                                       << "числовой ответ «пять» не прочитать: пишется 7, 3.5:0.1 (с допуском) или "
+                                          "1..5 (от и до)";
+    QTest::addRow("a range upside down") << QByteArray("Сколько? {#5..1}") << 1
+                                         << "числовой ответ «5..1» не прочитать: пишется 7, 3.5:0.1 (с допуском) или "
+                                            "1..5 (от и до)";
+    QTest::addRow("a number with no full weight") << QByteArray("Сколько? {#=%50%5}") << 1
+                                                  << "у числового вопроса нет верного ответа";
+    QTest::addRow("a numeric entity of no character") << QByteArray("[html]a &#0; b {=1 ~2}") << 1
+                                                      << "знак «&#0;» не записать: такого символа нет";
+    QTest::addRow("UTF-16 cut short") << QByteArray("\xFF\xFE\x12\x04\x3E", 5) << 0
+                                      << "файл в кодировке UTF-16 повреждён: сохраните его в UTF-8";
     QTest::addRow("< with no >") << QByteArray("[html]a < b {=1 ~2}") << 1
                                  << "знак «<» без «>»: чтобы написать его сам, напишите &lt;";
-    QTest::addRow("unknown entity") << QByteArray("[html]a &copy; b {=1 ~2}") << 1
-                                    << "знак «&» не начинает &lt;, &gt;, &amp;, &quot;, &apos; или &nbsp;: чтобы "
-                                       "написать его сам, напишите &amp;";
+    QTest::addRow("unknown entity") << QByteArray("[html]a &bogus; b {=1 ~2}") << 1
+                                    << "обозначение «&bogus;» не поддерживается: напишите сам знак";
+    QTest::addRow("& alone") << QByteArray("[html]a & b {=1 ~2}") << 1
+                             << "знак «&» не начинает обозначение вроде &lt;, &nbsp; или &#8722;: чтобы написать его "
+                                "сам, напишите &amp;";
     QTest::addRow("sub not closed") << QByteArray("[html]a<sub>1 {=1 ~2}") << 1 << "не закрыт тег «<sub>»";
     QTest::addRow("closing tag alone") << QByteArray("[html]a</sup> {=1 ~2}") << 1
                                        << "закрывающий тег «</sup>» без открывающего";
     QTest::addRow("sub in sup") << QByteArray("[html]a<sup>1<sub>2</sub></sup> {=1 ~2}") << 1
                                 << "тег «<sub>» внутри другого индекса";
     QTest::addRow("picture in an option") << QByteArray("[html]Какая?\n{=<img src\\=\"a.png\"> ~2}") << 2
-                                          << "картинка допускается только в тексте вопроса";
+                                          << "картинка «<img src=\"a.png\">» допускается только в тексте вопроса";
     QTest::addRow("two pictures") << QByteArray("[html]<img src=\"a.png\"><img src=\"b.png\"> {=1 ~2}") << 1
-                                  << "вторая картинка в вопросе: допускается одна";
+                                  << "вторая картинка в вопросе «<img src=\"b.png\">»: допускается одна";
     QTest::addRow("picture climbing out") << QByteArray("[html]<img src=\"../secret.png\"> {=1 ~2}") << 1
                                           << "картинка «../secret.png» вне папки набора: допускается только файл в "
                                              "папке набора, без «..» и без полного пути";
@@ -269,14 +528,12 @@ void TestSets::refused_data()
                                                       << "в имени файла картинки «a\"b.png» есть кавычка или знак < >: "
                                                          "переименуйте файл";
     QTest::addRow("picture without src") << QByteArray("[html]<img alt=\"x\"> {=1 ~2}") << 1
-                                         << "у картинки нет src=\"имя файла\"";
+                                         << "у картинки «<img alt=\"x\">» нет src=\"имя файла\"";
     QTest::addRow("break in an option") << QByteArray("[html]Вопрос {=1<br>2 ~3}") << 1
                                         << "перенос строки допускается только в тексте вопроса";
     QTest::addRow("empty option with text options") << QByteArray("Вопрос {=1\n~\n~3}") << 2
                                                     << "пустой вариант ответа (без текста варианты бывают, только "
                                                        "когда все они указывают на строки картинки)";
-    QTest::addRow("not UTF-8") << QByteArray("Вопрос {=1 ~2}\n\n\xcf\xf0\xe8\xec\xe5\xf0 {=1 ~2}") << 3
-                               << "текст не в кодировке UTF-8: сохраните файл в UTF-8";
     QTest::addRow("a control character") << QByteArray("Вопрос\n\x01 {=1 ~2}") << 2
                                          << "управляющий символ U+0001 в тексте";
     QTest::addRow("empty file") << QByteArray("// только комментарий\n") << 0 << "в файле нет ни одного вопроса";
@@ -289,29 +546,44 @@ void TestSets::refused()
     QFETCH(int, line);
     QFETCH(QString, message);
     const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
-    QCOMPARE(parsed.Problems.size(), 1u);
-    QCOMPARE(parsed.Problems.front().Message, message);
-    QCOMPARE(parsed.Problems.front().Line, line);
+    std::vector<TSetProblem> errors;
+    for (const TSetProblem &problem : parsed.Problems)
+        if (!problem.Notice)
+            errors.push_back(problem);
+    QCOMPARE(errors, (std::vector<TSetProblem>{{line, message}}));
+    QVERIFY(!parsed.Good());
 }
 
+// Every problem of every question at once, each on its line, errors apart
+// from notices; the questions that have none are read all the same.
 void TestSets::severalProblemsEachOnItsLine()
 {
     const QByteArray gift = "Хороший {=1 ~2}\n"
                             "\n"
-                            "Плохой {~1 ~2}\n"
+                            "[html]Плохой <font color=red>a</font>\n"
+                            "и &bogus; ещё {~1 ~2\n"
+                            "~3 ~4 ~5 ~6 ~7}\n"
                             "\n"
                             "// комментарий\n"
-                            "Ещё хороший {=1 ~2}\n"
+                            "Ещё хороший {=1 ~2 #отзыв}\n"
                             "\n"
                             "::Т::Без\n"
                             "скобок\n";
     const TGiftParsed parsed = ParseGift(gift, QStringLiteral("/tmp/set.gift"));
+    const QString font = QStringLiteral("тег «<font color=red>» не поддерживается: допускаются <p>, <b>, <strong>, "
+                                        "<i>, <em>, <u>, <span>, <sub>, <sup>, <br> и <img src=\"...\">");
     const std::vector<TSetProblem> expected = {
-        {3, QStringLiteral("у вопроса нет верного варианта: отметьте один знаком =")},
-        {8, QStringLiteral("нет вариантов ответа в фигурных скобках { }")}};
+        {3, font},
+        {4, QStringLiteral("обозначение «&bogus;» не поддерживается: напишите сам знак")},
+        {4, QStringLiteral("у вопроса 7 вариантов, а нужно от 2 до 6")},
+        {4, QStringLiteral("у вопроса нет верного варианта: отметьте один знаком = (или несколько весами ~%50%)")},
+        {8, QStringLiteral("отзывы к ответам (#…) прочитаны, но ученику не показываются: во время теста отзывов нет"),
+         true},
+        {10, QStringLiteral("вопрос пропущен — описание (текст без ответа): тест такие вопросы не задаёт"), true}};
     QCOMPARE(parsed.Problems, expected);
     QCOMPARE(parsed.Set.Questions.size(), 2u);
-    QCOMPARE(parsed.Set.Questions[1].Line, 6);
+    QCOMPARE(parsed.Set.Questions[1].Line, 8);
+    QCOMPARE(parsed.Set.Skipped, (std::vector<TSkippedQuestion>{{10, QStringLiteral("описание (текст без ответа)")}}));
 }
 
 void TestSets::fiftyQuestionsAtMost()
@@ -533,10 +805,26 @@ void TestSets::optionTooWideIsRefused()
     question.Options = {{{TRun::TKind::Text, QStringLiteral("1")}}, {{TRun::TKind::Text, fits}}};
     question.Right = 1;
     QCOMPARE(LayOutSetQuestion(question, {}).Problems, QStringList());
+    const TSetLayout oneLine = LayOutSetQuestion(question, {});
+    // One word more: the option wraps onto a second line, between words,
+    // and the option under it moves down by that line.
     question.Options[1].front().Text += QStringLiteral(" ширина");
-    QCOMPARE(LayOutSetQuestion(question, {}).Problems,
-             QStringList{"вариант 2 «ширина ширина ширина ширина ширина ширина ширина ширина ширина» не помещается "
-                         "в окно по ширине: сократите его"});
+    question.Options.push_back({{TRun::TKind::Text, QStringLiteral("3")}});
+    const TSetLayout wrapped = LayOutSetQuestion(question, {});
+    QCOMPARE(wrapped.Problems, QStringList());
+    QCOMPARE(wrapped.Options[1].Caption, fits + QStringLiteral("\nширина"));
+    QVERIFY(wrapped.Options[1].Box.height() > oneLine.Options[1].Box.height());
+    QCOMPARE(wrapped.Options[2].Box.top() - wrapped.Options[1].Box.top(),
+             TSetLayout::OptionPitch + wrapped.Options[1].Box.height() - TSetLayout::OptionHeight);
+    // What does not fit in two lines is refused, saying by how much.
+    question.Options[1].front().Text = fits + u' ' + fits + QStringLiteral(" ширинаширина");
+    const QStringList problems = LayOutSetQuestion(question, {}).Problems;
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.front().startsWith(QStringLiteral("вариант 2 «%1 %1 ширинаширина» не помещается в окно по "
+                                                        "ширине и в две строки: он шире на ")
+                                             .arg(fits)),
+             qPrintable(problems.front()));
+    QVERIFY(problems.front().endsWith(QStringLiteral(" пикс.; сократите его")));
 }
 
 void TestSets::wordWiderThanTheWindowIsRefused()
@@ -545,8 +833,14 @@ void TestSets::wordWiderThanTheWindowIsRefused()
     question.Text = {{TRun::TKind::Text, QStringLiteral("Слово ") + QString(60, u'ж')}};
     question.Options = {{{TRun::TKind::Text, QStringLiteral("1")}}, {{TRun::TKind::Text, QStringLiteral("2")}}};
     question.Right = 1;
-    QCOMPARE(LayOutSetQuestion(question, {}).Problems,
-             QStringList{QStringLiteral("слово «%1» шире окна: разбейте его пробелом").arg(QString(60, u'ж'))});
+    const QStringList problems = LayOutSetQuestion(question, {}).Problems;
+    QCOMPARE(problems.size(), 1);
+    // Sixty letters of some 16 pixels each in a box of 672: a few hundred too wide.
+    const QRegularExpression said(QStringLiteral("^слово «%1» шире окна на (\\d+) пикс\\.: разбейте его пробелом$")
+                                      .arg(QString(60, u'ж')));
+    const QRegularExpressionMatch match = said.match(problems.front());
+    QVERIFY2(match.hasMatch(), qPrintable(problems.front()));
+    QVERIFY2(match.captured(1).toInt() > 100 && match.captured(1).toInt() < 1000, qPrintable(problems.front()));
     question.Text.front().Text = QStringLiteral("Слово ") + QString(30, u'ж');
     QCOMPARE(LayOutSetQuestion(question, {}).Problems, QStringList());
 }

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void shuffledRecordMapsBackToTheFile_data();
     void shuffledRecordMapsBackToTheFile();
     void windowsStandWhereTheDesignsPutThings();
+    void newKindsInTheDesignedWindow();
     void rulesClockAndTimeOutFollowTheSet();
     void builtInTenWithAnotherLimit();
 };
@@ -208,6 +209,71 @@ void TestSetWindows::windowsStandWhereTheDesignsPutThings()
     // pixels higher, where the option button fits its taller caption).
     QCOMPARE(fourth->Options()[1]->y() - fourth->Options()[0]->y(), 24);
     QCOMPARE(fourth->Options()[0]->y() - first->Options()[0]->y(), 169 - 88);
+}
+
+// Check boxes and the edit box stand where the options would; a picture
+// larger than its room is scaled into it, keeping its proportions; a bold
+// word covers the room left for it; ticked and typed answers count on Next.
+void TestSetWindows::newKindsInTheDesignedWindow()
+{
+    QTemporaryDir dir;
+    QImage picture(1300, 400, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QVERIFY(picture.save(dir.filePath(QStringLiteral("wide.png"))));
+    const TLoadedSet set = loadSet(dir, "[html]Найдите <b>разность</b>: {=4 ~-4 ~10 ~3}\n\n"
+                                        "Какие? {~%50%a ~%50%b ~%-100%c}\n\n"
+                                        "Сколько? {#3.5:0.1}\n\n"
+                                        "[html]Что? <img src=\"wide.png\"> {=пять}\n");
+    QVERIFY2(set.Good(), qPrintable(ProblemLines("set.gift", set.Problems).join(u'\n')));
+    SetQuiz quiz(set, TShuffle::None);
+    const std::vector<TSetQuestionForm *> &windows = quiz.Forms.SetQuestions;
+    const TRadioButton *firstOption = windows[0]->Options()[0];
+    // The bold word: a label of the bold face over the room in the text.
+    TLabel *bold = windows[0]->Control<TLabel>("Label2");
+    QCOMPARE(bold->Caption(), QStringLiteral("разность"));
+    QVERIFY(bold->font().bold());
+    QVERIFY(!windows[0]->Label1->font().bold());
+    QCOMPARE(bold->y(), windows[0]->Label1->y());
+    QVERIFY(bold->x() > windows[0]->Label1->x() + 50);
+    QVERIFY(!windows[0]->Label1->Caption().contains(QStringLiteral("разность")));
+    // Check boxes, in the options' places.
+    QCOMPARE(windows[1]->Options().size(), 0u);
+    QCOMPARE(windows[1]->Boxes().size(), 3u);
+    QCOMPARE(windows[1]->Boxes()[0]->pos(), firstOption->pos());
+    QCOMPARE(windows[1]->Boxes()[1]->y() - windows[1]->Boxes()[0]->y(), 24);
+    // The edit box where the options start, Next where it is.
+    QVERIFY(windows[2]->Answer());
+    QCOMPARE(windows[2]->Answer()->x(), 24);
+    QCOMPARE(windows[2]->Answer()->y(), 88);
+    QCOMPARE(windows[2]->BitBtn1->geometry(), QRect(592, 328, 75, 25));
+    // The picture scaled down into the window's width, proportions kept.
+    const QRect shown = windows[3]->Control<TImage>("Image1")->geometry();
+    QCOMPARE(shown.left(), 40);
+    QVERIFY2(shown.right() <= 684, qPrintable(QString::number(shown.right())));
+    QVERIFY(std::abs(shown.width() * 400 - shown.height() * 1300) <= 1300);
+    QVERIFY(windows[3]->Answer()->geometry().top() > shown.bottom());
+    QVERIFY(windows[3]->Answer()->geometry().bottom() <= 320);
+
+    quiz.Start();
+    QTest::mouseClick(windows[0]->Options()[0], Qt::LeftButton);
+    QTest::mouseClick(windows[0]->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(windows[1]->Boxes()[0], Qt::LeftButton);
+    QTest::mouseClick(windows[1]->Boxes()[1], Qt::LeftButton);
+    QCOMPARE(quiz.Forms.Quiz.Score(), 1); // a tick is no answer until Next
+    QTest::mouseClick(windows[1]->BitBtn1, Qt::LeftButton);
+    QCOMPARE(quiz.Forms.Quiz.Score(), 2);
+    QVERIFY(!windows[1]->Boxes()[2]->isEnabled());
+    QTest::keyClicks(windows[2]->Answer(), QStringLiteral("3,45"));
+    QTest::keyClick(windows[2]->Answer(), Qt::Key_Return); // Enter presses Next
+    QCOMPARE(quiz.Forms.Quiz.Typed(2), std::optional<QString>(QStringLiteral("3,45")));
+    QCOMPARE(quiz.Forms.Quiz.Score(), 3);
+    QVERIFY(windows[3]->isVisible());
+    windows[3]->Answer()->SetText(QStringLiteral("Пять")); // QTest types ASCII only
+    QTest::mouseClick(windows[3]->BitBtn1, Qt::LeftButton);
+    QCOMPARE(quiz.Forms.Quiz.Score(), 4);
+    const TQuizRecord record = RecordOf(quiz.Forms.Quiz, TQuizEnd::Finished);
+    QCOMPARE(record.Answers[1].ChosenSeveral, (std::vector<int>{1, 2}));
+    QCOMPARE(record.Answers[3].Typed, std::optional<QString>(QStringLiteral("Пять")));
 }
 
 void TestSetWindows::rulesClockAndTimeOutFollowTheSet()

@@ -481,6 +481,22 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // Of the newer kinds: what was typed, as typed, and the options ticked.
+    void typedAndTickedAnswers()
+    {
+        TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "1322342310");
+        r.SetSha256 = QString(64, u'b');
+        r.Answers[0].Kind = QStringLiteral("short");
+        r.Answers[0].Typed = QStringLiteral("<b>пять</b>");
+        r.Answers[1].Kind = QStringLiteral("several");
+        r.Answers[1].Chosen = 0;
+        r.Answers[1].ChosenSeveral = {1, 3};
+        TAnswersModel model;
+        model.SetRecord(&r, {}, {});
+        QCOMPARE(model.index(0, TAnswersModel::Chosen).data().toString(), QStringLiteral("«<b>пять</b>»"));
+        QCOMPARE(model.index(1, TAnswersModel::Chosen).data().toString(), QStringLiteral("1, 3"));
+    }
+
     void answersWithoutAKey()
     {
         const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00");

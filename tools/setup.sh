@@ -42,7 +42,8 @@ package_packages=(
 
 # The tests: a virtual display, a window manager and the tools that drive the
 # program as a pupil would (xdotool, xclip, setxkbmap, wmctrl, xprop, xwininfo);
-# screenshots and picture sizes (ImageMagick); a sped-up clock (faketime); a
+# screenshots and picture sizes (ImageMagick); a sped-up clock (faketime); the
+# files a window opens (strace); a
 # session bus and the accessibility bus with their Python client; the checkers
 # of the desktop entry, the metainfo and the package (lintian); clang with its
 # sanitizer and fuzzer runtimes; X11 headers for the ping helper; Qt's SVG
@@ -56,7 +57,7 @@ package_packages=(
 # pupil's account.
 test_packages=(
     xvfb openbox xdotool x11-utils x11-xkb-utils wmctrl xclip
-    imagemagick faketime
+    imagemagick faketime strace
     dbus-daemon at-spi2-core python3-pyatspi
     desktop-file-utils appstream lintian
     clang-14 libclang-rt-14-dev libx11-dev

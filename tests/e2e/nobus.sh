@@ -45,7 +45,9 @@ leftovers() {
         name=$(cat "/proc/$pid/comm" 2>/dev/null) || continue # ended meanwhile
         if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "$MARK"; then
             echo "$pid $name"
-        elif [[ $name == dbus-launch || $name == dbus-daemon ]] && ! tr '\0' '\n' <"/proc/$pid/environ" >/dev/null 2>&1; then
+        elif [[ $name == dbus-launch || $name == dbus-daemon ]] && ! tr '\0' '\n' <"/proc/$pid/environ" >/dev/null 2>&1 &&
+            [ -e "/proc/$pid/comm" ]; then
+            # Unreadable while it still runs, not another test's bus that just ended.
             echo "$pid $name"
         fi
     done

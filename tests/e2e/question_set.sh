@@ -140,7 +140,7 @@ bad="$set_folder/bad.gift"
 printf '// неверный набор\nВопрос {=1 =2 ~3}\n' >"$bad"
 start_quiz "$E2E_TMP/class3" -- --questions "$bad"
 wait_window "Тест"
-grep -qxF "$bad:2: у вопроса 2 верных варианта, а нужен один" "$E2E_TMP/stderr" ||
+grep -qxF "$bad:2: у вопроса 2 верных варианта, а нужен один; несколько верных отмечаются весами: ~%50%первый ~%50%второй" "$E2E_TMP/stderr" ||
     fail "the problem is not on stderr as FILE:LINE: message"
 expect_windows 5 "Тест"
 press "$WIN" Return
