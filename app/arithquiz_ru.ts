@@ -125,12 +125,26 @@ reached, the state) once and exit</source>
         <translation>arithquiz --export-questions ПАПКА</translation>
     </message>
     <message>
-        <source>arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]</source>
-        <translation>arithquiz --summary ПАПКА [--csv | [--xlsx ФАЙЛ] [--pdf ФАЙЛ]]</translation>
+        <source>arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]] [--set FILE]...</source>
+        <translation>arithquiz --summary ПАПКА [--csv | [--xlsx ФАЙЛ] [--pdf ФАЙЛ]] [--set ФАЙЛ]...</translation>
     </message>
     <message>
-        <source>arithquiz --teacher [DIR]</source>
-        <translation>arithquiz --teacher [ПАПКА]</translation>
+        <source>arithquiz --teacher [DIR] [--set FILE]...</source>
+        <translation>arithquiz --teacher [ПАПКА] [--set ФАЙЛ]...</translation>
+    </message>
+    <message>
+        <source>--set FILE</source>
+        <translation>--set ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>with --summary or --teacher: a question set (GIFT) the records
+were made with, for its key and texts; may be given again</source>
+        <translation>с --summary или --teacher: набор вопросов (GIFT), по которому
+сделаны записи, — для его ключа и текстов; можно указать несколько раз</translation>
+    </message>
+    <message>
+        <source>--set goes with --summary DIR or --teacher.</source>
+        <translation>--set указывается с --summary ПАПКА или --teacher.</translation>
     </message>
     <message>
         <source>--results DIR</source>

@@ -29,7 +29,7 @@ QString parseError(const QCommandLineParser &parser)
     if (error.startsWith(QLatin1String("Missing value")))
         return (name == QLatin1String("results") || name == QLatin1String("summary") || name == QLatin1String("lesson")
                     ? Say("TCommandLine", "%1 needs a folder.")
-                : name == QLatin1String("xlsx") || name == QLatin1String("pdf")
+                : name == QLatin1String("xlsx") || name == QLatin1String("pdf") || name == QLatin1String("set")
                     ? Say("TCommandLine", "%1 needs a file.")
                     : Say("TCommandLine", "%1 needs a value."))
             .arg(written(name));
@@ -76,6 +76,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
     const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption set(QStringLiteral("set"), QString(), QStringLiteral("FILE"));
     // The folder of --teacher is optional, so it comes as the one positional argument.
     const QCommandLineOption teacher(QStringLiteral("teacher"), QString());
     const QCommandLineOption initResults(QStringLiteral("init-results"), QString(), QStringLiteral("DIR"));
@@ -85,7 +86,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption minutes(QStringLiteral("minutes"), QString(), QStringLiteral("N"));
     const QCommandLineOption check(QStringLiteral("check-questions"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption exportSet(QStringLiteral("export-questions"), QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, results, summary, lesson, csv, xlsx, pdf, teacher, initResults, deliver, outbox,
+    parser.addOptions({help, version, results, summary, lesson, csv, xlsx, pdf, set, teacher, initResults, deliver, outbox,
                        questions, minutes, check, exportSet});
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -163,6 +164,12 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return refuse(Say("TCommandLine", "--csv does not go with --xlsx or --pdf."));
     if (parser.isSet(teacher) && (parser.isSet(results) || parser.isSet(summary)))
         return refuse(Say("TCommandLine", "--teacher goes with no other option."));
+    if (parser.isSet(set) && !parser.isSet(summary) && !parser.isSet(teacher))
+        return refuse(Say("TCommandLine", "--set goes with --summary DIR or --teacher."));
+    for (const QString &file : parser.values(set))
+        if (file.isEmpty())
+            return refuse(Say("TCommandLine", "%1 needs a file.").arg(written(QStringLiteral("set"))));
+    line.Sets = parser.values(set);
     if (parser.isSet(teacher)) {
         line.Action = TCommandLine::TAction::Teacher;
         line.Teacher = positional.value(0);
@@ -206,9 +213,9 @@ constexpr const char *kSynopsis[] = {
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz [--results DIR] [--questions FILE] [--minutes N]"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --check-questions FILE"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --export-questions DIR"),
-    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]]"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --summary DIR [--csv | [--xlsx FILE] [--pdf FILE]] [--set FILE]..."),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --lesson DIR"),
-    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --teacher [DIR]"),
+    QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --teacher [DIR] [--set FILE]..."),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --init-results DIR"),
     QT_TRANSLATE_NOOP("TCommandLine", "arithquiz --deliver [--results DIR] [--outbox DIR]"),
 };
@@ -252,6 +259,10 @@ constexpr TOptionHelp kOptionHelp[] = {
                        "analysis into the workbook FILE instead")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--pdf FILE"),
      QT_TRANSLATE_NOOP("TCommandLine", "with --summary: write the class report (A4) into FILE instead")},
+    {QT_TRANSLATE_NOOP("TCommandLine", "--set FILE"),
+     QT_TRANSLATE_NOOP("TCommandLine",
+                       "with --summary or --teacher: a question set (GIFT) the records\n"
+                       "were made with, for its key and texts; may be given again")},
     {QT_TRANSLATE_NOOP("TCommandLine", "--teacher [DIR]"),
      QT_TRANSLATE_NOOP("TCommandLine",
                        "open the teacher's window on the results in DIR; without\n"

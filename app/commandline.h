@@ -36,6 +36,7 @@ struct TCommandLine {
     QString Xlsx;    // --xlsx FILE: with --summary, the workbook to write instead of printing
     QString Pdf;     // --pdf FILE: with --summary, the printed report to write instead of printing
     QString Teacher; // --teacher [DIR]: the folder the teacher's window opens, empty for the default
+    QStringList Sets; // --set FILE, any number of times, with --summary or --teacher: question sets the records were made with
     QString Error;   // one line saying what is wrong, for TAction::Error, in the user's language
 };
 

@@ -9,6 +9,8 @@
 #include "reports/filewriter.h"
 #include "reports/folderreader.h"
 #include "reports/heartbeat.h"
+#include "reports/marks.h"
+#include "reports/sets.h"
 #include "reports/lesson.h"
 #include "reports/summary.h"
 #include "teacher/folderwatch.h"
@@ -42,12 +44,12 @@ int runSummary(int &argc, char **argv, const TCommandLine &line)
             // The report's fonts need a GUI application, never a display.
             qputenv("QT_QPA_PLATFORM", "offscreen");
             QGuiApplication application(argc, argv);
-            const int written = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors);
+            const int written = WriteSummaryFiles(line.Summary, line.Xlsx, line.Pdf, errors, line.Sets);
             std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
             return written;
         }
         const int printed =
-            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors);
+            PrintSummary(line.Summary, line.Csv ? TSummaryFormat::Csv : TSummaryFormat::Table, out, errors, line.Sets);
         std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
         std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
         return printed;
@@ -81,7 +83,7 @@ int runLesson(const QString &folder)
 
 // The teacher's window on `folder`; without one, on the school's configured
 // folder, and with neither the window opens with the folder chooser.
-int runTeacher(int &argc, char **argv, const QString &folder)
+int runTeacher(int &argc, char **argv, const QString &folder, const QStringList &setFiles)
 {
     HoldQtMessages();
     QApplication qt(argc, argv);
@@ -104,7 +106,11 @@ int runTeacher(int &argc, char **argv, const QString &folder)
     // desktop's usual text size.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
 
-    TTeacherWindow window(outbox, BuiltInAnswerKey());
+    QStringList problems;
+    TTeacherWindow window(outbox, std::make_shared<const TSetCatalogue>(TeacherSets(setFiles, &problems)),
+                          SchoolMarkScale(&problems));
+    for (const QString &problem : problems)
+        PrintLine(QStringLiteral("arithquiz-teacher: %1").arg(problem));
     // The folders are read by a process of this program of their own: a
     // share that hangs holds that one, never the window's.
     window.Watch()->SetReader(QCoreApplication::applicationFilePath());
@@ -172,5 +178,5 @@ int RunTeacherProgram(int &argc, char **argv)
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
-    return runTeacher(argc, argv, line.Teacher);
+    return runTeacher(argc, argv, line.Teacher, line.Sets);
 }

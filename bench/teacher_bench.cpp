@@ -110,7 +110,6 @@ int main(int argc, char **argv)
     QDir().mkpath(staging);
     for (int n = 0; n < records; ++n)
         writeRecord(folder, n);
-    const std::vector<int> key = BuiltInAnswerKey();
 
     if (qEnvironmentVariableIsSet("BENCH_SCAN")) {
         TFolderScan scan(folder);
@@ -127,7 +126,7 @@ int main(int argc, char **argv)
     for (int round = -1; round < rounds; ++round) { // round -1 warms the caches
         QElapsedTimer clock;
         clock.start();
-        auto window = std::make_unique<TTeacherWindow>(QString(), key);
+        auto window = std::make_unique<TTeacherWindow>(QString());
         window->Watch()->SetReader(reader);
         window->Filter()->SetDate(std::nullopt);
         window->show();

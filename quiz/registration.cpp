@@ -67,6 +67,10 @@ TForm1::TForm1(TApplication &application, TWindowSet &forms)
     const int questions = Forms.Quiz.QuestionCount(), minutes = Forms.Quiz.TimeLimitSeconds() / 60;
     if (questions != 10 || minutes != 10)
         Label7->SetCaption(RulesText(questions, minutes));
+    // A teacher's set: the window is titled with the set's own name; the
+    // banner stays the design's picture. The built-in ten keep the design's title.
+    if (!Forms.Quiz.SetSha256().isEmpty() && !Forms.Quiz.SetTitle().isEmpty())
+        setWindowTitle(Forms.Quiz.SetTitle());
 }
 
 void TForm1::Edit1Change()

@@ -52,6 +52,9 @@ TForm14::TForm14(TApplication &application, TWindowSet &forms)
     , Forms(forms)
 {
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    // A teacher's set: the result names it; the built-in ten keep the design's title.
+    if (!Forms.Quiz.SetSha256().isEmpty() && !Forms.Quiz.SetTitle().isEmpty())
+        setWindowTitle(QStringLiteral("Результат: %1").arg(Forms.Quiz.SetTitle()));
     QObject::connect(&Forms.Quiz, &TQuizModel::noteChanged, this, [this](const QString &note) {
         Label8->SetCaption(note);
         Label8->SetVisible(!note.isEmpty());

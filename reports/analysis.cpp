@@ -90,6 +90,28 @@ TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<i
         each.Weak = !std::isnan(each.Discrimination) && each.Discrimination < kWeakDiscrimination;
     }
 
+    // The upper and the lower third by score, ties kept in the records' order;
+    // in a group too small for the figures to mean much, not compared.
+    const std::size_t third = records.size() >= std::size_t(kEnoughRecords) ? records.size() / 3 : 0;
+    if (third > 0) {
+        std::vector<std::size_t> order(records.size());
+        for (std::size_t r = 0; r < order.size(); ++r)
+            order[r] = r;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return total[a] > total[b]; });
+        for (std::size_t q = 0; q < questions; ++q) {
+            TQuestionStats &each = stats.Questions[q];
+            each.UpperChosen.assign(each.Chosen.size(), 0);
+            each.LowerChosen.assign(each.Chosen.size(), 0);
+            const auto chosen = [&](std::size_t r) {
+                return std::size_t(q < records[r].Answers.size() ? records[r].Answers[q].Chosen : 0);
+            };
+            for (std::size_t i = 0; i < third; ++i) {
+                ++each.UpperChosen[chosen(order[i])];
+                ++each.LowerChosen[chosen(order[order.size() - 1 - i])];
+            }
+        }
+    }
+
     const double n = double(records.size());
     if (records.empty())
         return stats;
@@ -129,4 +151,35 @@ QString TooSmallWarning(const TGroupStats &stats)
     return QStringLiteral("Записей меньше %1 (%2): различение и надёжность по такой группе мало что значат.")
         .arg(kEnoughRecords)
         .arg(stats.Records);
+}
+
+QStringList DistractorNotes(const TQuestionStats &question, const std::function<QString(int)> &optionText)
+{
+    QStringList notes;
+    const int key = question.CorrectOption;
+    if (key <= 0 || std::size_t(key) >= question.Chosen.size())
+        return notes;
+    const auto name = [&](int option) {
+        const QString words = optionText ? optionText(option) : QString();
+        return words.isEmpty() ? QStringLiteral("ответ %1").arg(option) : QStringLiteral("ответ %1 («%2»)").arg(option).arg(words);
+    };
+    const int options = question.Options > 0 ? question.Options : int(question.Chosen.size()) - 1;
+    for (int option = 1; option <= options && std::size_t(option) < question.Chosen.size(); ++option) {
+        if (option == key)
+            continue;
+        const int chosen = question.Chosen[std::size_t(option)];
+        if (chosen > question.Chosen[std::size_t(key)])
+            notes << QStringLiteral("Неверный %1 выбрали чаще верного: %2 против %3.")
+                         .arg(name(option))
+                         .arg(chosen)
+                         .arg(question.Chosen[std::size_t(key)]);
+        if (std::size_t(option) < question.UpperChosen.size()
+            && question.UpperChosen[std::size_t(option)] > question.LowerChosen[std::size_t(option)])
+            notes << QStringLiteral("Неверный %1 в сильной трети группы выбирали чаще, чем в слабой (%2 против %3): "
+                                    "проверьте вопрос и ключ.")
+                         .arg(name(option))
+                         .arg(question.UpperChosen[std::size_t(option)])
+                         .arg(question.LowerChosen[std::size_t(option)]);
+    }
+    return notes;
 }

@@ -12,6 +12,9 @@
 #include "records/record.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <cmath>
 #include <vector>
@@ -25,6 +28,10 @@ struct TQuestionStats {
     double Discrimination =
         NAN; // item–rest correlation (point-biserial of the item against the rest score); NAN when undefined
     bool Weak = false; // discrimination near zero (< 0.1) or negative
+    // How many of the upper and the lower third of the group (by score)
+    // chose each option, indexed as Chosen; empty below kEnoughRecords records.
+    std::vector<int> UpperChosen, LowerChosen;
+    int Options = 0; // the options the question has; 0: not known (as many as Chosen counts)
 };
 
 struct TGroupStats {
@@ -46,6 +53,11 @@ TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<i
 
 // The built-in set's answer key: the right option of each of its ten questions.
 std::vector<int> BuiltInAnswerKey();
+
+// The wrong options worth a look, in plain Russian: one chosen more often
+// than the right one, or chosen by more of the upper third than of the
+// lower. `optionText(k)`: the words of option k, empty when not known.
+QStringList DistractorNotes(const TQuestionStats &question, const std::function<QString(int)> &optionText);
 
 // One Russian line, empty when none is needed.
 QString TooSmallWarning(const TGroupStats &stats);

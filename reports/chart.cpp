@@ -53,3 +53,54 @@ void PaintFacilityChart(QPainter &painter, const QRectF &area, const TGroupStats
                      QStringLiteral("Вопрос (! — различение около нуля или ниже)"));
     painter.restore();
 }
+
+void PaintScoreHistogram(QPainter &painter, const QRectF &area, const std::vector<int> &histogram)
+{
+    painter.save();
+    const QFontMetricsF metrics(painter.font());
+    const double line = metrics.height();
+    int most = 0;
+    for (int count : histogram)
+        most = std::max(most, count);
+    // The scale up to a whole step above the tallest bar, a line a step, at most five.
+    const int step = std::max(1, (std::max(1, most) + 4) / 5);
+    const int top = (std::max(1, most) + step - 1) / step * step;
+    const double axisWidth = metrics.horizontalAdvance(QString::number(top)) + line * 0.8;
+    const QRectF plot(area.left() + axisWidth, area.top() + line * 0.5, area.width() - axisWidth,
+                      area.height() - line * 2.7);
+    const QColor ink = painter.pen().color();
+    for (int count = 0; count <= top; count += step) {
+        const double y = plot.bottom() - plot.height() * count / double(top);
+        painter.setPen(QPen(count == 0 ? ink : QColor(0xc0, 0xc0, 0xc0), 0));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(ink);
+        painter.drawText(QRectF(area.left(), y - line / 2, axisWidth - line * 0.3, line),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(count));
+    }
+    const std::size_t slots = histogram.size();
+    if (slots == 0 || most == 0) {
+        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Нет записей"));
+        painter.restore();
+        return;
+    }
+    const double slot = plot.width() / double(slots);
+    const QColor fill(0x3b, 0x6e, 0xa8);
+    for (std::size_t s = 0; s < slots; ++s) {
+        const double x = plot.left() + slot * double(s);
+        const double height = plot.height() * histogram[s] / double(top);
+        if (histogram[s] > 0) {
+            painter.setPen(QPen(fill.darker(130), 0));
+            painter.setBrush(fill);
+            painter.drawRect(QRectF(x + slot * 0.1, plot.bottom() - height, slot * 0.8, height));
+            painter.setPen(ink);
+            painter.drawText(QRectF(x, plot.bottom() - height - line, slot, line), Qt::AlignCenter,
+                             QString::number(histogram[s]));
+        }
+        painter.setPen(ink);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawText(QRectF(x, plot.bottom() + line * 0.2, slot, line), Qt::AlignCenter, QString::number(s));
+    }
+    painter.drawText(QRectF(plot.left(), plot.bottom() + line * 1.2, plot.width(), line), Qt::AlignCenter,
+                     QStringLiteral("Баллы (над столбцом — число учеников)"));
+    painter.restore();
+}

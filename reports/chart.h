@@ -9,5 +9,11 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <vector>
+
 // Draws into `area` with the painter's font and pen; leaves the painter as it found it.
 void PaintFacilityChart(QPainter &painter, const QRectF &area, const TGroupStats &stats);
+
+// The scores' distribution: one bar per score from 0 to the maximum, as high
+// as the number of records counted in that scored it (`histogram[s]`).
+void PaintScoreHistogram(QPainter &painter, const QRectF &area, const std::vector<int> &histogram);

@@ -54,15 +54,15 @@ QString Percent(int right, int all)
 
 const QStringList &ClassTableHeader()
 {
-    static const QStringList words{QStringLiteral("Класс"),     QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
-                                   QStringLiteral("Окончание"), QStringLiteral("Начало"),  QStringLiteral("Время"),
-                                   QStringLiteral("Машина")};
+    static const QStringList words{QStringLiteral("Класс"),  QStringLiteral("Фамилия"),   QStringLiteral("Баллы"),
+                                   QStringLiteral("%"),      QStringLiteral("Отметка"),   QStringLiteral("Окончание"),
+                                   QStringLiteral("Начало"), QStringLiteral("Время"),     QStringLiteral("Машина")};
     return words;
 }
 
 QString StartText(const QDateTime &started)
 {
-    return started.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return started.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 QString ClassesOf(const std::vector<TFoundRecord> &records)
@@ -78,6 +78,8 @@ QString Figure(double value, int decimals)
 {
     if (std::isnan(value))
         return QStringLiteral("—");
+    if (std::abs(value) < 0.5 * std::pow(10.0, -decimals))
+        value = 0; // never "-0,00"
     return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', decimals);
 }
 

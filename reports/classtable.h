@@ -20,11 +20,11 @@ std::vector<TFoundRecord> SortedForTable(std::vector<TFoundRecord> records);
 // the class table, its filter and the window's list of classes sort.
 QCollator RussianCollator();
 
-// Класс, Фамилия, Баллы, Окончание, Начало, Время, Машина.
+// Класс, Фамилия, Баллы, %, Отметка, Окончание, Начало, Время, Машина.
 const QStringList &ClassTableHeader();
 // "6:02": minutes and seconds.
 QString MinutesAndSeconds(int seconds);
-// "2026-12-20 12:12", in the record's own offset.
+// "20.12.2026 12:12", in the record's own offset.
 QString StartText(const QDateTime &started);
 // The classes of `records` in their order, "7 А, 7 Б".
 QString ClassesOf(const std::vector<TFoundRecord> &records);

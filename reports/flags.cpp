@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -54,9 +55,10 @@ void scoreFlags(const TQuizRecord &record, const std::vector<int> &key, std::vec
                              .arg(record.Score)
                              .arg(marked)});
 
-    // The key holds for the built-in set only; a question with no answer
-    // (no option chosen or ticked, nothing typed) is never right.
-    const bool keyHolds = record.SetSha256.isEmpty() && !key.empty();
+    // Checked against the key of the record's own set, where it is known and
+    // the question has one right option; a question with no answer (no
+    // option chosen or ticked, nothing typed) is never right.
+    const bool keyHolds = !key.empty();
     std::vector<int> wrong;
     int byKey = 0;
     for (std::size_t q = 0; q < record.Answers.size(); ++q) {
@@ -70,7 +72,7 @@ void scoreFlags(const TQuizRecord &record, const std::vector<int> &key, std::vec
     if (!wrong.empty())
         flags.push_back(
             {TFlagKind::KeyMismatch,
-             QStringLiteral("Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в "
+             QStringLiteral("Пометки «верно/неверно» не сходятся с выбранными ответами и ключом в "
                             "%1 %2: по ключу баллов %3.")
                  .arg(wrong.size() == 1 ? QStringLiteral("вопросе") : QStringLiteral("вопросах"), numbers(wrong))
                  .arg(byKey)});
@@ -185,9 +187,28 @@ void fileFlags(const TFoundRecord &found, std::vector<TFlag> &flags)
                                   when(record.Ended, record).right(5), ownerPart(found))});
 }
 
+std::vector<std::vector<TFlag>> flagRecords(const TFolderContents &contents,
+                                            const std::function<std::vector<int>(const TQuizRecord &)> &keyOf);
+
 } // namespace
 
 std::vector<std::vector<TFlag>> FlagRecords(const TFolderContents &contents, const std::vector<int> &key)
+{
+    // The key given is the built-in set's.
+    return flagRecords(contents, [&key](const TQuizRecord &record) {
+        return record.SetSha256.isEmpty() ? key : std::vector<int>{};
+    });
+}
+
+std::vector<std::vector<TFlag>> FlagRecords(const TFolderContents &contents, const TSetCatalogue &sets)
+{
+    return flagRecords(contents, [&sets](const TQuizRecord &record) { return sets.KeyOf(record); });
+}
+
+namespace {
+
+std::vector<std::vector<TFlag>> flagRecords(const TFolderContents &contents,
+                                            const std::function<std::vector<int>(const TQuizRecord &)> &keyOf)
 {
     QHash<QString, int> pupils;
     QMultiHash<QString, std::size_t> starts;
@@ -207,7 +228,7 @@ std::vector<std::vector<TFlag>> FlagRecords(const TFolderContents &contents, con
         const TFoundRecord &found = contents.Records[i];
         const TQuizRecord &record = found.Record;
         std::vector<TFlag> flags;
-        scoreFlags(record, key, flags);
+        scoreFlags(record, keyOf(record), flags);
         speedFlags(record, flags);
         if (const int count = pupils.value(pupilKey(record)); count > 1)
             flags.push_back(
@@ -222,6 +243,8 @@ std::vector<std::vector<TFlag>> FlagRecords(const TFolderContents &contents, con
     }
     return all;
 }
+
+} // namespace
 
 QString FlagLine(const std::vector<TFlag> &flags)
 {

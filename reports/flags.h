@@ -7,6 +7,7 @@
 #pragma once
 
 #include "reports/folder.h"
+#include "reports/sets.h"
 
 #include <QString>
 
@@ -43,6 +44,8 @@ constexpr int kFastAnswersInARow = 3;
 // (the set's numbering), used for its records; empty when not known. Times in
 // the texts are in the record's own offset, as the class table shows its start.
 std::vector<std::vector<TFlag>> FlagRecords(const TFolderContents &contents, const std::vector<int> &key);
+// The same with each record's own set's key, where `sets` knows the set.
+std::vector<std::vector<TFlag>> FlagRecords(const TFolderContents &contents, const TSetCatalogue &sets);
 
 // The flags of a record as one line.
 QString FlagLine(const std::vector<TFlag> &flags);

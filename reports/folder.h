@@ -11,6 +11,7 @@
 #include "records/record.h"
 #include "records/safeio.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -43,11 +44,22 @@ struct TLiveFile {
     qint64 ArrivedMs = 0;
 };
 
+// The teacher's decisions file in a results folder as the folder's reader
+// found it (reports/decisions.h believes it or not): read there, so that a
+// share that hangs holds the reader, never the window.
+struct TFolderDecisionsFile {
+    bool FolderPrivate = false; // the folder is the teacher's and nobody else can write to it
+    int Trust = 0;              // what the file is (TTrust of reports/decisions.cpp); 0: none there
+    QByteArray Bytes;           // its contents, where it was believed
+    bool operator==(const TFolderDecisionsFile &) const = default;
+};
+
 struct TFolderContents {
     bool Readable = false; // false: the folder could not be listed; Error says why
     QString Error;
     std::vector<TFoundRecord> Records; // in the order of their file names
     std::vector<TSkippedFile> Skipped; // damaged, foreign, of an unknown version, unreadable
+    TFolderDecisionsFile Decisions;
     std::vector<TLiveFile> Live;       // by name; empty where there is no "live" folder
     // Changes when Records or Skipped do (not with the progress alone).
     quint64 RecordsGeneration = 0;

@@ -104,6 +104,7 @@ QByteArray EncodeScanRead(const TScanRead &read)
     out << read.Readable << read.Error;
     encodeFiles(out, read.Files);
     encodeFiles(out, read.Live);
+    out << read.Decisions.FolderPrivate << qint32(read.Decisions.Trust) << read.Decisions.Bytes;
     return bytes;
 }
 
@@ -114,6 +115,9 @@ std::optional<TScanRead> DecodeScanRead(const QByteArray &bytes)
     in >> read.Readable >> read.Error;
     decodeFiles(in, read.Files);
     decodeFiles(in, read.Live);
+    qint32 trust = 0;
+    in >> read.Decisions.FolderPrivate >> trust >> read.Decisions.Bytes;
+    read.Decisions.Trust = trust;
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
     return read;

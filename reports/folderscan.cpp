@@ -1,6 +1,7 @@
 #include "reports/folderscan.h"
 
 #include "records/live.h"
+#include "reports/decisions.h"
 #include "records/safeio.h"
 #include "reports/heartbeat.h"
 
@@ -141,6 +142,7 @@ TScanRead TFolderReading::Read()
         read.Files.push_back(std::move(file));
     }
     m_known = std::move(known);
+    read.Decisions = ReadFolderDecisions(m_folder);
     // The progress of the quizzes that run, read as the records are: a
     // listing, and only the files that changed.
     const QString livePath = m_folder + u'/' + QLatin1String(kLiveFolderName);
@@ -232,7 +234,9 @@ bool TFolderScan::Apply(TScanRead read)
         return changed;
     }
     const bool liveChanged = ApplyLive(read.Live);
-    bool changed = !m_scanned || !m_contents.Readable;
+    // The teacher's decisions file alone changes the contents too.
+    bool changed = !m_scanned || !m_contents.Readable || !(read.Decisions == m_contents.Decisions);
+    next.Decisions = read.Decisions;
     QHash<QString, TSeen> seen;
     seen.reserve(qsizetype(read.Files.size()));
     for (const TScanRead::TFile &file : read.Files) {

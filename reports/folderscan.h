@@ -37,6 +37,7 @@ struct TScanRead {
     QString Error;             // when not readable, in Russian
     std::vector<TFile> Files; // the "*.json" entries, by name
     std::vector<TFile> Live;  // the "*.json" entries of its "live" folder, by name
+    TFolderDecisionsFile Decisions; // the teacher's decisions file there, if any
 };
 
 // The reading half: lists the folder and reads the files whose name, size or

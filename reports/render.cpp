@@ -1,6 +1,7 @@
 #include "reports/render.h"
 
 #include "reports/classtable.h"
+#include "reports/builder.h"
 #include "reports/flags.h"
 
 #include <QStringList>
@@ -102,19 +103,24 @@ QString RenderCsv(const std::vector<TReportInput> &inputs)
 {
     const QString eol = QStringLiteral("\r\n");
     QString text = QChar(0xFEFF); // so that a spreadsheet takes it as UTF-8
-    text += QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина,Тест,Отметки") + eol;
+    text += QStringLiteral("Класс,Фамилия,Тест,Баллы,Из,%,Отметка,Окончание,Начало,Секунд,Машина,Замечания,Решение")
+        + eol;
     for (const TReportInput &input : inputs)
-        for (std::size_t i = 0; i < input.Records.size(); ++i) {
-            const TQuizRecord &r = input.Records[i].Record;
+        for (const TReportRow &row : input.Rows) {
+            const TQuizRecord &r = row.Found.Record;
             text += QStringList{CsvField(r.Grade),
                                 CsvField(r.Surname),
-                                QString::number(r.Score),
+                                CsvField(input.Title),
+                                QString::number(row.Score),
+                                QString::number(row.Max),
+                                QString::number(qRound(100.0 * row.Score / std::max(1, row.Max))),
+                                row.Mark ? QString::number(row.Mark) : QString(),
                                 CsvField(EndNameRu(r.End)),
                                 r.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                 QString::number(r.Seconds),
                                 CsvField(r.Machine),
-                                CsvField(input.Title),
-                                CsvField(i < input.Flags.size() ? FlagLine(input.Flags[i]) : QString())}
+                                CsvField(FlagLine(row.Flags)),
+                                CsvField(row.Decision)}
                         .join(QLatin1Char(','))
                 + eol;
         }
@@ -130,14 +136,33 @@ QString RenderCsv(const std::vector<TReportInput> &inputs)
     return text;
 }
 
+QString ClassFiguresLine(const TClassFigures &figures, int max)
+{
+    QString line = QStringLiteral("%1: записей %2, средний балл %3 из %4 (%5)")
+                       .arg(figures.Grade.isEmpty() ? QStringLiteral("Всего") : figures.Grade)
+                       .arg(figures.Counted)
+                       .arg(Figure(figures.MeanScore, 1))
+                       .arg(max)
+                       .arg(Share(figures.MeanShare));
+    if (figures.Marks[2] + figures.Marks[3] + figures.Marks[4] + figures.Marks[5] > 0)
+        line += QStringLiteral(", отметки: «5» — %1, «4» — %2, «3» — %3, «2» — %4")
+                    .arg(figures.Marks[5])
+                    .arg(figures.Marks[4])
+                    .arg(figures.Marks[3])
+                    .arg(figures.Marks[2]);
+    if (figures.Excluded > 0)
+        line += QStringLiteral("; не учтено (исключено учителем): %1").arg(figures.Excluded);
+    return line + u'.';
+}
+
 QString RenderTable(const TReportInput &input)
 {
-    QString text = QStringLiteral("Тест «%1»\n\n").arg(cell(input.Title));
+    QString text = QStringLiteral("Тест «%1»\n\n").arg(Printable(input.Title));
     std::vector<QStringList> lines{ClassTableHeader()};
-    for (const TFoundRecord &found : input.Records) {
-        const TQuizRecord &r = found.Record;
-        lines.push_back({cell(r.Grade), cell(r.Surname), QString::number(r.Score), EndNameRu(r.End),
-                         StartText(r.Started), MinutesAndSeconds(r.Seconds), cell(r.Machine)});
+    for (const TReportRow &row : input.Rows) {
+        const TQuizRecord &r = row.Found.Record;
+        lines.push_back({cell(r.Grade), cell(r.Surname), ScoreOutOf(row), Share(row.Share()), MarkText(row),
+                         EndNameRu(r.End), StartText(r.Started), MinutesAndSeconds(r.Seconds), cell(r.Machine)});
     }
     std::vector<int> widths(ClassTableHeader().size(), 0);
     for (const QStringList &line : lines)
@@ -156,21 +181,35 @@ QString RenderTable(const TReportInput &input)
     printLine(rule);
     for (std::size_t i = 1; i < lines.size(); ++i)
         printLine(lines[i]);
-    if (input.Records.empty())
+    if (input.Rows.empty())
         text += QStringLiteral("(записей нет)\n");
 
-    // What looks wrong: one line per flagged record, under the table.
+    // What looks wrong and what the teacher decided: one line per record, under the table.
     bool any = false;
-    for (std::size_t i = 0; i < input.Records.size() && i < input.Flags.size(); ++i) {
-        if (input.Flags[i].empty())
+    for (const TReportRow &row : input.Rows) {
+        if (row.Flags.empty() && row.Decision.isEmpty())
             continue;
         if (!any)
-            text += QStringLiteral("\nОтметки:\n");
+            text += QStringLiteral("\nЗамечания и решения:\n");
         any = true;
-        const TQuizRecord &r = input.Records[i].Record;
+        const TQuizRecord &r = row.Found.Record;
+        QStringList said;
+        if (!row.Decision.isEmpty())
+            said << QStringLiteral("Решение учителя: %1.").arg(Printable(row.Decision));
+        if (!row.Flags.empty())
+            said << FlagLine(row.Flags);
         text += QStringLiteral("! %1, %2, %3: %4\n")
-                    .arg(cell(r.Grade), cell(r.Surname), StartText(r.Started), FlagLine(input.Flags[i]));
+                    .arg(cell(r.Grade), cell(r.Surname), StartText(r.Started), said.join(u' '));
     }
+
+    text += QStringLiteral("\nПо классам:\n");
+    for (const TClassFigures &figures : input.ByClass)
+        text += Printable(ClassFiguresLine(figures, input.Set.Questions)) + u'\n';
+    if (input.ByClass.size() > 1)
+        text += Printable(ClassFiguresLine(input.All, input.Set.Questions)) + u'\n';
+    text += input.Marks.Describe() + u'\n';
+    for (const QString &note : input.Notes)
+        text += QStringLiteral("! %1\n").arg(Printable(note));
 
     const TGroupStats &stats = input.Stats;
     text += QStringLiteral("\nВерные ответы по вопросам, из %1:\n").arg(stats.Records);
@@ -188,12 +227,15 @@ QString RenderTable(const TReportInput &input)
             line->chop(1);
         text += *line + QLatin1Char('\n');
     }
-    text += QStringLiteral("Средний балл: %1 из %2. Стандартное отклонение: %3. Надёжность (KR-20): %4.\n")
+    text += QStringLiteral("Средний балл по ответам: %1 из %2. Стандартное отклонение: %3. Надёжность (KR-20): %4.\n")
                 .arg(Figure(stats.Mean))
                 .arg(stats.Questions.size())
                 .arg(Figure(stats.StdDev), Figure(stats.Kr20));
     if (std::any_of(stats.Questions.begin(), stats.Questions.end(), [](const TQuestionStats &q) { return q.Weak; }))
         text += QStringLiteral("! — вопрос с различением около нуля или ниже: проверьте его формулировку и ключ.\n");
+    for (const TQuestionStats &q : stats.Questions)
+        for (const QString &note : DistractorNotes(q, [&](int option) { return OptionWords(input.Set, q.Number, option); }))
+            text += QStringLiteral("Вопрос %1. %2\n").arg(q.Number).arg(Printable(note));
     if (const QString warning = TooSmallWarning(stats); !warning.isEmpty())
         text += warning + QLatin1Char('\n');
     return text;

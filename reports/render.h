@@ -15,6 +15,9 @@ QString RenderTable(const TReportInput &input);
 // each set's shares of right answers.
 QString RenderCsv(const std::vector<TReportInput> &inputs);
 
+// A class's figures in one line: count, mean score and share, the marks, what was left out.
+QString ClassFiguresLine(const TClassFigures &figures, int max);
+
 // Text made safe to print on a terminal: control and formatting characters
 // (newlines, escapes, direction marks) and broken surrogates become U+FFFD.
 QString Printable(const QString &text);

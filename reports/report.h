@@ -8,22 +8,56 @@
 #include "reports/analysis.h"
 #include "reports/flags.h"
 #include "reports/folder.h"
+#include "reports/marks.h"
+#include "reports/sets.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QPagedPaintDevice>
 #include <QString>
+#include <QStringList>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
+// One row of the class table as every view shows it.
+struct TReportRow {
+    TFoundRecord Found;
+    std::vector<TFlag> Flags;
+    int Score = 0;         // as counted: the record's, or by the teacher's decision
+    int Max = 0;           // the set's questions
+    int Mark = 0;          // 5, 4, 3 or 2; 0 with marks off or for a record left out
+    bool Excluded = false; // left out of the figures by the teacher
+    QString Decision;      // "исключена: повтор", "баллы исправлены учителем: 6 → 5"; empty: none
+    double Share() const { return Max > 0 ? double(Score) / double(Max) : NAN; }
+};
+
+// The figures of one class (or of all the report's records) over the rows
+// counted in: the "Баллы" column's scores, the teacher's decisions applied.
+struct TClassFigures {
+    QString Grade; // empty: every class
+    int Counted = 0;
+    int Excluded = 0;
+    double MeanScore = NAN;
+    double MeanShare = NAN;
+    std::array<int, 6> Marks{}; // [2] to [5]: how many got each mark
+};
+
 struct TReportInput {
-    QString Title;                         // the question set's title
-    QString Classes;                       // "7 А, 7 Б"
-    QDate From, To;                        // the range of the records' start dates
-    std::vector<TFoundRecord> Records;     // in the table's order
-    std::vector<std::vector<TFlag>> Flags; // one list per record, same order
-    TGroupStats Stats;
+    TSetInfo Set;
+    QString Title;                 // the set as the report names it (with its version where two share a title)
+    QString Classes;               // "7 А, 7 Б"
+    QDate From, To;                // the range of the records' start dates, or the range shown
+    std::vector<TReportRow> Rows;  // in the table's order
+    std::vector<TClassFigures> ByClass;
+    TClassFigures All;
+    std::vector<int> Histogram;    // [s]: how many of the rows counted in scored s (0 to the maximum)
+    TGroupStats Stats;             // the question analysis of the rows counted in
+    TMarkScale Marks;
+    QStringList Notes;             // what the reader must know: texts not found, decisions not applied, remarking
     std::vector<TSkippedFile> Skipped; // the folder's files that are not records, listed apart
+    QString Teacher, Subject;      // for the lines under the report; empty: lines to fill in by hand
 };
 
 // Several inputs (several question sets) follow each other, each from a new

@@ -5,6 +5,7 @@
 #include "frame/texts.h"
 
 #include "reports/analysis.h"
+#include "reports/builder.h"
 #include "reports/classtable.h"
 #include "reports/flags.h"
 #include "reports/render.h"
@@ -31,52 +32,54 @@ std::optional<TFolderContents> readFolder(const QString &folder, QByteArray &err
     return contents;
 }
 
+// The sets, marks and decisions of the report; what cannot be followed on stderr.
+TReportContext contextOf(const QString &folder, const QStringList &setFiles, QByteArray &errors)
+{
+    QStringList problems;
+    TReportContext context = FolderContext(folder, setFiles, &problems);
+    if (!context.DecisionsProblem.isEmpty())
+        problems << context.DecisionsProblem;
+    for (const QString &problem : problems)
+        errors += QStringLiteral("arithquiz: %1\n").arg(Printable(problem)).toUtf8();
+    return context;
+}
+
 } // namespace
 
-std::vector<TReportInput> ReportInputs(TFolderContents contents)
+std::vector<TReportInput> ReportInputs(const TFolderContents &contents, const TReportContext &context)
 {
-    const std::vector<int> key = BuiltInAnswerKey();
-    const std::vector<std::vector<TFlag>> flags = FlagRecords(contents, key);
-    // A file's name is unique in its folder: the flags follow the record through the sorting.
-    QHash<QString, std::vector<TFlag>> flagsOf;
+    static const TSetCatalogue builtIn;
+    const std::vector<std::vector<TFlag>> flags = FlagRecords(contents, context.Sets ? *context.Sets : builtIn);
+    // The table's order; a file's name is unique in its folder, so the flags follow the record.
+    const std::vector<TFoundRecord> sorted = SortedForTable(contents.Records);
+    QHash<QString, std::size_t> place;
     for (std::size_t i = 0; i < contents.Records.size(); ++i)
-        flagsOf.insert(contents.Records[i].File, flags[i]);
-
-    const std::vector<TSkippedFile> skipped = std::move(contents.Skipped);
-    std::map<std::pair<QString, QString>, std::vector<TFoundRecord>> sets;
-    for (TFoundRecord &found : contents.Records)
-        sets[{found.Record.SetTitle, found.Record.SetSha256}].push_back(std::move(found));
-    if (sets.empty())
-        sets[{TQuizRecord::BuiltInSetTitle(), QString()}];
-
-    std::vector<TReportInput> inputs;
-    for (auto &[set, records] : sets) {
-        TReportInput input;
-        input.Title = set.first;
-        input.Records = SortedForTable(std::move(records));
-        input.Classes = ClassesOf(input.Records);
-        std::vector<TQuizRecord> plain;
-        for (const TFoundRecord &found : input.Records) {
-            input.Flags.push_back(flagsOf.value(found.File));
-            plain.push_back(found.Record);
-            const QDate day = found.Record.Started.date();
-            input.From = input.From.isValid() ? std::min(input.From, day) : day;
-            input.To = input.To.isValid() ? std::max(input.To, day) : day;
-        }
-        // The answer key is known for the built-in set only.
-        input.Stats = Analyse(plain, set.second.isEmpty() ? key : std::vector<int>{});
-        inputs.push_back(std::move(input));
+        place.insert(contents.Records[i].File, i);
+    std::vector<TShownRecord> rows;
+    rows.reserve(sorted.size());
+    for (const TFoundRecord &found : sorted) {
+        const std::size_t i = place.value(found.File);
+        rows.push_back({&contents.Records[i], &flags[i]});
     }
-    inputs.front().Skipped = skipped; // the folder's, shown once
+    TReportContext named = context;
+    named.SharedTitles = SharedTitles(contents.Records);
+    std::vector<TReportInput> inputs = BuildReport(rows, named);
+    inputs.front().Skipped = contents.Skipped; // the folder's, shown once
     return inputs;
 }
 
-int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, QByteArray &errors)
+std::vector<TReportInput> ReportInputs(const TFolderContents &contents)
+{
+    return ReportInputs(contents, TReportContext{});
+}
+
+int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, QByteArray &errors,
+                 const QStringList &setFiles)
 {
     std::optional<TFolderContents> contents = readFolder(folder, errors);
     if (!contents)
         return 1;
-    const std::vector<TReportInput> inputs = ReportInputs(std::move(*contents));
+    const std::vector<TReportInput> inputs = ReportInputs(*contents, contextOf(folder, setFiles, errors));
     if (format == TSummaryFormat::Csv) {
         out += RenderCsv(inputs).toUtf8();
         return 0;
@@ -88,12 +91,13 @@ int PrintSummary(const QString &folder, TSummaryFormat format, QByteArray &out, 
     return 0;
 }
 
-int WriteSummaryFiles(const QString &folder, const QString &xlsx, const QString &pdf, QByteArray &errors)
+int WriteSummaryFiles(const QString &folder, const QString &xlsx, const QString &pdf, QByteArray &errors,
+                      const QStringList &setFiles)
 {
     std::optional<TFolderContents> contents = readFolder(folder, errors);
     if (!contents)
         return 1;
-    const std::vector<TReportInput> inputs = ReportInputs(std::move(*contents));
+    const std::vector<TReportInput> inputs = ReportInputs(*contents, contextOf(folder, setFiles, errors));
     int status = 0;
     QString why;
     if (!xlsx.isEmpty() && !WriteXlsx(xlsx, inputs, &why)) {

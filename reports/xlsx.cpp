@@ -2,6 +2,7 @@
 
 #include "frame/texts.h"
 
+#include "reports/builder.h"
 #include "reports/classtable.h"
 #include "reports/teacherfile.h"
 
@@ -63,7 +64,7 @@ public:
         format_set_bold(Heading);
         format_set_font_size(Heading, 13);
         Time = workbook_add_format(Book);
-        format_set_num_format(Time, "yyyy-mm-dd hh:mm");
+        format_set_num_format(Time, "dd.mm.yyyy hh:mm");
         Share = workbook_add_format(Book);
         format_set_num_format(Share, "0%");
         Decimal = workbook_add_format(Book);
@@ -130,63 +131,130 @@ private:
 void classSheet(TBook &book, const std::vector<TReportInput> &inputs)
 {
     lxw_worksheet *sheet = book.Sheet("Класс");
-    const QStringList header{QStringLiteral("Класс"),     QStringLiteral("Фамилия"), QStringLiteral("Баллы"),
-                             QStringLiteral("Окончание"), QStringLiteral("Начало"),  QStringLiteral("Секунд"),
-                             QStringLiteral("Машина"),    QStringLiteral("Тест"),    QStringLiteral("Отметки")};
-    const double widths[] = {8, 28, 7, 15, 17, 8, 12, 28, 80};
+    const QStringList header{QStringLiteral("Класс"),     QStringLiteral("Фамилия"),   QStringLiteral("Тест"),
+                             QStringLiteral("Баллы"),     QStringLiteral("Из"),        QStringLiteral("%"),
+                             QStringLiteral("Отметка"),   QStringLiteral("Окончание"), QStringLiteral("Начало"),
+                             QStringLiteral("Секунд"),    QStringLiteral("Машина"),    QStringLiteral("Замечания"),
+                             QStringLiteral("Решение учителя")};
+    const double widths[] = {8, 28, 28, 7, 5, 6, 8, 15, 17, 8, 12, 80, 40};
     for (qsizetype c = 0; c < header.size(); ++c) {
         book.Text(sheet, 0, int(c), header[c], book.Header);
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     }
     worksheet_freeze_panes(sheet, 1, 0);
-    int row = 1;
+    int line = 1;
     for (const TReportInput &input : inputs)
-        for (std::size_t i = 0; i < input.Records.size(); ++i, ++row) {
-            const TQuizRecord &r = input.Records[i].Record;
-            book.Text(sheet, row, 0, r.Grade);
-            book.Text(sheet, row, 1, r.Surname);
-            book.Number(sheet, row, 2, r.Score);
-            book.Text(sheet, row, 3, EndNameRu(r.End));
-            book.When(sheet, row, 4, r.Started);
-            book.Number(sheet, row, 5, r.Seconds);
-            book.Text(sheet, row, 6, r.Machine);
-            book.Text(sheet, row, 7, input.Title);
-            if (i < input.Flags.size())
-                book.Text(sheet, row, 8, FlagLine(input.Flags[i]), book.Flag);
+        for (const TReportRow &row : input.Rows) {
+            const TQuizRecord &r = row.Found.Record;
+            book.Text(sheet, line, 0, r.Grade);
+            book.Text(sheet, line, 1, r.Surname);
+            book.Text(sheet, line, 2, input.Title);
+            book.Number(sheet, line, 3, row.Score);
+            book.Number(sheet, line, 4, row.Max);
+            book.Number(sheet, line, 5, row.Share(), book.Share);
+            if (row.Mark)
+                book.Number(sheet, line, 6, row.Mark);
+            book.Text(sheet, line, 7, EndNameRu(r.End));
+            book.When(sheet, line, 8, r.Started);
+            book.Number(sheet, line, 9, r.Seconds);
+            book.Text(sheet, line, 10, r.Machine);
+            book.Text(sheet, line, 11, FlagLine(row.Flags), book.Flag);
+            book.Text(sheet, line, 12, row.Decision, book.Flag);
+            ++line;
         }
+}
+
+// Per set and class: the count, the mean score and share, the marks' counts.
+void figuresSheet(TBook &book, const std::vector<TReportInput> &inputs)
+{
+    lxw_worksheet *sheet = book.Sheet("По классам");
+    const QStringList header{QStringLiteral("Тест"),          QStringLiteral("Класс"),  QStringLiteral("Записей"),
+                             QStringLiteral("Средний балл"),  QStringLiteral("Из"),     QStringLiteral("Средняя доля"),
+                             QStringLiteral("«5»"),           QStringLiteral("«4»"),    QStringLiteral("«3»"),
+                             QStringLiteral("«2»"),           QStringLiteral("Исключено учителем")};
+    const double widths[] = {28, 10, 9, 13, 5, 13, 6, 6, 6, 6, 18};
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        book.Text(sheet, 0, int(c), header[c], book.Header);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    }
+    int line = 1;
+    for (const TReportInput &input : inputs) {
+        std::vector<TClassFigures> all = input.ByClass;
+        all.push_back(input.All);
+        for (const TClassFigures &f : all) {
+            book.Text(sheet, line, 0, input.Title);
+            book.Text(sheet, line, 1, f.Grade.isEmpty() ? QStringLiteral("Всего") : f.Grade,
+                      f.Grade.isEmpty() ? book.Header : nullptr);
+            book.Number(sheet, line, 2, f.Counted);
+            book.Number(sheet, line, 3, f.MeanScore, book.Decimal);
+            book.Number(sheet, line, 4, input.Set.Questions);
+            book.Number(sheet, line, 5, f.MeanShare, book.Share);
+            if (input.Marks.On)
+                for (int mark = 5; mark >= 2; --mark)
+                    book.Number(sheet, line, 6 + (5 - mark), f.Marks[std::size_t(mark)]);
+            book.Number(sheet, line, 10, f.Excluded);
+            ++line;
+        }
+        book.Text(sheet, line++, 0, input.Marks.Describe());
+        for (const QString &note : input.Notes)
+            book.Text(sheet, line++, 0, note, book.Flag);
+        ++line;
+    }
 }
 
 void questionSheet(TBook &book, const std::vector<TReportInput> &inputs)
 {
     lxw_worksheet *sheet = book.Sheet("Вопросы");
     worksheet_set_column(sheet, 0, 0, 24, nullptr);
-    worksheet_set_column(sheet, 1, 30, 11, nullptr);
+    worksheet_set_column(sheet, 1, 1, 50, nullptr);
+    worksheet_set_column(sheet, 2, 30, 11, nullptr);
     int row = 0;
     for (const TReportInput &input : inputs) {
         const TGroupStats &stats = input.Stats;
         book.Text(sheet, row++, 0, QStringLiteral("Тест «%1»").arg(input.Title), book.Heading);
-        const std::size_t options = stats.Questions.empty() ? 0 : stats.Questions.front().Chosen.size() - 1;
-        QStringList header{QStringLiteral("Вопрос"), QStringLiteral("Верно, доля"), QStringLiteral("Верных"),
-                           QStringLiteral("Верный ответ"), QStringLiteral("Без ответа")};
+        std::size_t options = 0;
+        for (const TQuestionStats &q : stats.Questions)
+            options = std::max(options, q.Chosen.size() - 1);
+        QStringList header{QStringLiteral("Вопрос"),       QStringLiteral("Текст вопроса"), QStringLiteral("Верно, доля"),
+                           QStringLiteral("Верных"),       QStringLiteral("Верный ответ"),  QStringLiteral("Без ответа")};
         for (std::size_t o = 1; o <= options; ++o)
             header << QStringLiteral("Выбрали %1").arg(o);
-        header << QStringLiteral("Различение") << QStringLiteral("Слабый");
+        header << QStringLiteral("Различение") << QStringLiteral("Слабый") << QStringLiteral("Варианты ответа")
+               << QStringLiteral("Обратите внимание");
         for (qsizetype c = 0; c < header.size(); ++c)
             book.Text(sheet, row, int(c), header[c], book.Header);
         ++row;
         for (const TQuestionStats &q : stats.Questions) {
             int c = 0;
+            const int has = q.Options > 0 ? q.Options : int(q.Chosen.size()) - 1;
             book.Number(sheet, row, c++, q.Number);
+            book.Text(sheet, row, c++, QuestionWords(input.Set, q.Number));
             book.Number(sheet, row, c++, q.Facility, book.Share);
             book.Number(sheet, row, c++, q.Right);
             if (q.CorrectOption)
                 book.Number(sheet, row, c, q.CorrectOption);
             ++c;
-            for (std::size_t o = 0; o <= options; ++o)
-                book.Number(sheet, row, c++, o < q.Chosen.size() ? q.Chosen[o] : 0);
+            book.Number(sheet, row, c++, q.Chosen.empty() ? 0 : q.Chosen[0]);
+            for (std::size_t o = 1; o <= options; ++o, ++c)
+                if (int(o) <= has)
+                    book.Number(sheet, row, c, o < q.Chosen.size() ? q.Chosen[o] : 0);
             book.Number(sheet, row, c++, q.Discrimination, book.Decimal);
             if (q.Weak)
                 book.Text(sheet, row, c, QStringLiteral("да"), book.Flag);
+            ++c;
+            QStringList words;
+            for (int o = 1; o <= has; ++o) {
+                const QString text = OptionWords(input.Set, q.Number, o);
+                words << QStringLiteral("%1) %2 — %3%4")
+                             .arg(o)
+                             .arg(text.isEmpty() ? QStringLiteral("—") : text)
+                             .arg(std::size_t(o) < q.Chosen.size() ? q.Chosen[std::size_t(o)] : 0)
+                             .arg(o == q.CorrectOption ? QStringLiteral(" (верный)") : QString());
+            }
+            book.Text(sheet, row, c++, words.join(QStringLiteral("; ")));
+            book.Text(sheet, row, c++,
+                      DistractorNotes(q, [&](int o) { return OptionWords(input.Set, q.Number, o); }).join(u' '),
+                      book.Flag);
             ++row;
         }
         ++row;
@@ -194,12 +262,12 @@ void questionSheet(TBook &book, const std::vector<TReportInput> &inputs)
             const char *Name;
             double Value;
         } group[] = {{"Записей", double(stats.Records)},
-                     {"Средний балл", stats.Mean},
+                     {"Средний балл по ответам", stats.Mean},
                      {"Стандартное отклонение", stats.StdDev},
                      {"Надёжность (KR-20)", stats.Kr20}};
         for (const auto &each : group) {
             book.Text(sheet, row, 0, QString::fromUtf8(each.Name));
-            book.Number(sheet, row++, 1, each.Value, each.Value == std::floor(each.Value) ? nullptr : book.Decimal);
+            book.Number(sheet, row++, 2, each.Value, each.Value == std::floor(each.Value) ? nullptr : book.Decimal);
         }
         if (const QString warning = TooSmallWarning(stats); !warning.isEmpty())
             book.Text(sheet, row++, 0, warning, book.Flag);
@@ -233,6 +301,7 @@ bool WriteXlsxAt(const QString &path, const std::vector<TReportInput> &inputs, Q
         return false;
     }
     classSheet(book, inputs);
+    figuresSheet(book, inputs);
     questionSheet(book, inputs);
     skippedSheet(book, inputs);
     if (!book.Close()) {

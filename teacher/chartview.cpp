@@ -23,6 +23,18 @@ void TChartView::SetStats(const TGroupStats &stats)
     update();
 }
 
+void TChartView::SetHistogram(const std::vector<int> &histogram)
+{
+    m_scores = true;
+    m_histogram = histogram;
+    setAccessibleName(QStringLiteral("Распределение баллов"));
+    QStringList said;
+    for (std::size_t s = 0; s < histogram.size(); ++s)
+        said << QStringLiteral("%1 баллов: %2").arg(s).arg(histogram[s]);
+    setAccessibleDescription(said.join(QStringLiteral(", ")));
+    update();
+}
+
 QSize TChartView::sizeHint() const
 {
     return {fontMetrics().averageCharWidth() * 60, fontMetrics().height() * 12};
@@ -33,5 +45,8 @@ void TChartView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(palette().color(QPalette::WindowText));
-    PaintFacilityChart(painter, QRectF(rect()).adjusted(4, 4, -4, -4), m_stats);
+    if (m_scores)
+        PaintScoreHistogram(painter, QRectF(rect()).adjusted(4, 4, -4, -4), m_histogram);
+    else
+        PaintFacilityChart(painter, QRectF(rect()).adjusted(4, 4, -4, -4), m_stats);
 }

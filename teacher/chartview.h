@@ -13,6 +13,8 @@ class TChartView : public QWidget {
 public:
     explicit TChartView(QWidget *parent = nullptr);
     void SetStats(const TGroupStats &stats);
+    // The chart of the scores instead (PaintScoreHistogram).
+    void SetHistogram(const std::vector<int> &histogram);
     QSize sizeHint() const override;
 
 protected:
@@ -20,4 +22,6 @@ protected:
 
 private:
     TGroupStats m_stats;
+    std::vector<int> m_histogram;
+    bool m_scores = false;
 };

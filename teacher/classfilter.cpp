@@ -23,11 +23,25 @@ void TClassFilter::SetGrade(const QString &grade)
     invalidateFilter();
 }
 
+void TClassFilter::SetSet(const QString &set)
+{
+    if (set == m_set)
+        return;
+    m_set = set;
+    invalidateFilter();
+}
+
 void TClassFilter::SetDate(std::optional<QDate> date)
 {
-    if (date == m_date)
+    SetRange(date.value_or(QDate()), date.value_or(QDate()));
+}
+
+void TClassFilter::SetRange(const QDate &from, const QDate &to)
+{
+    if (from == m_from && to == m_to)
         return;
-    m_date = date;
+    m_from = from;
+    m_to = to;
     invalidateFilter();
 }
 
@@ -46,8 +60,13 @@ bool TClassFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
     const auto at = [&](int column) { return model->index(sourceRow, column, sourceParent); };
     if (!m_grade.isEmpty() && at(TClassModel::Grade).data().toString().trimmed() != m_grade)
         return false;
-    if (m_date && at(TClassModel::Started).data(TClassModel::DateRole).toDate() != *m_date)
+    if (!m_set.isEmpty() && at(TClassModel::Set).data(TClassModel::SetRole).toString() != m_set)
         return false;
+    if (m_from.isValid() || m_to.isValid()) {
+        const QDate day = at(TClassModel::Started).data(TClassModel::DateRole).toDate();
+        if ((m_from.isValid() && day < m_from) || (m_to.isValid() && day > m_to))
+            return false;
+    }
     return m_search.isEmpty() || at(TClassModel::Surname).data().toString().contains(m_search, Qt::CaseInsensitive);
 }
 

@@ -1,7 +1,8 @@
-// What the class table shows of the model: one class or all, one day or all
-// days, and surnames containing a search text; sorted by any column, with
-// ties in the table's own order (class, surname, start), texts compared as a
-// Russian reader expects ("5 Б" before "10 А", case ignored).
+// What the class table shows of the model: one question set or all, one
+// class or all, a range of days (one day, or all days), and surnames
+// containing a search text; sorted by any column, with ties in the table's
+// own order (class, surname, start), texts compared as a Russian reader
+// expects ("5 Б" before "10 А", case ignored).
 #pragma once
 
 #include <QCollator>
@@ -16,14 +17,25 @@ class TClassFilter : public QSortFilterProxyModel {
 public:
     explicit TClassFilter(QObject *parent = nullptr);
 
+    // Empty: every set; else SetKey(title, sha) of reports' classmodel.h.
+    void SetSet(const QString &set);
     // Empty: every class.
     void SetGrade(const QString &grade);
     // Nothing: every date.
     void SetDate(std::optional<QDate> date);
+    // From `from` to `to`, both included; an invalid end is open.
+    void SetRange(const QDate &from, const QDate &to);
     void SetSearch(const QString &text);
 
+    QString Set() const { return m_set; }
     QString Grade() const { return m_grade; }
-    std::optional<QDate> Date() const { return m_date; }
+    // The one day shown, when the range is one day.
+    std::optional<QDate> Date() const
+    {
+        return m_from.isValid() && m_from == m_to ? std::optional<QDate>(m_from) : std::nullopt;
+    }
+    QDate From() const { return m_from; }
+    QDate To() const { return m_to; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -32,8 +44,9 @@ protected:
 private:
     int Compare(const QVariant &a, const QVariant &b) const;
 
+    QString m_set;
     QString m_grade;
-    std::optional<QDate> m_date;
+    QDate m_from, m_to;
     QString m_search;
     QCollator m_collator;
 };

@@ -167,7 +167,7 @@ void OpenGuide(QWidget *owner, const QString &place)
 
 void AddGuideMenu(QMainWindow *window)
 {
-    QMenu *help = window->menuBar()->addMenu(QStringLiteral("&Справка"));
+    QMenu *help = window->menuBar()->addMenu(QStringLiteral("Спр&авка"));
     QAction *guide = help->addAction(QStringLiteral("&Руководство учителя"));
     QObject::connect(guide, &QAction::triggered, window, [window] { OpenGuide(window, QString()); });
     QAction *here = help->addAction(QStringLiteral("Справка к этому &месту"));

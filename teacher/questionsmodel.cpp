@@ -5,7 +5,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -14,13 +13,14 @@ TQuestionsModel::TQuestionsModel(QObject *parent)
 {
 }
 
-void TQuestionsModel::SetStats(const TGroupStats &stats)
+void TQuestionsModel::SetStats(const TGroupStats &stats, const TSetInfo &set)
 {
     beginResetModel();
     m_stats = stats;
+    m_set = set;
     m_options = 0;
     for (const TQuestionStats &q : m_stats.Questions)
-        m_options = std::max(m_options, int(q.Chosen.size()) - 1);
+        m_options = std::max(m_options, q.Options > 0 ? q.Options : int(q.Chosen.size()) - 1);
     endResetModel();
 }
 
@@ -31,7 +31,16 @@ int TQuestionsModel::rowCount(const QModelIndex &parent) const
 
 int TQuestionsModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 6 + Options();
+    return parent.isValid() ? 0 : kFirstOption + Options() + 2;
+}
+
+QString TQuestionsModel::Remarks(const TQuestionStats &q) const
+{
+    QStringList remarks;
+    if (q.Weak)
+        remarks << QStringLiteral("Слабо различает сильных и слабых.");
+    remarks << DistractorNotes(q, [this, &q](int option) { return OptionWords(m_set, q.Number, option); });
+    return remarks.join(u' ');
 }
 
 QVariant TQuestionsModel::data(const QModelIndex &index, int role) const
@@ -40,55 +49,87 @@ QVariant TQuestionsModel::data(const QModelIndex &index, int role) const
         return {};
     const TQuestionStats &q = m_stats.Questions[std::size_t(index.row())];
     const int column = index.column();
-    const int discrimination = 4 + Options();
-    if (role == Qt::ForegroundRole && q.Weak && column >= discrimination)
+    const int discrimination = kFirstOption + Options();
+    const int has = q.Options > 0 ? q.Options : int(q.Chosen.size()) - 1;
+    const int option = column - kFirstOption + 1; // for the options' columns
+    const bool optionColumn = column >= kFirstOption && column < discrimination;
+    if (role == Qt::ForegroundRole && column > discrimination)
+        return QBrush(QColor(0xa0, 0x10, 0x10));
+    if (role == Qt::ForegroundRole && q.Weak && column == discrimination)
         return QBrush(QColor(0xa0, 0x10, 0x10));
     // The count of the right option stands out among the options' counts.
-    if (role == Qt::FontRole && q.CorrectOption && column == 3 + q.CorrectOption) {
+    if (role == Qt::FontRole && q.CorrectOption && optionColumn && option == q.CorrectOption) {
         QFont bold;
         bold.setBold(true);
         return bold;
     }
-    if (role == Qt::TextAlignmentRole && column < discrimination + 1)
+    if (role == Qt::TextAlignmentRole && column != 1 && column != 3 && column <= discrimination)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole) {
+        if (optionColumn && option <= has) {
+            const QString words = OptionWords(m_set, q.Number, option);
+            return QStringLiteral("Вариант %1%2%3")
+                .arg(option)
+                .arg(words.isEmpty() ? QString() : QStringLiteral(": ") + words)
+                .arg(option == q.CorrectOption ? QStringLiteral(" (верный)") : QString());
+        }
+        if (column == 1 || column == 3 || column > discrimination)
+            return data(index, Qt::DisplayRole); // whole, where the column cuts it
+        return {};
+    }
     if (role != Qt::DisplayRole)
         return {};
-    const auto chosen = [&q](int option) { return option < int(q.Chosen.size()) ? q.Chosen[std::size_t(option)] : 0; };
-    if (column == 0)
+    const auto chosen = [&q](int o) { return o < int(q.Chosen.size()) ? q.Chosen[std::size_t(o)] : 0; };
+    switch (column) {
+    case 0:
         return q.Number;
-    if (column == 1)
+    case 1: {
+        const QString words = QuestionWords(m_set, q.Number);
+        return words.isEmpty() ? QStringLiteral("(текст неизвестен)") : words;
+    }
+    case 2:
         return Share(q.Facility);
-    if (column == 2)
-        return q.CorrectOption ? QVariant(q.CorrectOption) : QVariant(QStringLiteral("—"));
-    if (column == 3)
+    case 3: {
+        if (!q.CorrectOption)
+            return QStringLiteral("неизвестен");
+        const QString words = OptionWords(m_set, q.Number, q.CorrectOption);
+        return words.isEmpty() ? QString::number(q.CorrectOption)
+                               : QStringLiteral("%1 · %2").arg(q.CorrectOption).arg(words);
+    }
+    case 4:
         return chosen(0);
-    if (column < discrimination)
-        return chosen(column - 3);
+    default:
+        break;
+    }
+    if (optionColumn)
+        return option <= has ? QVariant(chosen(option)) : QVariant(); // an option the question does not have
     if (column == discrimination)
         return Figure(q.Discrimination);
-    return q.Weak ? QStringLiteral("слабо различает") : QString();
+    return Remarks(q);
 }
 
 QVariant TQuestionsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const int discrimination = 4 + Options();
+    const int discrimination = kFirstOption + Options();
     switch (section) {
     case 0:
-        return QStringLiteral("Вопрос");
+        return QStringLiteral("№");
     case 1:
-        return QStringLiteral("Верно");
+        return QStringLiteral("Вопрос");
     case 2:
-        return QStringLiteral("Верный ответ");
+        return QStringLiteral("Верно");
     case 3:
+        return QStringLiteral("Верный ответ");
+    case 4:
         return QStringLiteral("Без ответа");
     default:
         break;
     }
     if (section < discrimination)
-        return QStringLiteral("Выбрали %1").arg(section - 3);
+        return QStringLiteral("Выбрали %1").arg(section - kFirstOption + 1);
     if (section == discrimination)
         return QStringLiteral("Различение");
-    return QStringLiteral("Замечание");
+    return QStringLiteral("Обратите внимание");
 }

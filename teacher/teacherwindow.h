@@ -1,11 +1,14 @@
 // The teacher's window on a results folder: the class table (filtered by
-// class, date and surname, sorted by any column), the chosen pupil's answers
-// and flags, the question analysis with its chart, the files that are not
-// records, and the report printed or saved as PDF, XLSX or CSV. The folder is
-// read off the main thread (TFolderWatch); the numbers, flags and files come
-// from the results library; this window only shows them.
+// question set, class, dates and surname, sorted by any column), the chosen
+// pupil's answers in words and flags, the teacher's decisions about a record,
+// the per-class figures, the question analysis of the set shown with its
+// charts, the files that are not records, and the report printed or saved as
+// PDF, XLSX or CSV. The folder is read off the main thread (TFolderWatch);
+// the rows, figures and files come from the report builder
+// (reports/builder.h) fed with the rows shown; this window only shows them.
 #pragma once
 
+#include "reports/builder.h"
 #include "reports/report.h"
 #include "teacher/reportsaver.h"
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QStandardItemModel;
@@ -35,8 +39,9 @@ class TTeacherWindow : public QMainWindow {
 
 public:
     // `outbox`: the folder of this machine's records not yet delivered.
-    // `key`: the right option of each question of the set.
-    TTeacherWindow(const QString &outbox, std::vector<int> key, QWidget *parent = nullptr);
+    // `sets`: the question sets known (null: the built-in set only); `marks`: the school's.
+    TTeacherWindow(const QString &outbox, std::shared_ptr<const TSetCatalogue> sets = {}, TMarkScale marks = {},
+                   QWidget *parent = nullptr);
     ~TTeacherWindow() override;
 
     void Open(const QString &folder);
@@ -51,8 +56,18 @@ public:
     // What the report and the files get: the rows shown, in the order shown,
     // one input per question set.
     std::vector<TReportInput> ReportInputs() const;
-    // The analysis the questions tab shows.
+    // The analysis the questions tab shows, and the set it is of.
     const TGroupStats &ShownStats() const;
+    const TSetInfo &ShownSet() const;
+    // The context of the report: sets, marks, the folder's decisions, the filters.
+    TReportContext Context() const;
+    // The teacher's decision about the record of the model's `row` (an empty
+    // one takes the decision back), and a set's records marked again by a
+    // corrected key; written to the decisions file and shown at once. False,
+    // with a message to the teacher, when they cannot be kept.
+    bool Decide(int row, const TRecordDecision &decision);
+    bool Remark(const TRemarkDecision &remark);
+    const TDecisionsRead &Decisions() const { return m_decisions; }
     // A new day (the window checks the clock every minute): "Сегодня" is
     // that day, and a table showing the day before shows the new one.
     void NewDay(const QDate &today);
@@ -72,8 +87,17 @@ private:
     void AddGuideHelp();
 
     void ShowContents(const std::shared_ptr<const TFolderContents> &contents);
+    void FillSets();
     void FillGrades();
     void FillDates();
+    void DatesChosen();
+    void ApplyContext();
+    int CurrentRow() const;
+    void ExcludeCurrent();
+    void CorrectCurrent();
+    void UndoCurrent();
+    void RemarkSet();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void FiltersChanged();
     void ShowPupil();
     void ShowStats();
@@ -89,7 +113,10 @@ private:
     QString AskFileName(const QString &title, const QString &filter, const QString &suffix, const QString &start);
 
     QString m_outbox;
-    std::vector<int> m_key;
+    std::shared_ptr<const TSetCatalogue> m_sets;
+    TMarkScale m_marks;
+    TDecisionsRead m_decisions;
+    TSetInfo m_shownSet;
     TFolderWatch *m_watch;
     TClassModel *m_model;
     TClassFilter *m_filter;
@@ -105,8 +132,15 @@ private:
     QDate m_today;
 
     QTabWidget *m_tabs = nullptr;
+    QComboBox *m_set = nullptr;
     QComboBox *m_grade = nullptr;
     QComboBox *m_date = nullptr;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QLabel *m_figures = nullptr;
+    QLabel *m_pupilDecision = nullptr;
+    TChartView *m_histogram = nullptr;
+    bool m_setChosen = false; // the teacher chose the set: it stays while it is in the folder
     QLineEdit *m_search = nullptr;
     QTableView *m_table = nullptr;
     QLabel *m_pupil = nullptr;

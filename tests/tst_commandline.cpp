@@ -29,6 +29,8 @@ private Q_SLOTS:
     void summaryFiles();
     void sets_data();
     void sets();
+    void reportSets_data();
+    void reportSets();
     void platform_data();
     void platform();
     void displayKey_data();
@@ -164,6 +166,36 @@ void TestCommandLine::teacher()
     const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("arithquiz")} + arguments.split(u' '));
     QCOMPARE(line.Action, action);
     QCOMPARE(line.Teacher, folder);
+    QCOMPARE(line.Error.isEmpty(), action != TCommandLine::TAction::Error);
+}
+
+// The question sets a report's records were made with: any number of
+// --set FILE, with --summary or --teacher only.
+void TestCommandLine::reportSets_data()
+{
+    using A = TCommandLine::TAction;
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QStringList>("sets");
+    QTest::addRow("with --summary") << "--summary /r --set a.gift" << A::Summary << QStringList{"a.gift"};
+    QTest::addRow("twice") << "--summary /r --set a.gift --set b.gift --csv" << A::Summary
+                           << QStringList{"a.gift", "b.gift"};
+    QTest::addRow("with --teacher DIR") << "--teacher /r --set a.gift" << A::Teacher << QStringList{"a.gift"};
+    QTest::addRow("with the quiz itself") << "--set a.gift" << A::Error << QStringList{};
+    QTest::addRow("with --results") << "--results /r --set a.gift" << A::Error << QStringList{};
+    QTest::addRow("without a file") << "--summary /r --set" << A::Error << QStringList{};
+    QTest::addRow("an empty file") << "--summary /r --set=" << A::Error << QStringList{};
+}
+
+void TestCommandLine::reportSets()
+{
+    QFETCH(QString, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QStringList, sets);
+    const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("arithquiz")} + arguments.split(u' '));
+    QCOMPARE(line.Action, action);
+    if (action != TCommandLine::TAction::Error)
+        QCOMPARE(line.Sets, sets);
     QCOMPARE(line.Error.isEmpty(), action != TCommandLine::TAction::Error);
 }
 

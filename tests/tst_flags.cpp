@@ -131,7 +131,7 @@ void TestFlags::folders_data()
     QTest::addRow("planted for another pupil: no option chosen, every answer right")
         << QStringList{"Петров П.;7 А;0+0+0+0+0+0+0+0+0+0+;10;finished;7;built-in;"} << QStringList{} << "key"
         << QStringList{}
-        << "Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросах 1, 2, 3, 4, 5, "
+        << "Пометки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросах 1, 2, 3, 4, 5, "
            "6, 7, 8, 9, 10: по ключу баллов 0.";
     QTest::addRow("own record edited to 10")
         << QStringList{"Сидоров В.;7 А;" + kThreeRight + ";10;finished;7;built-in;"} << QStringList{} << "score"
@@ -139,7 +139,7 @@ void TestFlags::folders_data()
     QTest::addRow("own record edited to 10, answers marked right too")
         << QStringList{"Сидоров В.;7 А;1+4+2+1+1+1+1+1+2+1+;10;finished;7;built-in;"} << QStringList{} << "key"
         << QStringList{}
-        << "Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросах 4, 5, 6, 7, "
+        << "Пометки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросах 4, 5, 6, 7, "
            "8, 9, 10: по ключу баллов 3.";
     QTest::addRow("a classmate's record replaced with 0")
         << QStringList{"Орлова А.;7 А;1-4-2-2-3-4-2-3-1-4-;0;finished;7;built-in;"} << QStringList{} << "key"
@@ -160,7 +160,7 @@ void TestFlags::folders_data()
     QTest::addRow("another set: no key, yet an answer with no option cannot be right")
         << QStringList{"Иванов С.;7 А;1+2-0+;2;finished;7;Прогрессии, вариант 2;"} << QStringList{} << "key"
         << QStringList{}
-        << "Отметки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросе 3: по ключу баллов 1.";
+        << "Пометки «верно/неверно» не сходятся с выбранными ответами и ключом в вопросе 3: по ключу баллов 1.";
     QTest::addRow("another set: a typed and a ticked answer can be right")
         << QStringList{"Иванов С.;7 А;t+s+1+t-;=;finished;7;Прогрессии, вариант 2;"} << QStringList{} << ""
         << QStringList{} << "";

@@ -155,15 +155,15 @@ void TestGolden::classTableOfTheFixtureFolder()
                           errors),
              0);
     QCOMPARE(QString::fromUtf8(errors), QString());
-    // The flags under the table weigh the files' own times, which are those
-    // of the checkout here (tst_flags tests them): the table leaves them out.
-    static const QRegularExpression flags(QStringLiteral("\nОтметки:\n(! [^\n]*\n)+"));
+    // The flags weigh the files' own times, which are those of the checkout
+    // here (tst_flags tests them): the table and the CSV leave them out.
+    static const QRegularExpression flags(QStringLiteral("\nЗамечания и решения:\n(! [^\n]*\n)+"));
     if (const QRegularExpressionMatch block = flags.match(QString::fromUtf8(out)); block.hasMatch())
         out.replace(block.captured(0).toUtf8(), QByteArray());
-    // So does the CSV's last column, the flags of each row: left empty here.
-    static const QRegularExpression flagsColumn(QStringLiteral("(\"(?:[^\"]|\"\")*\"),\"(?:[^\"]|\"\")*\"\r\n"));
-    if (format == int(TSummaryFormat::Csv))
-        out = out.left(3) + QString::fromUtf8(out.mid(3)).replace(flagsColumn, QStringLiteral("\\1,\"\"\r\n")).toUtf8();
+    static const QRegularExpression fileTimes(QStringLiteral("\"Время файла [^\"]*\""));
+    const QByteArray bom("\xEF\xBB\xBF");
+    out = (out.startsWith(bom) ? bom : QByteArray())
+        + QString::fromUtf8(out).replace(fileTimes, QStringLiteral("\"\"")).toUtf8();
     QCOMPARE(QString::fromUtf8(out), QString::fromUtf8(contentOf(expected)));
     QCOMPARE(out, contentOf(expected)); // byte for byte: the CSV's byte order mark too
 }

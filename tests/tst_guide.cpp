@@ -6,7 +6,10 @@
 #include "teacher/teacherwindow.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QTabBar>
 #include <QFile>
 #include <QMap>
 #include <QMenuBar>
@@ -15,8 +18,6 @@
 #include <QTest>
 
 namespace {
-
-const std::vector<int> kKey{1, 4, 2, 2, 3, 4, 2, 3, 1, 4};
 
 // The guide's window of `owner`, once shown.
 QWidget *guideOf(QWidget *owner)
@@ -79,7 +80,7 @@ private Q_SLOTS:
     // Every place the window names is in the guide compiled into it.
     void placesExist()
     {
-        TTeacherWindow window(QString(), kKey);
+        TTeacherWindow window{QString()};
         QStringList places;
         for (const QWidget *widget : window.findChildren<QWidget *>())
             if (const QString place = widget->property("guidePlace").toString(); !place.isEmpty())
@@ -102,7 +103,7 @@ private Q_SLOTS:
     // from inside a tab finds it.
     void tabPlaces()
     {
-        TTeacherWindow window(QString(), kKey);
+        TTeacherWindow window{QString()};
         auto *tabs = window.findChild<QTabWidget *>();
         QVERIFY(tabs);
         QMap<QString, QString> places;
@@ -121,6 +122,33 @@ private Q_SLOTS:
         QCOMPARE(places.value(QStringLiteral("Не прочитаны")), QStringLiteral("window.md#skipped"));
     }
 
+    // The menu «Справка» takes an access key no label, tab, button or other
+    // menu of the window has (one key, one place to go).
+    void accessKeysOnce()
+    {
+        TTeacherWindow window{QString()};
+        QStringList texts;
+        for (const QLabel *label : window.findChildren<QLabel *>())
+            if (label->buddy())
+                texts << label->text();
+        for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
+            texts << button->text();
+        for (const QTabBar *bar : window.findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                texts << bar->tabText(i);
+        for (const QAction *menu : window.menuBar()->actions())
+            texts << menu->text();
+        QMap<QChar, QStringList> keys;
+        for (const QString &text : texts) {
+            const qsizetype at = QString(text).replace(QStringLiteral("&&"), QStringLiteral("\x01\x01")).indexOf(u'&');
+            if (at >= 0 && at + 1 < text.size())
+                keys[text[at + 1].toLower()] << QString(text).remove(u'&');
+        }
+        QVERIFY(keys.contains(u'а'));
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(QStringLiteral("Alt+%1: %2").arg(it.key()).arg(it.value().join(u", "))));
+    }
+
     void menuAndContextEntries_data()
     {
         QTest::addColumn<QString>("entry");
@@ -135,7 +163,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, entry);
         QFETCH(QString, title);
-        TTeacherWindow window(QString(), kKey);
+        TTeacherWindow window{QString()};
         window.show();
         QAction *action = nullptr;
         for (QAction *candidate : window.findChildren<QAction *>())

@@ -152,18 +152,26 @@ void TestReportFiles::workbookAndPdf()
     const QString cells = run(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("read_xlsx.py"), xlsx});
     QVERIFY(!cells.isEmpty());
     const QStringList lines = cells.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QStringLiteral("sheets\tКласс\tВопросы\tНе прочитаны"));
+    QCOMPARE(lines.first(), QStringLiteral("sheets\tКласс\tПо классам\tВопросы\tНе прочитаны"));
     const QStringList want{
-        "Класс\tA1\ts\tКласс", "Класс\tB1\ts\tФамилия", "Класс\tC1\ts\tБаллы", "Класс\tF1\ts\tСекунд",
-        "Класс\tA2\ts\t7 А", "Класс\tB2\ts\t@SUM(A1)", "Класс\tC2\tn\t6", "Класс\tD2\ts\tзавершён",
-        "Класс\tE2\td\t2026-12-15 09:14:00", "Класс\tF2\tn\t362", "Класс\tH2\ts\tАрифметическая прогрессия",
-        "Класс\tB3\ts\t=1+1", "Класс\tC3\tn\t3", "Класс\tE3\td\t2026-12-15 09:13:00", "Класс\tB4\ts\tПетрова Е.",
-        "Класс\tC4\tn\t9", "Класс\tA5\ts\t7 Б", "Класс\tB5\ts\tСмирнов А.", "Класс\tC5\tn\t4",
-        "Класс\tE5\td\t2026-12-16 10:05:30",
+        "Класс\tA1\ts\tКласс", "Класс\tB1\ts\tФамилия", "Класс\tC1\ts\tТест", "Класс\tD1\ts\tБаллы",
+        "Класс\tG1\ts\tОтметка", "Класс\tJ1\ts\tСекунд", "Класс\tL1\ts\tЗамечания",
+        "Класс\tA2\ts\t7 А", "Класс\tB2\ts\t@SUM(A1)", "Класс\tC2\ts\tАрифметическая прогрессия",
+        "Класс\tD2\tn\t6", "Класс\tE2\tn\t10", "Класс\tF2\tn\t0.6", "Класс\tG2\tn\t3",
+        "Класс\tH2\ts\tзавершён", "Класс\tI2\td\t2026-12-15 09:14:00", "Класс\tJ2\tn\t362",
+        "Класс\tB3\ts\t=1+1", "Класс\tD3\tn\t3", "Класс\tG3\tn\t2", "Класс\tI3\td\t2026-12-15 09:13:00",
+        "Класс\tB4\ts\tПетрова Е.", "Класс\tD4\tn\t9", "Класс\tG4\tn\t5", "Класс\tA5\ts\t7 Б",
+        "Класс\tB5\ts\tСмирнов А.", "Класс\tD5\tn\t4", "Класс\tG5\tn\t2", "Класс\tI5\td\t2026-12-16 10:05:30",
+        // Per class: 7 А scored 6, 3 and 9 (marks 3, 2, 5), 7 Б 4 (a 2).
+        "По классам\tB2\ts\t7 А", "По классам\tC2\tn\t3", "По классам\tD2\tn\t6", "По классам\tF2\tn\t0.6",
+        "По классам\tG2\tn\t1", "По классам\tH2\tn\t0", "По классам\tI2\tn\t1", "По классам\tJ2\tn\t1",
+        "По классам\tB3\ts\t7 Б", "По классам\tD3\tn\t4", "По классам\tJ3\tn\t1", "По классам\tB4\ts\tВсего",
+        "По классам\tC4\tn\t4", "По классам\tD4\tn\t5.5",
         // Question 1: all four right; question 5: three right, one without an answer.
-        "Вопросы\tA1\ts\tТест «Арифметическая прогрессия»", "Вопросы\tA3\tn\t1", "Вопросы\tB3\tn\t1",
-        "Вопросы\tC3\tn\t4", "Вопросы\tD3\tn\t1", "Вопросы\tB7\tn\t0.5", "Вопросы\tE7\tn\t1",
-        "Вопросы\tA14\ts\tЗаписей", "Вопросы\tB14\tn\t4", "Вопросы\tA15\ts\tСредний балл", "Вопросы\tB15\tn\t5.5",
+        "Вопросы\tA1\ts\tТест «Арифметическая прогрессия»", "Вопросы\tA3\tn\t1", "Вопросы\tC3\tn\t1",
+        "Вопросы\tD3\tn\t4", "Вопросы\tE3\tn\t1", "Вопросы\tC7\tn\t0.5", "Вопросы\tF7\tn\t1",
+        "Вопросы\tA14\ts\tЗаписей", "Вопросы\tC14\tn\t4", "Вопросы\tA15\ts\tСредний балл по ответам",
+        "Вопросы\tC15\tn\t5.5",
         // The file that is not a record, named apart.
         "Не прочитаны\tA2\ts\tnotes.json"};
     for (const QString &line : want)
@@ -178,7 +186,8 @@ void TestReportFiles::workbookAndPdf()
          {QStringLiteral("Результаты теста «Арифметическая прогрессия»"), QStringLiteral("Классы: 7 А, 7 Б."),
           QStringLiteral("Даты: с 15.12.2026 по 16.12.2026. Записей: 4."), QStringLiteral("Петрова Е."),
           QStringLiteral("=1+1"), QStringLiteral("Смирнов А."), QStringLiteral("Анализ вопросов"),
-          QStringLiteral("Средний балл: 5,50 из 10."), QStringLiteral("Страница 1 из 1"),
+          QStringLiteral("средний балл 5,50 из 10"), QStringLiteral("7 А: записей 3, средний балл 6,0 из 10 (60 %)"),
+          QStringLiteral("Страница 1 из 2"), QStringLiteral("Распределение баллов"), QStringLiteral("Подпись:"),
           QStringLiteral("Записей меньше 10 (4)"),
           QStringLiteral("Не прочитаны (не записи теста, повреждены или другой версии), файлов: 1 — notes.json.")})
         QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n---\n") + text));
@@ -196,24 +205,28 @@ void TestReportFiles::asLibreOfficeShowsThem()
     QByteArray errors;
     QCOMPARE(WriteSummaryFiles(Folder, xlsx, QString(), errors), 0);
     const QMap<QString, QStringList> book = asLibreOfficeShows(xlsx, Work.path());
-    QCOMPARE(book.keys(), (QStringList{"Вопросы", "Класс", "Не прочитаны"}));
+    QCOMPARE(book.keys(), (QStringList{"Вопросы", "Класс", "Не прочитаны", "По классам"}));
     const QStringList &table = book[QStringLiteral("Класс")];
     QVERIFY2(table.size() == 5, qPrintable(table.join(u'\n')));
-    QCOMPARE(table[0], QStringLiteral("Класс,Фамилия,Баллы,Окончание,Начало,Секунд,Машина,Тест,Отметки"));
+    QCOMPARE(table[0], QStringLiteral("Класс,Фамилия,Тест,Баллы,Из,%,Отметка,Окончание,Начало,Секунд,Машина,Замечания,"
+                                      "Решение учителя"));
+    const QString set = QStringLiteral("Арифметическая прогрессия");
     const QStringList rows[] = {
-        {"7 А", "@SUM(A1)", "6", "завершён", "2026-12-15 09:14", "362"},
-        {"7 А", "=1+1", "3", "завершён", "2026-12-15 09:13", "362"},
-        {"7 А", "Петрова Е.", "9", "завершён", "2026-12-15 09:12", "362"},
-        {"7 Б", "Смирнов А.", "4", "завершён", "2026-12-16 10:05", "362"},
+        {"7 А", "@SUM(A1)", set, "6", "10", "60%", "3", "завершён", "15.12.2026 09:14", "362"},
+        {"7 А", "=1+1", set, "3", "10", "30%", "2", "завершён", "15.12.2026 09:13", "362"},
+        {"7 А", "Петрова Е.", set, "9", "10", "90%", "5", "завершён", "15.12.2026 09:12", "362"},
+        {"7 Б", "Смирнов А.", set, "4", "10", "40%", "2", "завершён", "16.12.2026 10:05", "362"},
     };
     for (int i = 0; i < 4; ++i)
         QVERIFY2(table[i + 1].startsWith(rows[i].join(u',') + u','), qPrintable(table[i + 1]));
     const QStringList &questions = book[QStringLiteral("Вопросы")];
     QVERIFY2(questions.size() > 12, qPrintable(questions.join(u'\n')));
     QCOMPARE(questions[0].section(u',', 0, 0), QStringLiteral("Тест «Арифметическая прогрессия»"));
-    QVERIFY2(questions[2].startsWith(QStringLiteral("1,100%,4,1,0,4,0,0,0")), qPrintable(questions[2]));
-    QVERIFY2(questions[6].startsWith(QStringLiteral("5,50%,2,3,1,")), qPrintable(questions[6]));
-    QVERIFY2(questions.contains(QStringLiteral("Средний балл,5.50,,,,,,,,,")), qPrintable(questions.join(u'\n')));
+    QVERIFY2(questions[2].startsWith(QStringLiteral("1,")) && questions[2].contains(QStringLiteral(",100%,4,1,0,4,0,0,0")),
+             qPrintable(questions[2]));
+    QVERIFY2(questions[6].contains(QStringLiteral(",50%,2,3,1,")), qPrintable(questions[6]));
+    QVERIFY2(questions.contains(QStringLiteral("Средний балл по ответам,,5.50,,,,,,,,,,,")),
+             qPrintable(questions.join(u'\n')));
     QCOMPARE(book[QStringLiteral("Не прочитаны")].value(1).section(u',', 0, 0), QStringLiteral("notes.json"));
 
     // The CSV opened with formulas evaluated: the marked cells show as typed
@@ -229,8 +242,9 @@ void TestReportFiles::asLibreOfficeShowsThem()
     QCOMPARE(opened.size(), 1);
     const QStringList shown = opened.first();
     QVERIFY2(shown.size() >= 5, qPrintable(shown.join(u'\n')));
-    QVERIFY2(shown[1].startsWith(QStringLiteral("7 А,'@SUM(A1),6,")), qPrintable(shown.join(u'\n')));
-    QVERIFY2(shown[2].startsWith(QStringLiteral("7 А,'=1+1,3,")), qPrintable(shown.join(u'\n')));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("7 А,'@SUM(A1),Арифметическая прогрессия,6,")),
+             qPrintable(shown.join(u'\n')));
+    QVERIFY2(shown[2].startsWith(QStringLiteral("7 А,'=1+1,Арифметическая прогрессия,3,")), qPrintable(shown.join(u'\n')));
 }
 
 // A class that takes several pages: each page under the heading and the
@@ -259,14 +273,17 @@ void TestReportFiles::pagesOfALargeClass()
         const QString text = run(QStringLiteral("/usr/bin/pdftotext"),
                                  {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                   QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY2(text.startsWith(QStringLiteral("Результаты теста «Арифметическая прогрессия»")), qPrintable(text));
+        // The first page under the report's title, the others under the set's line.
+        QVERIFY2(text.startsWith(page == 1 ? QStringLiteral("Результаты теста «Арифметическая прогрессия»")
+                                           : QStringLiteral("Тест «Арифметическая прогрессия»")),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages)), qPrintable(text));
         static const QRegularExpression pupil(QStringLiteral("Ученик\\d{3}"));
         const qsizetype before = pupils.size();
         for (auto match = pupil.globalMatch(text); match.hasNext();)
             pupils << match.next().captured(0);
         if (pupils.size() > before) // a page of the table has its header
-            QVERIFY2(text.contains(QStringLiteral("Класс")) && text.contains(QStringLiteral("Фамилия")),
+            QVERIFY2(text.contains(QStringLiteral("Класс 8 В")) && text.contains(QStringLiteral("Фамилия")),
                      qPrintable(text));
     }
     QCOMPARE(pupils.size(), 150);
@@ -393,8 +410,10 @@ void TestReportFiles::firstFormatRecords()
     QCOMPARE(errors, QByteArray());
     const QStringList lines = QString::fromUtf8(out).split(u'\n');
     QCOMPARE(lines[0], QStringLiteral("Тест «Арифметическая прогрессия»"));
-    QCOMPARE(lines[4], QStringLiteral("7 А    Иванов С.     7      завершён       2026-12-15 09:12  6:02   lab-03"));
-    QCOMPARE(lines[6], QStringLiteral("7 Б    Смирнов А.    4      время истекло  2026-12-15 09:19  10:00  lab-12"));
+    QCOMPARE(lines[4],
+             QStringLiteral("7 А    Иванов С.     7 из 10  70 %  3        завершён       15.12.2026 09:12  6:02   lab-03"));
+    QCOMPARE(lines[6],
+             QStringLiteral("7 Б    Смирнов А.    4 из 10  40 %  2        время истекло  15.12.2026 09:19  10:00  lab-12"));
 }
 
 // Records of two question sets in one folder: each set under its own title,
@@ -430,10 +449,13 @@ void TestReportFiles::setsKeptApart()
     const QString geometric = text.mid(second);
     QVERIFY(builtIn.contains(QStringLiteral("Петрова Е.")) && !geometric.contains(QStringLiteral("Петрова Е.")));
     QVERIFY(builtIn.contains(QStringLiteral("Верные ответы по вопросам, из 2:\n")));
-    QVERIFY(builtIn.contains(QStringLiteral("Средний балл: 5,50 из 10.")));
+    QVERIFY(builtIn.contains(QStringLiteral("Средний балл по ответам: 5,50 из 10.")));
+    QVERIFY2(builtIn.contains(QStringLiteral("7 А: записей 2, средний балл 5,5 из 10 (55 %), отметки: «5» — 1, «4» — 0, "
+                                             "«3» — 0, «2» — 1.")),
+             qPrintable(builtIn));
     QVERIFY(geometric.contains(QStringLiteral("Верные ответы по вопросам, из 1:\n")));
     QVERIFY2(geometric.contains(QStringLiteral("\nВерно       100%   100%     0%\n")), qPrintable(geometric));
-    QVERIFY2(!text.contains(QStringLiteral("Отметки:")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Замечания и решения:")), qPrintable(text));
 
     const std::vector<TReportInput> inputs = ReportInputs(ReadResultsFolder(folder.path()));
     QCOMPARE(inputs.size(), 2u);

@@ -457,10 +457,10 @@ void TestResults::hostileTextRoundTrips()
     const QList<QStringList> rows = parseCsv(out);
     QVERIFY(rows.size() >= 2);
     QCOMPARE(rows[0].first(), QStringLiteral("Класс"));
-    QCOMPARE(rows[1].size(), 9);
+    QCOMPARE(rows[1].size(), 13);
     QCOMPARE(rows[1][0], csv + QStringLiteral(" 5 Б"));
     QCOMPARE(rows[1][1], csv);
-    QCOMPARE(rows[1][2], QStringLiteral("1"));
+    QCOMPARE(rows[1][3], QStringLiteral("1"));
 }
 
 // How the delivery fails, and the red line the result window then shows;
@@ -682,7 +682,7 @@ void TestResults::summaryOfFolders()
     QStringList got;
     int r = 1;
     for (; r < rows.size() && !rows[r].first().isEmpty(); ++r)
-        got << rows[r][0] + u'/' + rows[r][1] + u'@' + rows[r][4].mid(11, 2); // class/surname@start hour
+        got << rows[r][0] + u'/' + rows[r][1] + u'@' + rows[r][8].mid(11, 2); // class/surname@start hour
     QCOMPARE(got.join(u' '), order);
     QCOMPARE(rows.last().first(), QStringLiteral("Верно"));
     QCOMPARE(rows.last().mid(1).join(u','), shares);

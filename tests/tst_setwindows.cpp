@@ -283,6 +283,9 @@ void TestSetWindows::rulesClockAndTimeOutFollowTheSet()
     SetQuiz quiz(set, TShuffle::None);
     QVERIFY(quiz.Forms.Form1->Label7->Caption().startsWith(
         QStringLiteral("Далее Вам будут представлены 3 вопроса, на которые будут отведены 3 минуты. ")));
+    // The registration and the result windows name the teacher's set.
+    QCOMPARE(quiz.Forms.Form1->Caption(), set.Set.Title);
+    QCOMPARE(quiz.Forms.Form14->Caption(), QStringLiteral("Результат: ") + set.Set.Title);
     QCOMPARE(quiz.Forms.Form7->Label8->Caption(), QStringLiteral("2"));
     QCOMPARE(quiz.Forms.Form7->ProgressBar1->Max(), 180000);
     // An ampersand of an option is shown as itself, not as a shortcut mark.

@@ -122,7 +122,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addRow("class as typed") << int(TClassModel::Grade) << "7 А";
         QTest::addRow("surname as typed") << int(TClassModel::Surname) << "Кузнецова";
-        QTest::addRow("score") << int(TClassModel::Score) << "10";
+        QTest::addRow("score of the set's maximum") << int(TClassModel::Score) << "10 из 10";
+        QTest::addRow("share") << int(TClassModel::Percent) << "100 %";
+        QTest::addRow("the school's mark") << int(TClassModel::Mark) << "5";
+        QTest::addRow("the set") << int(TClassModel::Set) << "Арифметическая прогрессия";
         QTest::addRow("how it ended, in Russian") << int(TClassModel::End) << "прерван";
         QTest::addRow("start in the Russian date format") << int(TClassModel::Started) << "19.12.2026 12:19";
         QTest::addRow("time used in minutes and seconds") << int(TClassModel::Time) << "6:02";
@@ -150,7 +153,9 @@ private Q_SLOTS:
                             {TFlagKind::SamePupilAgain, "Этот ученик в папке не один раз."}}});
         QCOMPARE(model.index(0, TClassModel::Flags).data(Qt::ToolTipRole).toString(),
                  "По выбранным ответам баллов 3, а в записи 10.\nЭтот ученик в папке не один раз.");
-        QCOMPARE(model.index(0, TClassModel::Surname).data(Qt::ToolTipRole), QVariant());
+        // A surname the column cuts is whole on hover; a score needs no hover.
+        QCOMPARE(model.index(0, TClassModel::Surname).data(Qt::ToolTipRole).toString(), "Петрова");
+        QCOMPARE(model.index(0, TClassModel::Score).data(Qt::ToolTipRole), QVariant());
         QCOMPARE(model.index(0, TClassModel::Flags).data().toString(), "баллы, повтор");
     }
 
@@ -204,12 +209,12 @@ private Q_SLOTS:
     {
         TClassModel model;
         model.SetContents({found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "0000000000"))}, {});
-        QCOMPARE(model.index(0, TClassModel::Score).data().toInt(), 0);
+        QCOMPARE(model.index(0, TClassModel::Score).data().toString(), "0 из 10");
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         model.SetContents({found("a.json", record("7 А", "Петрова", "2026-12-20T12:12:00+03:00"))},
                           {{{TFlagKind::ScoreMismatch, "…"}}});
         QCOMPARE(model.rowCount(), 1);
-        QCOMPARE(model.index(0, TClassModel::Score).data().toInt(), 10);
+        QCOMPARE(model.index(0, TClassModel::Score).data().toString(), "10 из 10");
         QCOMPARE(model.index(0, TClassModel::Flags).data().toString(), "баллы");
         QVERIFY(!changes.isEmpty());
     }
@@ -310,7 +315,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const TFoundRecord &each : fixtureClass())
             writeFile(dir.filePath(each.File), RecordToJson(each.Record));
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 6, 10000);
         window.Filter()->SetGrade(QStringLiteral("7 А"));
@@ -319,20 +324,20 @@ private Q_SLOTS:
         QCOMPARE(window.ReportInputs().size(), std::size_t(1));
         const TReportInput input = window.ReportInputs().front();
         QStringList surnames;
-        for (const TFoundRecord &each : input.Records)
-            surnames << each.Record.Surname;
+        for (const TReportRow &each : input.Rows)
+            surnames << each.Found.Record.Surname;
         QCOMPARE(surnames, (QStringList{"Кузнецова", "иванов"}));
         QCOMPARE(input.Classes, "7 А");
         QCOMPARE(input.From, QDate(2026, 12, 19));
         QCOMPARE(input.To, QDate(2026, 12, 19));
-        QCOMPARE(input.Flags.size(), std::size_t(2));
+        QCOMPARE(input.Rows.size(), std::size_t(2));
         QCOMPARE(input.Stats.Records, 2);
 
         // Every class and day: the classes of the rows, the days they span.
         window.Filter()->SetGrade({});
         window.Filter()->SetDate(std::nullopt);
         const TReportInput all = window.ReportInputs().front();
-        QCOMPARE(all.Records.size(), std::size_t(6));
+        QCOMPARE(all.Rows.size(), std::size_t(6));
         QCOMPARE(all.From, QDate(2026, 12, 19));
         QCOMPARE(all.To, QDate(2026, 12, 20));
         QCOMPARE(all.Stats.Records, 6);
@@ -350,7 +355,7 @@ private Q_SLOTS:
         writeFile(dir.filePath("outbox/" + records[0].File.chopped(5) + ".folder"), "/mnt/7a");
         writeFile(dir.filePath("outbox/" + records[1].File), RecordToJson(records[1].Record));
         writeFile(dir.filePath("outbox/" + records[1].File.chopped(5) + ".folder"), "/mnt/9 Б");
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         window.Open(dir.filePath("outbox"));
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 2, 10000);
         QStringList folders;
@@ -372,7 +377,7 @@ private Q_SLOTS:
     void newDayMovesTodayOn()
     {
         QTemporaryDir dir;
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         QVERIFY(window.Filter()->Date());
         const QDate today = *window.Filter()->Date(); // the window's today, also at midnight
         writeFile(dir.filePath("a.json"), RecordToJson(record("7 А", "Орлов",
@@ -382,7 +387,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 10000);
         QComboBox *dates = nullptr;
         for (QComboBox *box : window.findChildren<QComboBox *>())
-            if (box->accessibleName() == u"Дата")
+            if (box->accessibleName() == u"Даты")
                 dates = box;
         QVERIFY(dates);
         QCOMPARE(window.Filter()->rowCount(), 1);
@@ -400,8 +405,8 @@ private Q_SLOTS:
         QCOMPARE(window.Filter()->rowCount(), 1);
     }
 
-    // Records of two question sets in one folder: the questions are those of
-    // one set, never the two mixed.
+    // Records of two question sets in one folder: the newest set is shown,
+    // and the questions are those of one set, never the two mixed.
     void analysisOfOneSetOnly()
     {
         QTemporaryDir dir;
@@ -411,20 +416,24 @@ private Q_SLOTS:
         other.SetTitle = QStringLiteral("Дроби");
         other.SetSha256 = QString(64, u'a');
         writeFile(dir.filePath("z.json"), RecordToJson(other));
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 7, 10000);
         window.Filter()->SetDate(std::nullopt);
+        QCOMPARE(window.Filter()->Set(), SetKey(QStringLiteral("Дроби"), QString(64, u'a')));
+        QCOMPARE(window.Filter()->rowCount(), 1);
+        QCOMPARE(window.ShownStats().Records, 1);
+        window.Filter()->SetSet({});
         QCOMPARE(window.ShownStats().Records, 6);
         QCOMPARE(window.ShownStats().Questions.front().CorrectOption, 1);
         // The report and the files: one part per set, each with its own analysis.
         const std::vector<TReportInput> inputs = window.ReportInputs();
         QCOMPARE(inputs.size(), std::size_t(2));
         QCOMPARE(inputs[0].Title, "Арифметическая прогрессия");
-        QCOMPARE(inputs[0].Records.size(), std::size_t(6));
+        QCOMPARE(inputs[0].Rows.size(), std::size_t(6));
         QCOMPARE(inputs[0].Stats.Records, 6);
         QCOMPARE(inputs[1].Title, "Дроби");
-        QCOMPARE(inputs[1].Records.size(), std::size_t(1));
+        QCOMPARE(inputs[1].Rows.size(), std::size_t(1));
         QCOMPARE(inputs[1].Stats.Records, 1);
         QCOMPARE(inputs[1].Stats.Questions.front().CorrectOption, 0);
     }
@@ -452,9 +461,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("question");
         QTest::addColumn<QStringList>("cells");
-        QTest::addRow("right") << 1 << QStringList{"1", "1", "верно", "1"};
-        QTest::addRow("wrong") << 2 << QStringList{"2", "3", "неверно", "4"};
-        QTest::addRow("none chosen") << 10 << QStringList{"10", "не выбран", "неверно", "4"};
+        QTest::addRow("right") << 1 << QStringList{"1", "(текст неизвестен)", "1", "верно", "1"};
+        QTest::addRow("wrong") << 2 << QStringList{"2", "(текст неизвестен)", "3", "неверно", "4"};
+        QTest::addRow("none chosen") << 10 << QStringList{"10", "(текст неизвестен)", "не выбран", "неверно", "4"};
     }
     void answers()
     {
@@ -462,13 +471,13 @@ private Q_SLOTS:
         QFETCH(QStringList, cells);
         const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00", "1322342310");
         TAnswersModel model;
-        model.SetRecord(&r, kKey);
+        model.SetRecord(&r, {}, kKey);
         QCOMPARE(model.rowCount(), 10);
         QStringList got;
         for (int column = 0; column < model.columnCount(); ++column)
             got << model.index(question - 1, column).data().toString();
         QCOMPARE(got, cells);
-        model.SetRecord(nullptr, kKey);
+        model.SetRecord(nullptr, {}, kKey);
         QCOMPARE(model.rowCount(), 0);
     }
 
@@ -483,7 +492,7 @@ private Q_SLOTS:
         r.Answers[1].Chosen = 0;
         r.Answers[1].ChosenSeveral = {1, 3};
         TAnswersModel model;
-        model.SetRecord(&r, {});
+        model.SetRecord(&r, {}, {});
         QCOMPARE(model.index(0, TAnswersModel::Chosen).data().toString(), QStringLiteral("«<b>пять</b>»"));
         QCOMPARE(model.index(1, TAnswersModel::Chosen).data().toString(), QStringLiteral("1, 3"));
     }
@@ -492,7 +501,7 @@ private Q_SLOTS:
     {
         const TQuizRecord r = record("7 А", "Петрова", "2026-12-20T12:12:00+03:00");
         TAnswersModel model;
-        model.SetRecord(&r, {});
+        model.SetRecord(&r, {}, {});
         QCOMPARE(model.index(0, TAnswersModel::RightOption).data().toString(), "неизвестен");
     }
 
@@ -502,11 +511,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("cells");
-        QTest::addRow("a good question") << 0 << QStringList{"1", "75 %", "2", "1", "0", "3", "0", "0", "0,52", ""};
-        QTest::addRow("a weak one") << 1 << QStringList{"2", "50 %", "4", "0",     "1",
-                                                        "1", "0",    "2", "-0,20", "слабо различает"};
+        const QString unknown = QStringLiteral("(текст неизвестен)");
+        QTest::addRow("a good question") << 0
+                                         << QStringList{"1", unknown, "75 %", "2", "1", "0", "3", "0", "0", "0,52", ""};
+        QTest::addRow("a weak one") << 1
+                                    << QStringList{"2", unknown, "50 %", "4",     "0",
+                                                   "1", "1",     "0",    "2", "-0,20", "Слабо различает сильных и слабых."};
         QTest::addRow("undefined discrimination, no key")
-            << 2 << QStringList{"3", "100 %", "—", "0", "0", "0", "4", "0", "—", ""};
+            << 2 << QStringList{"3", unknown, "100 %", "неизвестен", "0", "0", "0", "4", "0", "—", ""};
     }
     void questionCells()
     {
@@ -522,12 +534,12 @@ private Q_SLOTS:
         TQuestionsModel model;
         model.SetStats(stats);
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(model.columnCount(), 10);
+        QCOMPARE(model.columnCount(), 11);
         QStringList got;
         for (int column = 0; column < model.columnCount(); ++column)
             got << model.index(row, column).data().toString();
         QCOMPARE(got, cells);
-        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), "Выбрали 1");
+        QCOMPARE(model.headerData(5, Qt::Horizontal).toString(), "Выбрали 1");
     }
 
     void scanReadsOnlyWhatChanged()
@@ -749,7 +761,7 @@ private Q_SLOTS:
         struct stat before;
         const bool existed = lstat(path.constData(), &before) == 0;
 
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         window.Saver()->SetWriter(QStringLiteral(TEACHER_PROGRAM));
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 6, 10000);
@@ -880,7 +892,7 @@ private Q_SLOTS:
         writeFile(dir.filePath("a.json"), RecordToJson(original));
         writeFile(dir.filePath("b.json"), RecordToJson(copy));
         writeFile(dir.filePath("c.json"), RecordToJson(honest));
-        TTeacherWindow window(dir.filePath("outbox"), kKey);
+        TTeacherWindow window(dir.filePath("outbox"));
         window.Filter()->SetDate(std::nullopt);
         window.Open(dir.path());
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 3, 10000);
@@ -905,7 +917,7 @@ private Q_SLOTS:
         const QString writer = dir.filePath("writer");
         writeFile(writer, "#!/bin/sh\necho $$ >\"$0.pid\"\nexec sleep 600\n");
         QVERIFY(QFile::setPermissions(writer, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
-        auto window = std::make_unique<TTeacherWindow>(dir.filePath("outbox"), kKey);
+        auto window = std::make_unique<TTeacherWindow>(dir.filePath("outbox"));
         window->Saver()->SetWriter(writer);
         QSignalSpy waiting(window->Saver(), &TReportSaver::Waiting);
         QSignalSpy finished(window->Saver(), &TReportSaver::Finished);

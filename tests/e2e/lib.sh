@@ -137,10 +137,12 @@ start_teacher() {
     window=$WIN
 }
 
-# leave_result : Exit on the result window; the program ends with status 0.
+# leave_result [TITLE] : Exit on the result window (titled TITLE, the built-in
+# ten's by default); the program ends with status 0.
 leave_result() {
-    wait_window "Результат"
-    expect_windows 10 "Результат"
+    local title=${1:-Результат}
+    wait_window "$title"
+    expect_windows 10 "$title"
     click_control_button "$WIN" BitBtn2
     wait_program_exit 30
     [ "$EXIT_STATUS" -eq 0 ] || fail "Exit on the result window: status $EXIT_STATUS"
@@ -179,10 +181,10 @@ start_quiz() {
         "${vars[@]}" -- --results "$folder" "$@"
 }
 
-# register_pupil SURNAME CLASS : the registration window filled in and its
-# first button clicked.
+# register_pupil SURNAME CLASS [TITLE] : the registration window (titled
+# TITLE, the built-in ten's by default) filled in and its first button clicked.
 register_pupil() {
-    wait_window "Арифметическая прогрессия"
+    wait_window "${3:-Арифметическая прогрессия}"
     type_text "$WIN" "$1"
     press "$WIN" Tab
     type_text "$WIN" "$2"

@@ -50,8 +50,9 @@ results="$E2E_TMP/class"
 mkdir -p "$results"
 "$PROGRAM" --init-results "$results" >/dev/null || fail "--init-results $results"
 start_quiz "$results" -- --questions "$set_file"
-wait_window "Арифметическая прогрессия"
-register_pupil "Зайцева" "9 Б"
+# The registration window is titled with the set's own name.
+wait_window "Арифметическая"
+register_pupil "Зайцева" "9 Б" "Арифметическая"
 
 # 1. one right option: the first, 4 (right)
 wait_window "Вопрос 1"
@@ -89,7 +90,7 @@ shot picture
 type_answer "$WIN" "3"
 press "$WIN" Return
 wait_gone "Вопрос 6"
-leave_result
+leave_result "Результат: Арифметическая"
 expect_result "surname=Зайцева class=9 Б score=5 shown=1"
 
 poll 20 test -n "$(find "$results" -maxdepth 1 -name '*.json')" || fail "no record delivered"

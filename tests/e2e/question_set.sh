@@ -75,7 +75,7 @@ folder="$E2E_TMP/class1"
 mkdir -p "$folder"
 "$PROGRAM" --init-results "$folder" >/dev/null || fail "--init-results $folder"
 start_quiz "$folder" -- --questions "$set_file"
-register_pupil "Зайцева" "9 А"
+register_pupil "Зайцева" "9 А" "Прогрессии, 9 А"
 CLICKED=(1 3 2)
 for n in 1 2 3; do
     wait_window "Вопрос $n"
@@ -87,7 +87,7 @@ for n in 1 2 3; do
     click_control_button "$WIN" BitBtn1
 done
 wait_gone "Вопрос 3"
-leave_result
+leave_result "Результат: Прогрессии, 9 А"
 expect_result "surname=Зайцева class=9 А score=2 shown=1"
 the_record "$folder"
 [ "$(field "$RECORD" 'd["set"]["title"]')" = "Прогрессии, 9 А" ] || fail "the record's set title"
@@ -104,14 +104,14 @@ folder="$E2E_TMP/class2"
 mkdir -p "$folder"
 "$PROGRAM" --init-results "$folder" >/dev/null || fail "--init-results $folder"
 start_quiz "$folder" -- --questions "$set_file"
-register_pupil "Шубин" "9 А"
+register_pupil "Шубин" "9 А" "Прогрессии, 9 А"
 for n in 1 2 3; do
     wait_window "Вопрос $n"
     click_control "$WIN" RadioButton1
     click_control_button "$WIN" BitBtn1
 done
 wait_gone "Вопрос 3"
-leave_result
+leave_result "Результат: Прогрессии, 9 А"
 result=$(result_line)
 the_record "$folder"
 [ "$(field "$RECORD" 'sorted(q["shown"] for q in d["questions"])')" = "[1, 2, 3]" ] ||
@@ -152,13 +152,13 @@ log "a bad set: refused with its line"
 conf="$E2E_TMP/xdg/arithquiz/arithquiz.conf"
 printf '[questions]\nfile=%s\nminutes=2\n' "$set_file" >"$conf"
 start_quiz "$E2E_TMP/class4"
-wait_window "Арифметическая прогрессия"
+wait_window "Прогрессии, 9 А" # the teacher's set names the registration window
 press "$WIN" Return
 for n in 1 2 3; do
     wait_window "Вопрос $n"
     press "$WIN" Return
 done
-leave_result
+leave_result "Результат: Прогрессии, 9 А"
 expect_result "surname= class= score=0 shown=1"
 printf '[questions]\nfile=%s\nshuffle=sometimes\n' "$set_file" >"$conf"
 start_quiz "$E2E_TMP/class5"

@@ -69,9 +69,9 @@ read_table() {
     TABLE=$(/usr/bin/python3 "$HERE/a11y_table.py" "$PROGRAM_PID" "$TITLE" "$1" 2>"$E2E_TMP/table.err")
 }
 
-# The class table without its start column (the time of the run).
+# The class table without its share, set and start columns (the last is the time of the run).
 class_rows() {
-    read_table "Записи учеников" && TABLE=$(cut -f1-4,6- <<<"$TABLE")
+    read_table "Записи учеников" && TABLE=$(cut -f1-3,5,7,9- <<<"$TABLE")
 }
 
 rows_are() {
@@ -86,8 +86,9 @@ got
 $TABLE $(cat "$E2E_TMP/table.err")"
 }
 
+# The pupil's answers without the questions' words (checked in tst_teacher).
 answers_are() {
-    read_table "Ответы ученика" && [ "$TABLE" = "$1" ]
+    read_table "Ответы ученика" && TABLE=$(cut -f1,3- <<<"$TABLE") && [ "$TABLE" = "$1" ]
 }
 
 focus() {
@@ -109,45 +110,45 @@ $(tr '\t' '|' <"$E2E_TMP/tree.txt")"
 
 T=$'\t'
 # ---- the fixture folder: today's records, the planted one flagged
-expect_rows "7 А${T}Иванов${T}7${T}завершён${T}6:02${T}lab-03${T}
-7 А${T}Орлов${T}10${T}завершён${T}0:30${T}lab-05${T}ключ
-7 А${T}Петрова${T}10${T}завершён${T}4:55${T}lab-01${T}
-7 Б${T}Смирнов${T}1${T}время истекло${T}10:00${T}lab-12${T}"
+expect_rows "7 А${T}Иванов${T}7 из 10${T}3${T}завершён${T}6:02${T}lab-03${T}${T}
+7 А${T}Орлов${T}10 из 10${T}5${T}завершён${T}0:30${T}lab-05${T}ключ${T}
+7 А${T}Петрова${T}10 из 10${T}5${T}завершён${T}4:55${T}lab-01${T}${T}
+7 Б${T}Смирнов${T}1 из 10${T}2${T}время истекло${T}10:00${T}lab-12${T}${T}"
 expect_object "page tab" "Не прочитаны (1)"
 expect_object label "Папка $DIR: записей 5, показано 4, не прочитано файлов 1." "Состояние"
 snap fixture >/dev/null
 
 # ---- a record written while the window is open
 record "$DIR/f.json" "Жукова" "7 А" 0 finished 480 lab-09 7 1 4 2 2 3 4 1 1 1 1 || fail "could not write f.json"
-expect_rows "7 А${T}Жукова${T}7${T}завершён${T}8:00${T}lab-09${T}
-7 А${T}Иванов${T}7${T}завершён${T}6:02${T}lab-03${T}
-7 А${T}Орлов${T}10${T}завершён${T}0:30${T}lab-05${T}ключ
-7 А${T}Петрова${T}10${T}завершён${T}4:55${T}lab-01${T}
-7 Б${T}Смирнов${T}1${T}время истекло${T}10:00${T}lab-12${T}"
+expect_rows "7 А${T}Жукова${T}7 из 10${T}3${T}завершён${T}8:00${T}lab-09${T}${T}
+7 А${T}Иванов${T}7 из 10${T}3${T}завершён${T}6:02${T}lab-03${T}${T}
+7 А${T}Орлов${T}10 из 10${T}5${T}завершён${T}0:30${T}lab-05${T}ключ${T}
+7 А${T}Петрова${T}10 из 10${T}5${T}завершён${T}4:55${T}lab-01${T}${T}
+7 Б${T}Смирнов${T}1 из 10${T}2${T}время истекло${T}10:00${T}lab-12${T}${T}"
 
 # ---- the surname search, typed
 focus "Поиск по фамилии"
 type_text "$window" "иванов"
-expect_rows "7 А${T}Иванов${T}7${T}завершён${T}6:02${T}lab-03${T}"
+expect_rows "7 А${T}Иванов${T}7 из 10${T}3${T}завершён${T}6:02${T}lab-03${T}${T}"
 
 # ---- the pupil's answers: the one row chosen from the keyboard (Tab from
-# the search box goes to the table)
-press "$window" Tab Down
-want="1${T}1${T}верно${T}1
-2${T}4${T}верно${T}4
+# the search box goes to the table, and selects its first row)
+press "$window" Tab
+want="1${T}1 · сложенному с одним и тем же числом${T}верно${T}1 · сложенному с одним и тем же числом
+2${T}4 · из последующего члена вычесть предыдущий${T}верно${T}4 · из последующего члена вычесть предыдущий
 3${T}2${T}верно${T}2
-4${T}2${T}верно${T}2
-5${T}3${T}верно${T}3
-6${T}4${T}верно${T}4
-7${T}2${T}верно${T}2
-8${T}1${T}неверно${T}3
-9${T}2${T}неверно${T}1
-10${T}1${T}неверно${T}4"
+4${T}2 · -1; 3; 7; 11; 15; 19...${T}верно${T}2 · -1; 3; 7; 11; 15; 19...
+5${T}3 · -4${T}верно${T}3 · -4
+6${T}4 · 4${T}верно${T}4 · 4
+7${T}2 · 9,7${T}верно${T}2 · 9,7
+8${T}1 · 1${T}неверно${T}3 · 2
+9${T}2 · 17${T}неверно${T}1 · 16
+10${T}1 · 5,5${T}неверно${T}4 · 6,5"
 poll 20 answers_are "$want" || fail "answers of Иванов: want
 $want
 got
 $TABLE $(cat "$E2E_TMP/table.err")"
-expect_object label "Иванов, 7 А — баллов: 7, завершён. Файл a.json, владелец $(id -un)." "Ученик"
+expect_object label "Иванов, 7 А — тест «Арифметическая прогрессия», баллы: 7 из 10, отметка 3, завершён. Файл a.json, владелец $(id -un)." "Ученик"
 snap answers >/dev/null
 
 # ---- a FIFO named like a record: nobody writes into it, so a blocking read
@@ -157,7 +158,7 @@ focus "Поиск по фамилии"
 press "$window" ctrl+a BackSpace
 type_text "$window" "яковлева"
 record "$DIR/h.json" "Яковлева" "7 Б" 0 finished 500 lab-02 2 1 - - - - - - - 1 - || fail "could not write h.json"
-expect_rows "7 Б${T}Яковлева${T}2${T}завершён${T}8:20${T}lab-02${T}"
+expect_rows "7 Б${T}Яковлева${T}2 из 10${T}2${T}завершён${T}8:20${T}lab-02${T}${T}"
 expect_object "page tab" "Не прочитаны (2)"
 expect_object label "Папка $DIR: записей 7, показано 1, не прочитано файлов 2." "Состояние"
 snap fifo >/dev/null

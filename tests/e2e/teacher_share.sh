@@ -88,8 +88,8 @@ expect_status() {
 }
 
 T=$'\t'
-expect_rows "Иванов${T}7
-Петрова${T}9"
+expect_rows "Иванов${T}7 из 10
+Петрова${T}9 из 10"
 expect_status "^Папка $(regex_quote "$MNT"): записей 2, "
 
 # ---- the share stops answering
@@ -101,10 +101,10 @@ snap hung >/dev/null
 /usr/bin/python3 "$HERE/a11y_table.py" "$PROGRAM_PID" "$TITLE" "Поиск по фамилии" --focus ||
     fail "could not give the search box the focus"
 type_text "$window" "петр"
-expect_rows "Петрова${T}9"
+expect_rows "Петрова${T}9 из 10"
 press "$window" ctrl+a BackSpace
-expect_rows "Иванов${T}7
-Петрова${T}9"
+expect_rows "Иванов${T}7 из 10
+Петрова${T}9 из 10"
 
 # ---- it answers again, and a record written meanwhile comes in
 cp "$SRC/b.json" "$SRC/c.json.part" && sed -i 's/Петрова/Жукова/' "$SRC/c.json.part" && mv "$SRC/c.json.part" "$SRC/c.json" ||
@@ -112,9 +112,9 @@ cp "$SRC/b.json" "$SRC/c.json.part" && sed -i 's/Петрова/Жукова/' "
 kill -CONT "$SFTP_PID" || fail "could not resume the SFTP server"
 log "share resumed"
 expect_status "^Папка $(regex_quote "$MNT"): записей 3, "
-expect_rows "Жукова${T}9
-Иванов${T}7
-Петрова${T}9"
+expect_rows "Жукова${T}9 из 10
+Иванов${T}7 из 10
+Петрова${T}9 из 10"
 
 # ---- closed while the share hangs: the window and its process end at once;
 # the folder's reader, stuck in the share, goes when the share answers.

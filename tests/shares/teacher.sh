@@ -68,7 +68,8 @@ for round in first again; do
     env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 \
         "$program" --summary "$SAMBA_SHARE" --pdf "$SAMBA_SHARE/7a.pdf" --xlsx "$SAMBA_SHARE/7a.xlsx" \
         >"$work/files.out" 2>"$work/files.err" || fail "--pdf and --xlsx into the share ($round): $(cat "$work/files.err")"
-    pdftotext "$SHARES_TMP/export/7a.pdf" - | grep -q 'Петрова' || fail "the PDF on the server ($round) does not hold the class"
+    # grep reads all of it: with -q, pdftotext could be cut off by SIGPIPE, which pipefail counts.
+    pdftotext "$SHARES_TMP/export/7a.pdf" - | grep -c 'Петрова' >/dev/null || fail "the PDF on the server ($round) does not hold the class"
     /usr/bin/python3 -c 'import openpyxl, sys; openpyxl.load_workbook(sys.argv[1])' "$SHARES_TMP/export/7a.xlsx" ||
         fail "the workbook on the server ($round) does not open"
 done

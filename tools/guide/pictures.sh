@@ -64,7 +64,7 @@ expect_object "Папка $DIR: записей 17, показано 17, не п�
 focus "Поиск по фамилии"
 type_text "$window" "иванов"
 press "$window" Tab Down
-expect_object "Иванов С., 7 А — баллов: 4"
+expect_object "Иванов С., 7 А — тест «Арифметическая прогрессия»"
 press "$window" shift+Tab ctrl+a BackSpace
 press "$window" Tab
 expect_object "Папка $DIR: записей 17, показано 17"
@@ -73,15 +73,15 @@ shot "$window" teacher-classes
 focus "Поиск по фамилии"
 type_text "$window" "орлов"
 press "$window" Tab Down
-expect_object "Орлов И., 7 А — баллов: 10"
+expect_object "Орлов И., 7 А — тест «Арифметическая прогрессия»"
 shot "$window" teacher-flags
 
 # The analysis of the whole folder: the search cleared first.
 focus "Поиск по фамилии"
 press "$window" ctrl+a BackSpace Tab
 expect_object "Папка $DIR: записей 17, показано 17"
-press "$window" ctrl+Tab
-expect_object "Записей: 17. Средний балл"
+press "$window" ctrl+Tab ctrl+Tab
+expect_object "По ответам: средний балл"
 shot "$window" teacher-questions
 press "$window" ctrl+q
 wait_program_exit 20
@@ -104,19 +104,19 @@ wait_program_exit 20
 # on the machine, one red line
 SET=$E2E_TMP/set
 mkdir -p "$SET" "$E2E_TMP/xdg" "$E2E_TMP/unprepared"
-printf '::Разность::Найдите разность прогрессии 3, 7, 11, … {\n    =4\n    ~3\n    ~7\n}\n' >"$SET/one.gift"
+printf '// ::Проверочная, 7 А::\n::Разность::Найдите разность прогрессии 3, 7, 11, … {\n    =4\n    ~3\n    ~7\n}\n' >"$SET/one.gift"
 start_quiz "$E2E_TMP/unprepared" -- --questions "$SET/one.gift"
-register_pupil "Иванов" "7 А"
+register_pupil "Иванов" "7 А" "Проверочная, 7 А"
 wait_window "Вопрос 1"
 click_control "$WIN" RadioButton1
 click_control_button "$WIN" BitBtn1
-wait_window "Результат"
+wait_window "Результат: Проверочная, 7 А"
 kept_said() { grep -q 'result(s) kept in' "$E2E_TMP/stderr"; }
 poll 20 kept_said || fail "the quiz did not say the record was kept on the machine"
 # The line is on stderr as the window shows it; let the window draw it.
 sleep 1
 shot "$WIN" pupil-kept
-leave_result
+leave_result "Результат: Проверочная, 7 А"
 
 # ---- the window a pupil sees for a set with a problem
 printf '// неверный набор\n::Сумма::Чему равна сумма 1 + 3 + 5 + 7? {=16 =12 ~7}\n' >"$SET/9a.gift"
