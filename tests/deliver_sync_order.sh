@@ -23,7 +23,8 @@ printf '{"format": "arithquiz-result"}\n' >"$work/outbox/$name"
 
 # One file a process (-ff): a call is then never split into "unfinished" and
 # "resumed" halves by another process's calls.
-env -u DISPLAY -u WAYLAND_DISPLAY strace -ff -ttt -qq -o "$work/trace" \
+# LeakSanitizer cannot run under ptrace: a sanitized build is traced without it.
+env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -ff -ttt -qq -o "$work/trace" \
     -e trace=openat,fsync,fdatasync,renameat,renameat2,linkat,unlinkat \
     "$program" --deliver --results "$work/results" --outbox "$work/outbox" >"$work/out" 2>&1 ||
     fail "the delivery under strace failed: $(cat "$work/out")"

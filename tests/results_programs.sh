@@ -239,7 +239,7 @@ arrive "$work/class" 50 "fifty programs"
     fail "--summary of fifty records: status $?"
 [ ! -s "$work/log/class.err" ] || fail "--summary of fifty records complained: $(cat "$work/log/class.err")"
 # Rows, not the flags under them: fifty quizzes started at once on this one machine look like copies.
-rows=$(grep -v 'копия?' "$work/log/class.txt" | grep -c 'Ученик')
+rows=$(grep -cE '^[5-7] Б +Ученик [0-9]+ ' "$work/log/class.txt")
 [ "$rows" -eq 50 ] || fail "--summary of fifty records shows $rows rows"
 "${run_env[@]}" "$program" --summary "$work/class" --csv >"$work/log/class.csv" || fail "--csv: status $?"
 [ "$(grep -c 'Ученик' "$work/log/class.csv")" -eq 50 ] || fail "--csv of fifty records"
