@@ -356,20 +356,11 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         return RunCourier(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
     // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
     LoadProgramTexts(QStringLiteral("arithquiz"));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = ProgramArguments(argc, argv);
     const TCommandLine line = ParseCommandLine(arguments);
+    if (const std::optional<int> answered = AnswerAtOnce(line, "arithquiz"))
+        return *answered;
     switch (line.Action) {
-    case TCommandLine::TAction::Help:
-        std::fputs(UsageText().toUtf8().constData(), stdout);
-        return EXIT_SUCCESS;
-    case TCommandLine::TAction::Version:
-        std::printf("arithquiz %s\n", ARITHQUIZ_VERSION);
-        return EXIT_SUCCESS;
-    case TCommandLine::TAction::Error:
-        PrintLine(CommandLineErrorLine(line.Error));
-        return 2;
     case TCommandLine::TAction::CheckQuestions:
         return CheckQuestions(argc, argv, line.Questions);
     case TCommandLine::TAction::ExportQuestions:
@@ -395,6 +386,10 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     }
     case TCommandLine::TAction::Run:
         break;
+    case TCommandLine::TAction::Help:
+    case TCommandLine::TAction::Version:
+    case TCommandLine::TAction::Error:
+        break; // answered above
     }
 
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });
