@@ -57,7 +57,7 @@ whole_table() {
     [ ! -s "$work/log/table.err" ] || fail "$3: --summary skipped files: $(head -3 "$work/log/table.err")"
     # Rows, not the flags under them (quizzes started at once on one machine look like copies).
     local rows
-    rows=$(grep -v 'копия?' "$work/log/table.txt" | grep -c 'Ученик')
+    rows=$(grep -cE '^7 А +Ученик [a-z]+ [0-9]+ ' "$work/log/table.txt")
     [ "$rows" -eq "$2" ] || fail "$3: $rows rows, want $2"
 }
 
