@@ -1,5 +1,7 @@
 #include "app/launch.h"
 
+#include "app/commandline.h"
+
 #include "frame/texts.h"
 #include "records/schoolsettings.h"
 
@@ -13,6 +15,31 @@
 void PrintLine(const QString &line)
 {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+QStringList ProgramArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+std::optional<int> AnswerAtOnce(const TCommandLine &line, const char *program)
+{
+    switch (line.Action) {
+    case TCommandLine::TAction::Help:
+        std::fputs(UsageText().toUtf8().constData(), stdout);
+        return EXIT_SUCCESS;
+    case TCommandLine::TAction::Version:
+        std::printf("%s %s\n", program, ARITHQUIZ_VERSION);
+        return EXIT_SUCCESS;
+    case TCommandLine::TAction::Error:
+        PrintLine(CommandLineErrorLine(line.Error));
+        return 2;
+    default:
+        return std::nullopt;
+    }
 }
 
 namespace {

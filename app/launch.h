@@ -4,9 +4,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct TCommandLine;
 
 // One line on stderr, in the terminal's encoding.
 void PrintLine(const QString &line);
+
+// The arguments as the program got them, in the terminal's encoding.
+QStringList ProgramArguments(int argc, char **argv);
+
+// What either program answers the same way without starting anything:
+// --help, --version (`program` is the name it gives) and a refused command
+// line, each with its exit status; nothing for the rest.
+std::optional<int> AnswerAtOnce(const TCommandLine &line, const char *program);
 
 // Around making the application object: what Qt says meanwhile is held
 // back, and when no display can be opened the program says so in one line

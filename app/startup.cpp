@@ -207,6 +207,11 @@ private:
 
 } // namespace
 
+// Where the teacher reads what the check's lines mean: the line after them.
+constexpr const char *kCheckGuide =
+    "Что значат эти строки и что исправить: «Руководство учителя», раздел «Сообщения проверки» "
+    "(клавиша F1 в окне «Результаты теста», или /usr/share/doc/arithquiz/guide/questions.html#check).";
+
 // The check before the lesson measures the texts at the design fonts, which
 // takes fonts but no display.
 int CheckQuestions(int &argc, char **argv, const QString &file)
@@ -220,9 +225,12 @@ int CheckQuestions(int &argc, char **argv, const QString &file)
         const TWithoutLibpngLines quiet;
         return LoadQuestionSet(file);
     }();
-    // Every problem at once, errors and notices in the file's order.
+    // Every problem at once, errors and notices in the file's order, and
+    // after them where the guide explains them.
     for (const QString &problem : ProblemLines(file, loaded.Problems))
         std::printf("%s\n", problem.toUtf8().constData());
+    if (!loaded.Problems.empty())
+        std::printf("%s\n", kCheckGuide);
     if (!loaded.Good())
         return EXIT_FAILURE;
     std::printf("%s\n", CheckSummary(loaded.Set).toUtf8().constData());
@@ -356,20 +364,11 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
         return RunCourier(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
     // app/arithquiz_ru.ts: the command line and the lines on stderr in Russian.
     LoadProgramTexts(QStringLiteral("arithquiz"));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = ProgramArguments(argc, argv);
     const TCommandLine line = ParseCommandLine(arguments);
+    if (const std::optional<int> answered = AnswerAtOnce(line, "arithquiz"))
+        return *answered;
     switch (line.Action) {
-    case TCommandLine::TAction::Help:
-        std::fputs(UsageText().toUtf8().constData(), stdout);
-        return EXIT_SUCCESS;
-    case TCommandLine::TAction::Version:
-        std::printf("arithquiz %s\n", ARITHQUIZ_VERSION);
-        return EXIT_SUCCESS;
-    case TCommandLine::TAction::Error:
-        PrintLine(CommandLineErrorLine(line.Error));
-        return 2;
     case TCommandLine::TAction::CheckQuestions:
         return CheckQuestions(argc, argv, line.Questions);
     case TCommandLine::TAction::ExportQuestions:
@@ -395,6 +394,10 @@ int RunQuiz(int &argc, char **argv, const std::function<void(const TWindowSet &)
     }
     case TCommandLine::TAction::Run:
         break;
+    case TCommandLine::TAction::Help:
+    case TCommandLine::TAction::Version:
+    case TCommandLine::TAction::Error:
+        break; // answered above
     }
 
     const QByteArray platform = PreferredPlatform([](const char *name) { return qgetenv(name); });

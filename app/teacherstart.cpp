@@ -141,9 +141,7 @@ int RunTeacherProgram(int &argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0)
         return RunFileWriter(QFile::decodeName(argv[2]));
     LoadProgramTexts(QStringLiteral("arithquiz"));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    QStringList arguments = ProgramArguments(argc, argv);
     // The program's own use, "arithquiz-teacher [DIR]", is the window:
     // "arithquiz --teacher [DIR]" as the pupil's program hands it over.
     const bool window = std::none_of(arguments.cbegin() + 1, arguments.cend(), [](const QString &argument) {
@@ -152,16 +150,9 @@ int RunTeacherProgram(int &argc, char **argv)
     if (window)
         arguments.insert(1, QStringLiteral("--teacher"));
     const TCommandLine line = ParseCommandLine(arguments);
+    if (const std::optional<int> answered = AnswerAtOnce(line, "arithquiz-teacher"))
+        return *answered;
     switch (line.Action) {
-    case TCommandLine::TAction::Help:
-        std::fputs(UsageText().toUtf8().constData(), stdout);
-        return EXIT_SUCCESS;
-    case TCommandLine::TAction::Version:
-        std::printf("arithquiz-teacher %s\n", ARITHQUIZ_VERSION);
-        return EXIT_SUCCESS;
-    case TCommandLine::TAction::Error:
-        PrintLine(CommandLineErrorLine(line.Error));
-        return 2;
     case TCommandLine::TAction::Summary:
         return runSummary(argc, argv, line);
     case TCommandLine::TAction::Lesson:

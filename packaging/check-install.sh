@@ -43,7 +43,8 @@ want=$(printf '%s\n' bin/arithquiz bin/arithquiz-teacher "share/applications/$id
     "share/icons/hicolor/scalable/apps/$id.svg" \
     share/man/man1/arithquiz.1.gz share/man/ru/man1/arithquiz.1.gz \
     share/man/man1/arithquiz-teacher.1.gz share/man/ru/man1/arithquiz-teacher.1.gz \
-    share/doc/arithquiz/copyright share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
+    share/doc/arithquiz/copyright share/doc/arithquiz/changelog.gz \
+    $(cd "$build/guide" && find . -type f | sed 's|^\./|share/doc/arithquiz/guide/|') | LC_ALL=C sort)
 got=$(cd "$stage/usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "installed files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"

@@ -125,7 +125,8 @@ want=$(printf '%s\n' usr/bin/arithquiz usr/bin/arithquiz-teacher \
     "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
     usr/share/man/man1/arithquiz.1.gz usr/share/man/ru/man1/arithquiz.1.gz \
     usr/share/man/man1/arithquiz-teacher.1.gz usr/share/man/ru/man1/arithquiz-teacher.1.gz \
-    usr/share/doc/arithquiz/copyright usr/share/doc/arithquiz/changelog.gz | LC_ALL=C sort)
+    usr/share/doc/arithquiz/copyright usr/share/doc/arithquiz/changelog.gz \
+    $(cd "$BUILD/guide" && find . -type f | sed 's|^\./|usr/share/doc/arithquiz/guide/|') | LC_ALL=C sort)
 got=$(cd "$ROOT" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$want" ] || die "the package's files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"

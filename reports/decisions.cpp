@@ -1,12 +1,13 @@
 #include "reports/decisions.h"
 
+#include "reports/teacherfile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -262,18 +263,11 @@ bool WriteDecisionsTo(const QString &path, const TDecisions &decisions, QString 
     };
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return fail(QStringLiteral("папка %1 не создаётся").arg(QFileInfo(path).absolutePath()));
-    // What stands at the place now must be the teacher's own plain file: a
-    // link or another's file is left alone.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0
-        && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))
-        return fail(QStringLiteral("на месте файла решений %1 стоит чужой файл или ссылка").arg(path));
-    QSaveFile out(path);
-    const QByteArray json = DecisionsToJson(decisions);
-    if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size())
-        return fail(out.errorString());
-    if (!out.commit())
-        return fail(out.errorString());
+    // Written as every file of the teacher's side: never through a link, never
+    // over a file that is not the teacher's own.
+    const TTeacherFileOutcome outcome = WriteTeacherFile(path, DecisionsToJson(decisions));
+    if (!outcome.Written())
+        return fail(TeacherFileWindowText(path, outcome));
     // Whatever the umask: the teacher's to write, so the next reading believes it.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {

@@ -31,6 +31,7 @@ constexpr TFlagWord kFlagWords[] = {
     {TFlagKind::ScoreMismatch, "баллы"},         {TFlagKind::KeyMismatch, "ключ"},
     {TFlagKind::SamePupilAgain, "повтор"},       {TFlagKind::EndedEarly, "прерван"},
     {TFlagKind::ChangedAfterWritten, "изменён"}, {TFlagKind::TimesDisagree, "время"},
+    {TFlagKind::FastAnswers, "быстро"},          {TFlagKind::CopyOf, "копия"},
 };
 
 // The record read again from an unchanged file is the same one; a changed

@@ -5,6 +5,7 @@
 #include "teacher/classfilter.h"
 #include "teacher/classmodel.h"
 #include "teacher/folderwatch.h"
+#include "teacher/guide.h"
 #include "teacher/lessonmodel.h"
 #include "teacher/questionsmodel.h"
 
@@ -127,6 +128,7 @@ TTeacherWindow::TTeacherWindow(const QString &outbox, std::shared_ptr<const TSet
     m_tabs->addTab(m_skippedTab, QStringLiteral("&Не прочитаны"));
     setCentralWidget(m_tabs);
     BuildMenu();
+    AddGuideHelp();
     m_status = new QLabel(this);
     // A label's text is its accessible name: the description says what it is.
     m_status->setAccessibleDescription(QStringLiteral("Состояние"));
@@ -452,6 +454,29 @@ void TTeacherWindow::BuildMenu()
     decide(QStringLiteral("&Отменить решение"), {}, &TTeacherWindow::UndoCurrent);
     record->addSeparator();
     decide(QStringLiteral("&Перепроверить тест по исправленному набору…"), {}, &TTeacherWindow::RemarkSet);
+}
+
+// F1 opens the guide where it explains the part with the focus; the flags
+// and the figures have an entry of their own in their context menus.
+void TTeacherWindow::AddGuideHelp()
+{
+    // Each tab by what it holds, wherever it stands among the tabs.
+    const auto tabPlace = [this](const QWidget *inside, const QString &place) {
+        for (int i = 0; i < m_tabs->count(); ++i)
+            if (m_tabs->widget(i)->isAncestorOf(inside))
+                SetGuidePlace(m_tabs->widget(i), place);
+    };
+    tabPlace(m_table, QStringLiteral("window.md#classes"));
+    tabPlace(m_lessonTable, QStringLiteral("lesson.md#lesson-tab"));
+    tabPlace(m_questionTable, QStringLiteral("window.md#stats"));
+    for (const QTableView *table : findChildren<QTableView *>())
+        if (table->model() == m_skipped)
+            tabPlace(table, QStringLiteral("window.md#skipped"));
+    AddGuideMenu(this);
+    AddGuideEntry(m_table, QStringLiteral("Что значат замечания?"), QStringLiteral("window.md#flags"));
+    AddGuideEntry(m_pupilFlags, QStringLiteral("Что значат замечания?"), QStringLiteral("window.md#flags"));
+    AddGuideEntry(m_questionTable, QStringLiteral("Что значат эти числа?"), QStringLiteral("window.md#stats"));
+    AddGuideEntry(m_groupLine, QStringLiteral("Что значат эти числа?"), QStringLiteral("window.md#stats"));
 }
 
 void TTeacherWindow::Open(const QString &folder)

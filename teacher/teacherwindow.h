@@ -84,6 +84,7 @@ private:
     // The lesson tab from the last contents, on the teacher's clock now.
     void ShowLesson();
     void BuildMenu();
+    void AddGuideHelp();
 
     void ShowContents(const std::shared_ptr<const TFolderContents> &contents);
     void FillSets();

@@ -14,8 +14,22 @@ export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # expect STATUS EXPECTED-OUTPUT FILE : the check's whole output and status.
+# After its problems (errors or notices) the check names the guide's section
+# on them: its last line when the set cannot start, before the OK line when
+# it can.
+GUIDE="Что значат эти строки и что исправить: «Руководство учителя», раздел «Сообщения проверки» \
+(клавиша F1 в окне «Результаты теста», или /usr/share/doc/arithquiz/guide/questions.html#check)."
+
 expect() {
     local want_status=$1 want=$2 file=$3 got status=0
+    if [ "$want_status" -ne 0 ]; then
+        want="$want
+$GUIDE"
+    elif [ "$(wc -l <<<"$want")" -gt 1 ]; then
+        want="$(sed '$d' <<<"$want")
+$GUIDE
+$(tail -n 1 <<<"$want")"
+    fi
     got=$(timeout 60 "$program" --check-questions "$file" 2>"$work/stderr") || status=$?
     [ "$status" -eq "$want_status" ] || fail "$file: status $status, want $want_status ($(cat "$work/stderr"))"
     [ "$got" = "$want" ] || fail "$file: output

@@ -34,6 +34,13 @@ export XDG_CONFIG_DIRS=$E2E_TMP/xdg
 "$PROGRAM" --init-results "$DIR" >/dev/null || fail "--init-results: status $?"
 [ -d "$DIR/live" ] || fail "--init-results made no live folder"
 
+# The sanitizers' settings of tools/test-sanitized.sh reach the quizzes too:
+# without them a quiz with libfaketime preloaded before ASan's runtime
+# refuses to start, and a sanitizer's report would not reach its folder.
+SANITIZER_ENV=()
+for setting in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!setting:-}" ] || SANITIZER_ENV+=("$setting=${!setting}")
+done
 QUIZ_PIDS=()
 # quiz NAME MODE [ENV=VALUE...] : a quiz on a machine of its own, in the background.
 quiz() {
@@ -43,6 +50,7 @@ quiz() {
     chmod 700 "$E2E_TMP/m-$name/runtime"
     env -i PATH="$PATH" LC_ALL=C.UTF-8 HOME="$E2E_TMP/m-$name" XDG_RUNTIME_DIR="$E2E_TMP/m-$name/runtime" \
         XDG_DATA_HOME="$E2E_TMP/m-$name/data" XDG_CONFIG_DIRS="$XDG_CONFIG_DIRS" QT_QPA_PLATFORM=offscreen \
+        "${SANITIZER_ENV[@]}" \
         QUIZ_DRIVE="$mode" QUIZ_SURNAME="$name" QUIZ_CLASS="7 А" QUIZ_ANSWERS=1422342311 "$@" \
         "$DRIVER" --results "$DIR" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
     QUIZ_PIDS+=("$!")
@@ -65,6 +73,12 @@ quiz Григорьева three
 killed=$LAST_PID
 quiz Дмитриев wait LD_PRELOAD="$LIBFAKETIME" FAKETIME=+10m
 quiz Егорова wait LD_PRELOAD="$LIBFAKETIME" FAKETIME=-10m
+# Every quiz has pressed Start (a quiz that could not start says why here,
+# not as a row missing from the table later).
+said_started() { grep -qx started "$E2E_TMP/$1.out"; }
+for name in Абрамов Борисова Власов Григорьева Дмитриев Егорова; do
+    poll 30 said_started "$name" || fail "$name's quiz did not start: $(cat "$E2E_TMP/$name.err")"
+done
 answered() { grep -q 'answered 3' "$E2E_TMP/$1.out"; }
 for name in Борисова Власов Григорьева; do
     poll 20 answered "$name" || fail "$name did not reach the third answer: $(cat "$E2E_TMP/$name.err")"

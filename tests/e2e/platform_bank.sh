@@ -25,7 +25,9 @@ QT_QPA_PLATFORM=offscreen "$PROGRAM" --check-questions "$set_file" >"$E2E_TMP/ch
 grep -qxF "OK: 6 вопросов (пропущено 1: строка 39 — эссе)" "$E2E_TMP/check" ||
     fail "the check's summary: $(cat "$E2E_TMP/check")"
 [ "$(grep -c ': замечание: ' "$E2E_TMP/check")" -eq 2 ] || fail "want two notices: $(cat "$E2E_TMP/check")"
-grep -v -e ': замечание: ' -e '^OK: ' "$E2E_TMP/check" && fail "the check printed more than notices"
+# Besides the notices and the summary only the line naming the guide's section on them.
+grep -v -e ': замечание: ' -e '^OK: ' -e '^Что значат эти строки и что исправить: «Руководство учителя»' \
+    "$E2E_TMP/check" && fail "the check printed more than notices"
 log "the check: $(tail -n 1 "$E2E_TMP/check")"
 
 field() { /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"; }
