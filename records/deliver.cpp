@@ -157,8 +157,12 @@ const char *decimal(std::size_t number, char *digits)
     for (const std::size_t i : which) {
         int placed = -1;
         const TDeliveryFailure failure = DeliverPlanned(dir, records[i].Plan, sync, &placed);
-        if (failure == TDeliveryFailure::None && live >= 0)
+        if (failure == TDeliveryFailure::None && live >= 0) {
             unlinkat(live, records[i].Name.constData(), 0);
+            // And what a progress write the server died under left (the
+            // folder cannot be listed, its name is the record's own).
+            RemoveFirstTemporary(live, records[i].Name.constData());
+        }
         char digits[21];
         tell(answer, {"R", decimal(i, digits), reasonWord(failure),
                       placed >= 0 ? records[i].Plan.Targets[std::size_t(placed)].Name.constData() : ""});

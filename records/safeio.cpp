@@ -3,6 +3,7 @@
 #include "frame/texts.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -101,21 +102,33 @@ Move moveNoReplace(int folder, const char *from, const char *to)
     return renameat(folder, from, folder, to) == 0 ? Move::Done : Move::Failed;
 }
 
-// Removes the temporary file `name` that an earlier delivery of the same
-// record left, when it is a regular file whose writer is gone (its lock is
-// free); false when it stays.
-bool removeLeftover(int folder, const QByteArray &name)
+// Removes the temporary file `name` in `folder` when it is a regular file
+// whose writer is gone (its flock is free) and, unless `olderThanS` is
+// negative, older than that; false when it stays. The descriptor that tried
+// the lock is closed before the unlink: an SMB client (smbnetfs) refuses to
+// remove a file it holds open (EBUSY). Writers create their temporary files
+// with O_EXCL and never open one again, so the name still standing for the
+// very file tried is enough. Nothing allocated: a delivery's child calls this.
+bool removeIfFree(int folder, const char *name, qint64 olderThanS = -1)
 {
-    const int fd = openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat opened;
-    struct stat named;
-    const bool gone = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
-        && fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
-        && named.st_ino == opened.st_ino && unlinkat(folder, name.constData(), 0) == 0;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && (olderThanS < 0 || time(nullptr) - opened.st_mtime > olderThanS);
     ::close(fd);
-    return gone;
+    struct stat named;
+    return free && fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino && unlinkat(folder, name, 0) == 0;
+}
+
+// The first temporary name of a write to `name`: one of that name's own, so
+// that what a write cut off (a server killed under it) left is found again
+// and removed, even in a folder this account cannot list.
+QByteArray firstTemporary(const QByteArray &name)
+{
+    return '.' + name + ".000000.part";
 }
 
 } // namespace
@@ -330,9 +343,9 @@ TDeliveryPlan PlanDelivery(const QByteArray &name, const QByteArray &data, qint6
         // server killed under it) left there is then found again and
         // removed, even in a drop folder this account cannot list.
         for (int n = 0; n < kTemporaries; ++n)
-            target.Temporaries.push_back('.' + target.Name + '.'
-                                         + (t == 0 && n == 0 ? QByteArray("000000") : hex16(randomNumber()).left(6))
-                                         + ".part");
+            target.Temporaries.push_back(t == 0 && n == 0 ? firstTemporary(target.Name)
+                                                          : '.' + target.Name + '.' + hex16(randomNumber()).left(6)
+                                                              + ".part");
         plan.Targets.push_back(std::move(target));
     }
     return plan;
@@ -356,7 +369,7 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
         const char *temporary = temporaryName.constData();
         int fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST && attempt == 0) {
-            if (removeLeftover(folder, temporaryName))
+            if (removeIfFree(folder, temporary))
                 fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             else
                 errno = EEXIST; // still there: a name with a random part next
@@ -430,14 +443,23 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
 TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray &data)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray temporary = '.' + name + '.' + hex16(randomNumber()).left(6) + ".part";
-        const int fd =
-            openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // The first try at a name of `name`'s own, as a delivery's (see PlanDelivery).
+        const QByteArray temporary =
+            attempt == 0 ? firstTemporary(name) : '.' + name + '.' + hex16(randomNumber()).left(6) + ".part";
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        int fd = openat(folder, temporary.constData(), flags, 0644);
+        if (fd < 0 && errno == EEXIST && attempt == 0) {
+            if (removeIfFree(folder, temporary.constData()))
+                fd = openat(folder, temporary.constData(), flags, 0644);
+            else
+                errno = EEXIST; // still there: a name with a random part next
+        }
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return DeliveryFailureOf(errno);
         }
+        flock(fd, LOCK_EX | LOCK_NB); // held while the file is written, as a delivery's
         const bool written = WriteAll(fd, data) && fsync(fd) == 0;
         const int writeError = errno;
         const bool closed = ::close(fd) == 0;
@@ -449,6 +471,20 @@ TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray 
         return TDeliveryFailure::None;
     }
     return TDeliveryFailure::Other;
+}
+
+bool RemoveFirstTemporary(int folder, const char *name)
+{
+    // On the stack: a delivery's child calls this.
+    char temporary[NAME_MAX + 1];
+    const std::size_t length = std::strlen(name);
+    constexpr char kEnd[] = ".000000.part";
+    if (length + sizeof kEnd + 1 > sizeof temporary)
+        return false;
+    temporary[0] = '.';
+    std::memcpy(temporary + 1, name, length);
+    std::memcpy(temporary + 1 + length, kEnd, sizeof kEnd);
+    return removeIfFree(folder, temporary);
 }
 
 bool IsDeliveryTemporary(const QByteArray &name)
@@ -481,17 +517,8 @@ int TidyTemporaries(int folder, qint64 olderThanS)
             if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
                 || now - named.st_mtime <= olderThanS)
                 continue;
-            // Its lock: free, and on the very file the name still stands for.
-            const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            struct stat opened;
-            const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0
-                && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
-                && now - opened.st_mtime > olderThanS;
-            if (free && unlinkat(folder, name, 0) == 0)
+            if (removeIfFree(folder, name, olderThanS))
                 ++removed;
-            ::close(fd);
         }
     }
     ::close(listing);

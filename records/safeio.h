@@ -101,7 +101,13 @@ TDeliveryFailure DeliverAt(int folder, const QByteArray &name, const QByteArray 
 // whole: a temporary name created with O_EXCL | O_NOFOLLOW, written,
 // fsync'd and renamed over `name` (a link standing there is replaced, never
 // followed). For files that are rewritten, as the progress of a quiz is.
+// Its first temporary name is `name`'s own, as a delivery's: one left by a
+// write cut off is removed by the next write, once its writer is gone.
 TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray &data);
+
+// Removes the first temporary file of a write to `name` (ReplaceAt's), when
+// one is left there and its writer is gone. Allocates nothing.
+bool RemoveFirstTemporary(int folder, const char *name);
 
 // Writes all of `data` to `fd`, again after EINTR and short writes; false
 // with errno set when it cannot (EIO for a write that wrote nothing).

@@ -136,7 +136,17 @@ finish_many 1 "$work/elsewhere" late
 [ "$(records "$outbox")" -eq 1 ] || fail "late: the outbox holds $(records "$outbox") records, want 1"
 touch -m -d '-14 hours' "$outbox"/*.json
 rmdir "$work/elsewhere"
+# What a delivery of this record and a write of its progress leave when the
+# server dies under them, whatever the moment of the kill: both go with the
+# record's delivery.
+late_name=$(basename "$(find "$outbox" -maxdepth 1 -name '*.json')")
+for left in "$SHARES_TMP/export/.$late_name.000000.part" "$SHARES_TMP/export/live/.$late_name.000000.part"; do
+    echo cut off >"$left"
+    chown nobody "$left" # the share's user wrote it
+done
 deliver_until_empty "$smb"
+[ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] ||
+    fail "late: temporary files of a delivery cut off stay after it: $(find "$SHARES_TMP/export" -name '*.part')"
 grep -q "was kept for $work/elsewhere, which no longer exists" "$work/log/deliver.err" ||
     fail "late: --deliver did not say where the record was kept for: $(cat "$work/log/deliver.err")"
 late=$(grep -l 'Ученик late 1' "$SHARES_TMP/export"/*.json)
