@@ -105,8 +105,14 @@ wait "$ssh_pid" 2>/dev/null
 [ -z "$(ls -A "$ssh")" ] || fail "unmounted: something written under the mount point: $(ls -A "$ssh")"
 [ "$(records "$(outbox_of Белова)")" -eq 1 ] || fail "unmounted: the record is not kept in the outbox"
 sshfs_mount "$SHARES_TMP/sftp" "$SHARES_TMP/sshfs"
-"${run_env[@]}" HOME="$work/m-Белова" XDG_DATA_HOME="$work/m-Белова/data" "$program" --deliver \
-    >"$work/log/deliver.out" 2>"$work/log/deliver.err" || fail "--deliver after the share came back: $(cat "$work/log/deliver.err")"
+# --deliver as a school's timer runs it: a record its quiz's courier is still
+# giving up on is locked, and goes with a later round.
+deliver_kept() {
+    "${run_env[@]}" HOME="$work/m-Белова" XDG_DATA_HOME="$work/m-Белова/data" "$program" --deliver \
+        >>"$work/log/deliver.out" 2>>"$work/log/deliver.err"
+    has_records "$(outbox_of Белова)" 0
+}
+shares_poll 30 deliver_kept || fail "--deliver after the share came back: $(cat "$work/log/deliver.out" "$work/log/deliver.err")"
 [ "$(records "$SHARES_TMP/sftp")" -eq 1 ] || fail "unmounted: $(records "$SHARES_TMP/sftp") records delivered, want 1"
 expect_lesson "$ssh" Белова "прерван"
 [ -z "$(ls -A "$SHARES_TMP/sftp/live")" ] || fail "unmounted: the progress stays beside its record: $(ls -A "$SHARES_TMP/sftp/live")"
