@@ -140,10 +140,13 @@ rmdir "$work/elsewhere"
 # server dies under them, whatever the moment of the kill: both go with the
 # record's delivery.
 late_name=$(basename "$(find "$outbox" -maxdepth 1 -name '*.json')")
-for left in "$SHARES_TMP/export/.$late_name.000000.part" "$SHARES_TMP/export/live/.$late_name.000000.part"; do
-    echo cut off >"$left"
-    chown nobody "$left" # the share's user wrote it
+# Written through the share, as the cut-off delivery wrote them: the share's
+# own view of the folder knows them then, as it would.
+for left in "$smb/.$late_name.000000.part" "$smb/live/.$late_name.000000.part"; do
+    echo cut off >"$left" || fail "late: cannot plant $left"
 done
+[ -f "$SHARES_TMP/export/.$late_name.000000.part" ] && [ -f "$SHARES_TMP/export/live/.$late_name.000000.part" ] ||
+    fail "late: the planted temporary files are not on the server"
 deliver_until_empty "$smb"
 [ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] ||
     fail "late: temporary files of a delivery cut off stay after it: $(find "$SHARES_TMP/export" -name '*.part')"
