@@ -226,9 +226,9 @@ INSTALLED_HERE=1
     >"$DEB_DIR/install.log" 2>&1 || { cat "$DEB_DIR/install.log" >&2; fail "apt-get install failed"; }
 [ "$(package_state)" = installed ] || fail "$PACKAGE is not installed after apt-get install"
 start_and_close /usr/bin/arithquiz "/usr/share/applications/$APP_ID.desktop"
-start_and_close /usr/bin/arithquiz "/usr/share/applications/$APP_ID.Teacher.desktop" \
+start_and_close /usr/bin/arithquiz-teacher "/usr/share/applications/$APP_ID.Teacher.desktop" \
     "Результаты теста — $DEB_DIR/results" "$DEB_DIR/results"
 remove_package || fail "apt-get purge $PACKAGE failed"
-[ ! -e /usr/bin/arithquiz ] || fail "/usr/bin/arithquiz is still there after the purge"
+[ ! -e /usr/bin/arithquiz ] && [ ! -e /usr/bin/arithquiz-teacher ] || fail "/usr/bin/arithquiz or arithquiz-teacher is still there after the purge"
 log "package built, checked, unpacked and run, installed, run and purged"
 exit 0
