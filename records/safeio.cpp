@@ -123,6 +123,24 @@ bool removeIfFree(int folder, const char *name, qint64 olderThanS = -1)
         && named.st_ino == opened.st_ino && unlinkat(folder, name, 0) == 0;
 }
 
+// A new temporary file `name` in `folder`, made here (O_EXCL, never through a
+// link). `reclaim` for the first try at a name of the record's own: a file
+// left there by a delivery cut off is removed first when nobody holds it.
+// -1 with errno as openat left it; EEXIST when the name stays taken.
+// Allocates nothing: the delivery's child calls it after fork().
+int createTemporary(int folder, const char *name, mode_t mode, bool reclaim)
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(folder, name, kFlags, mode);
+    if (fd < 0 && errno == EEXIST && reclaim) {
+        if (removeIfFree(folder, name))
+            fd = openat(folder, name, kFlags, mode);
+        else
+            errno = EEXIST; // still there: a name with a random part next
+    }
+    return fd;
+}
+
 // The first temporary name of a write to `name`: one of that name's own, so
 // that what a write cut off (a server killed under it) left is found again
 // and removed, even in a folder this account cannot list.
@@ -367,13 +385,7 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
             break;
         const QByteArray &temporaryName = to.Temporaries[temporaryIndex++];
         const char *temporary = temporaryName.constData();
-        int fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno == EEXIST && attempt == 0) {
-            if (removeIfFree(folder, temporary))
-                fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            else
-                errno = EEXIST; // still there: a name with a random part next
-        }
+        const int fd = createTemporary(folder, temporary, mode, attempt == 0);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -446,14 +458,7 @@ TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray 
         // The first try at a name of `name`'s own, as a delivery's (see PlanDelivery).
         const QByteArray temporary =
             attempt == 0 ? firstTemporary(name) : '.' + name + '.' + hex16(randomNumber()).left(6) + ".part";
-        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-        int fd = openat(folder, temporary.constData(), flags, 0644);
-        if (fd < 0 && errno == EEXIST && attempt == 0) {
-            if (removeIfFree(folder, temporary.constData()))
-                fd = openat(folder, temporary.constData(), flags, 0644);
-            else
-                errno = EEXIST; // still there: a name with a random part next
-        }
+        const int fd = createTemporary(folder, temporary.constData(), 0644, attempt == 0);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
