@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -20,26 +21,26 @@ struct FreeDeleter {
 };
 template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
+// A text property of a window asked for earlier, empty where it is missing.
+QByteArray textProperty(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, true, static_cast<uint16_t>(name.size()), name.constData()),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// A text property of a window, empty where it is missing.
-QByteArray textProperty(xcb_connection_t *connection, xcb_window_t window, const QByteArray &name)
-{
-    const xcb_atom_t property = atom(connection, name);
-    if (property == XCB_ATOM_NONE)
-        return {};
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, false, window, property, XCB_ATOM_STRING, 0, 1024), nullptr));
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (!reply || reply->format != 8)
         return {};
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
+}
+
+xcb_atom_t atomOf(xcb_connection_t *connection, xcb_intern_atom_cookie_t cookie)
+{
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_intern_atom_cookie_t askAtom(xcb_connection_t *connection, const QByteArray &name)
+{
+    // Only if it exists: a name nobody ever made is not made here.
+    return xcb_intern_atom(connection, true, static_cast<uint16_t>(name.size()), name.constData());
 }
 
 // The machine id that names the buses autolaunched on this machine.
@@ -56,24 +57,16 @@ QByteArray machineId()
     return {};
 }
 
-// The bus that an earlier autolaunch on this X display left for this user:
-// dbus-launch owns a selection named after the user and the machine, and
-// writes the bus's address on the owning window.
-QByteArray autolaunchedBus(xcb_connection_t *connection)
+// The name of the selection that dbus-launch owns for this user and machine
+// on the display where it autolaunched a bus; it writes the bus's address on
+// the owning window. Empty where it cannot be named.
+QByteArray autolaunchSelection()
 {
     const passwd *user = getpwuid(getuid());
     const QByteArray machine = machineId();
     if (!user || machine.isEmpty())
         return {};
-    const xcb_atom_t selection =
-        atom(connection, "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine);
-    if (selection == XCB_ATOM_NONE)
-        return {}; // nobody ever made the name, so nobody owns it
-    const XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE)
-        return {};
-    return textProperty(connection, owner->owner, "_DBUS_SESSION_BUS_ADDRESS");
+    return "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine;
 }
 
 // libdbus's own default: the user's bus socket in the runtime folder.
@@ -100,25 +93,72 @@ bool userBusExists()
 
 } // namespace
 
-void FindSessionBusWithoutStartingOne()
+// The questions put to the X display, in one go: the names the answers need.
+struct TSessionBusLookup::TAsked {
+    xcb_connection_t *Connection = nullptr;
+    bool Selection = false; // the autolaunch selection's name was asked for
+    xcb_intern_atom_cookie_t SelectionAtom{};
+    bool AccessibilityBus = false; // the display's accessibility bus was asked for
+    xcb_intern_atom_cookie_t AccessibilityAtom{};
+};
+
+TSessionBusLookup::TSessionBusLookup()
 {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || userBusExists())
         return; // libdbus finds this bus by itself
-
-    xcb_connection_t *connection = nullptr;
+    m_asked = new TAsked;
     if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        connection = x11->connection();
-    if (connection) {
-        if (const QByteArray address = autolaunchedBus(connection); !address.isEmpty()) {
-            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-            return;
+        m_asked->Connection = x11->connection();
+    if (!m_asked->Connection)
+        return;
+    if (const QByteArray selection = autolaunchSelection(); !selection.isEmpty()) {
+        m_asked->Selection = true;
+        m_asked->SelectionAtom = askAtom(m_asked->Connection, selection);
+    }
+    // With no session bus, Qt's accessibility bridge would look for the
+    // accessibility bus through it. The display announces that bus too.
+    if (qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS")) {
+        m_asked->AccessibilityBus = true;
+        m_asked->AccessibilityAtom = askAtom(m_asked->Connection, "AT_SPI_BUS");
+    }
+    xcb_flush(m_asked->Connection);
+}
+
+void TSessionBusLookup::Finish()
+{
+    const std::unique_ptr<TAsked> asked(std::exchange(m_asked, nullptr));
+    if (!asked)
+        return;
+    if (xcb_connection_t *connection = asked->Connection) {
+        const xcb_atom_t selection =
+            asked->Selection ? atomOf(connection, asked->SelectionAtom) : xcb_atom_t(XCB_ATOM_NONE);
+        const xcb_atom_t accessibility =
+            asked->AccessibilityBus ? atomOf(connection, asked->AccessibilityAtom) : xcb_atom_t(XCB_ATOM_NONE);
+        // The property is asked for beside the selection's owner, which is
+        // almost always nobody (a name nobody made has no owner either).
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_cookie_t accessibilityBus{};
+        if (accessibility != XCB_ATOM_NONE)
+            accessibilityBus = xcb_get_property(connection, false, root, accessibility, XCB_ATOM_STRING, 0, 1024);
+        if (selection != XCB_ATOM_NONE) {
+            const xcb_intern_atom_cookie_t addressAtom = askAtom(connection, "_DBUS_SESSION_BUS_ADDRESS");
+            const XcbReply<xcb_get_selection_owner_reply_t> owner(
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+            const xcb_atom_t address = atomOf(connection, addressAtom);
+            if (owner && owner->owner != XCB_WINDOW_NONE && address != XCB_ATOM_NONE) {
+                const QByteArray bus = textProperty(
+                    connection, xcb_get_property(connection, false, owner->owner, address, XCB_ATOM_STRING, 0, 1024));
+                if (!bus.isEmpty()) {
+                    if (accessibility != XCB_ATOM_NONE)
+                        xcb_discard_reply(connection, accessibilityBus.sequence);
+                    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+                    return;
+                }
+            }
         }
-        // No session bus: Qt's accessibility bridge would look for the
-        // accessibility bus through it. The display announces that bus too.
-        if (qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS")) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            if (const QByteArray address = textProperty(connection, root, "AT_SPI_BUS"); !address.isEmpty())
-                qputenv("AT_SPI_BUS_ADDRESS", address);
+        if (accessibility != XCB_ATOM_NONE) {
+            if (const QByteArray bus = textProperty(connection, accessibilityBus); !bus.isEmpty())
+                qputenv("AT_SPI_BUS_ADDRESS", bus);
         }
     }
     // The user's bus where it would be: connecting fails at once while it is

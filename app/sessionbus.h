@@ -6,8 +6,23 @@
 // the X display announces.
 #pragma once
 
-// Call once the QApplication exists and before anything uses D-Bus (the
-// accessibility bridge starts with the first widget). Sets the addresses in
-// the process's environment where it finds them, and where there is no
-// session bus, one that can only fail, so that libdbus starts nothing.
-void FindSessionBusWithoutStartingOne();
+// Started once the QApplication exists: it asks the X display what it needs
+// at once and goes on without waiting for the answers. Finish() (at the
+// latest before anything uses D-Bus: the accessibility bridge starts with
+// the first widget) reads them and sets the addresses in the process's
+// environment where it finds them, and where there is no session bus, one
+// that can only fail, so that libdbus starts nothing.
+class TSessionBusLookup {
+public:
+    TSessionBusLookup();
+    ~TSessionBusLookup() { Finish(); }
+    TSessionBusLookup(const TSessionBusLookup &) = delete;
+    TSessionBusLookup &operator=(const TSessionBusLookup &) = delete;
+
+    // Once; later calls do nothing.
+    void Finish();
+
+private:
+    struct TAsked;
+    TAsked *m_asked = nullptr; // null: nothing to finish
+};

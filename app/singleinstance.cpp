@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -243,16 +242,31 @@ void TSingleInstance::Read(TPeer *peer)
         Qt::QueuedConnection);
 }
 
+// A display's name without its screen number (":0.1" is display ":0"), and
+// as a file name: every character but letters, digits, '-' and '.' as '_'.
+// Written out by hand: a regular expression here would page the expression
+// engine into every start-up.
 QString DisplayKey(const QString &platform, const QByteArray &x11Display, const QByteArray &waylandDisplay)
 {
     QString display;
-    if (platform == QLatin1String("xcb"))
-        display = QString::fromLocal8Bit(x11Display).remove(QRegularExpression(QStringLiteral("\\.[0-9]+$")));
-    else if (platform.startsWith(QLatin1String("wayland")))
+    if (platform == QLatin1String("xcb")) {
+        display = QString::fromLocal8Bit(x11Display);
+        qsizetype digits = display.size();
+        while (digits > 0 && display[digits - 1].isDigit() && display[digits - 1].unicode() < 128)
+            --digits;
+        if (digits < display.size() && digits > 0 && display[digits - 1] == u'.')
+            display.truncate(digits - 1);
+    } else if (platform.startsWith(QLatin1String("wayland"))) {
         display = QString::fromLocal8Bit(waylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0") : waylandDisplay);
+    }
     if (display.isEmpty())
         return {};
-    // A file name: every character but letters, digits, '-' and '.' as '_'.
-    return platform.left(7) + QLatin1Char('-')
-        + display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]")), QStringLiteral("_"));
+    for (QChar &c : display) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' ||
+                          u == '-';
+        if (!kept)
+            c = u'_';
+    }
+    return platform.left(7) + QLatin1Char('-') + display;
 }

@@ -284,7 +284,8 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
             break;
         }
     }
-    FindSessionBusWithoutStartingOne();
+    // Its answers come while the fonts are read for the application object.
+    TSessionBusLookup sessionBus;
 
     // Who the program is: the one place that names it.
     TApplication Application;
@@ -297,6 +298,7 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
     Application.SetIcon({QStringLiteral(":/assets/icon-16.rgba"), QStringLiteral(":/assets/icon-24.rgba"),
                          QStringLiteral(":/assets/icon-32.rgba"), QStringLiteral(":/assets/icon-48.rgba")});
     Application.SetShowMainFormFirst(true);
+    sessionBus.Finish(); // before the first window
 
     TQuizChoice choice;
     choice.Minutes = sets.Minutes;

@@ -167,7 +167,8 @@ private:
 // focus, the window manager's); input waits in its queue, and is handled
 // only once the message loop runs, when every window exists. A window the
 // window manager does not expose (mapped on another desktop, minimised) is
-// not waited for long.
+// not waited for long. The taskbar entry follows the first paint, which
+// mapping it first would delay.
 void TApplication::ShowMainFormNow()
 {
     ShowMainForm();
@@ -178,6 +179,7 @@ void TApplication::ShowMainFormNow()
     wake.start(1000);
     while (!painted.Done() && !deadline.hasExpired() && !m_terminated)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    ShowTaskbarEntry();
 }
 
 int TApplication::Run()
@@ -185,15 +187,26 @@ int TApplication::Run()
     if (m_terminated)
         return 0;
     ShowMainForm();
+    ShowTaskbarEntry();
     return QApplication::exec();
 }
 
-// The program's taskbar entry, then the main window: once.
+// The main window: once.
 void TApplication::ShowMainForm()
 {
     if (m_mainFormShown)
         return;
     m_mainFormShown = true;
+    if (m_mainForm)
+        m_mainForm->Show();
+}
+
+// The program's taskbar entry: once, where the platform has one.
+void TApplication::ShowTaskbarEntry()
+{
+    if (m_taskbarEntryShown)
+        return;
+    m_taskbarEntryShown = true;
     const auto closed = [this] {
         if (m_mainForm)
             m_mainForm->Close();
@@ -202,15 +215,15 @@ void TApplication::ShowMainForm()
     };
     const auto activated = [this] { BringForward(); };
     m_taskbarEntry = TTaskbarEntry::Create(m_title, activated, closed);
-    if (m_taskbarEntry) {
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, m_taskbarEntry.get(), [this](QWindow *window) {
-            for (const auto &form : m_forms)
-                if (window && form->windowHandle() == window)
-                    m_keyboardForm = form.get();
-        });
-    }
-    if (m_mainForm)
-        m_mainForm->Show();
+    if (!m_taskbarEntry)
+        return;
+    const auto keyboardIn = [this](QWindow *window) {
+        for (const auto &form : m_forms)
+            if (window && form->windowHandle() == window)
+                m_keyboardForm = form.get();
+    };
+    keyboardIn(QGuiApplication::focusWindow()); // the main window may have it already
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, m_taskbarEntry.get(), keyboardIn);
 }
 
 void TApplication::KeyboardWindowHidden(TForm *form)

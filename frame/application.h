@@ -72,7 +72,8 @@ public:
     void LearnFrame(const QMargins &frame) override;
 
     // Shows the main window and runs the message loop until it is closed.
-    // On X11 the program has one taskbar entry, titled Title(), from here on.
+    // On X11 the program has one taskbar entry, titled Title(), from here on
+    // (with SetShowMainFormFirst, from the main window's first paint on).
     int Run();
     // The shown windows restored and raised, the one that last had the
     // keyboard active again (what activating the taskbar entry does).
@@ -93,6 +94,7 @@ private:
     static void InstallAccessibleForms();
     void ShowMainForm();
     void ShowMainFormNow();
+    void ShowTaskbarEntry();
 
     std::unique_ptr<TInputWatch> m_input; // before the windows: it outlives them
     QString m_title;
@@ -105,5 +107,6 @@ private:
     QMargins m_frame;
     bool m_showMainFormFirst = false;
     bool m_mainFormShown = false;
+    bool m_taskbarEntryShown = false;
     bool m_terminated = false;
 };

@@ -3,6 +3,7 @@
 #include "frame/jpeg_errors.h"
 
 #include <QFile>
+#include <QResource>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -71,6 +72,53 @@ bool finishDecoding(jpeg_decompress_struct *cinfo, TJpegErrors *errors, unsigned
 
 } // namespace
 
+QImage PixelsDecodedAtBuild(QByteArrayView data)
+{
+    // Exactly "P6\nWIDTH HEIGHT\n255\n", then the rows.
+    qsizetype at = 0;
+    const auto literal = [&data, &at](QByteArrayView text) {
+        const bool there = data.sliced(at).startsWith(text);
+        at += there ? text.size() : 0;
+        return there;
+    };
+    const auto number = [&data, &at] {
+        long long value = 0;
+        const qsizetype from = at;
+        while (at < data.size() && at - from < 6 && data[at] >= '0' && data[at] <= '9')
+            value = value * 10 + (data[at++] - '0');
+        return at > from ? value : -1;
+    };
+    if (!literal("P6\n"))
+        return {};
+    const long long width = number();
+    if (!literal(" "))
+        return {};
+    const long long height = number();
+    if (!literal("\n255\n") || width <= 0 || height <= 0 || width * height > kMaxPixels ||
+        data.size() - at != width * height * 3)
+        return {};
+    // RGB888, as decoded (Qt scales pictures of each format its own way),
+    // read where they lie: the image is a view of `data`, which must outlive
+    // it, as the program's resources do.
+    return QImage(reinterpret_cast<const uchar *>(data.data() + at), int(width), int(height), width * 3,
+                  QImage::Format_RGB888);
+}
+
+namespace {
+
+// The pixels the build decoded from the picture at `path` (PATH.ppm beside
+// it, stored unpacked: see quiz_pictures in frame/CMakeLists.txt), or a null
+// image where there are none or they are not what decode_picture writes.
+QImage decodedAtBuild(const QString &path)
+{
+    const QResource resource(path + QLatin1String(".ppm"));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return {};
+    return PixelsDecodedAtBuild(QByteArrayView(reinterpret_cast<const char *>(resource.data()), resource.size()));
+}
+
+} // namespace
+
 QThreadPool *PictureWorker()
 {
     static QThreadPool *const worker = [] {
@@ -125,6 +173,10 @@ bool TJPEGImage::LoadFromMemory(QByteArrayView data, const QString &what)
 
 bool TJPEGImage::LoadFromResource(const QString &path)
 {
+    if (QImage decoded = decodedAtBuild(path); !decoded.isNull()) {
+        SetImage(std::move(decoded));
+        return true;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "picture %s cannot be shown: not found\n", qPrintable(path));
@@ -137,6 +189,11 @@ bool TJPEGImage::LoadFromResource(const QString &path)
 
 void TJPEGImage::LoadFromResourceInBackground(const QString &path)
 {
+    // Pixels decoded when the program was built cost a copy, not a task.
+    if (QImage decoded = decodedAtBuild(path); !decoded.isNull()) {
+        SetImage(std::move(decoded));
+        return;
+    }
     auto promise = std::make_shared<std::promise<QImage>>();
     m_decoding = promise->get_future().share();
     m_image = QImage();

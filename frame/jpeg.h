@@ -17,6 +17,12 @@ struct TJPEGDecoded {
 // Decodes a baseline or progressive JPEG held in memory.
 TJPEGDecoded DecodeJpeg(QByteArrayView data);
 
+// A picture decoded when the program was built (decode_picture): exactly
+// "P6\nWIDTH HEIGHT\n255\n" and the RGB rows, as the decoder gives them
+// (RGB888); null for anything else. The image reads its pixels in `ppm`
+// (a resource of the program), which must outlive it and its copies.
+QImage PixelsDecodedAtBuild(QByteArrayView ppm);
+
 class QThreadPool;
 
 // The one worker thread that decodes and scales the pictures. Its tasks run
@@ -30,9 +36,12 @@ public:
     // Decodes the data; on error writes one line to stderr and stays empty.
     bool LoadFromMemory(QByteArrayView data, const QString &what = QString());
     bool LoadFromResource(const QString &path);
+    // Both take the pixels the build decoded where the resource has them
+    // (PATH.ppm beside it: quiz_pictures in frame/CMakeLists.txt).
     // LoadFromResource on a worker thread: returns at once, and the picture
     // is there when it is first asked for (the calls below wait for it). A
-    // broken picture gives the same line on stderr, once decoded.
+    // broken picture gives the same line on stderr, once decoded. Pixels
+    // decoded by the build are taken at once.
     void LoadFromResourceInBackground(const QString &path);
     // A picture decoded elsewhere (a PNG of a teacher's question set).
     void SetImage(QImage image)

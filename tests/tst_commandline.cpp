@@ -292,6 +292,11 @@ void TestCommandLine::displayKey_data()
     QTest::addRow("its screen 0 is the same display") << "xcb" << QByteArray(":1.0") << QByteArray() << "xcb-_1";
     QTest::addRow("another X display") << "xcb" << QByteArray(":12") << QByteArray() << "xcb-_12";
     QTest::addRow("a remote X display") << "xcb" << QByteArray("lab-03:10.0") << QByteArray() << "xcb-lab-03_10";
+    QTest::addRow("a dot with no screen after it stays") << "xcb" << QByteArray(":1.") << QByteArray() << "xcb-_1.";
+    QTest::addRow("only the last number is the screen") << "xcb" << QByteArray("10.0.0.7:3.1") << QByteArray()
+                                                          << "xcb-10.0.0.7_3";
+    QTest::addRow("letters of another alphabet") << "xcb" << QByteArray("класс-5:0") << QByteArray()
+                                                   << "xcb-_____-5_0";
     QTest::addRow("a path with a slash") << "xcb" << QByteArray("/tmp/x/../s:0") << QByteArray() << "xcb-_tmp_x_.._s_0";
     QTest::addRow("Wayland") << "wayland" << QByteArray(":0") << QByteArray("wayland-1") << "wayland-wayland-1";
     QTest::addRow("offscreen: no display, no lock") << "offscreen" << QByteArray(":0") << QByteArray() << "";

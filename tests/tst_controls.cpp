@@ -195,6 +195,8 @@ private Q_SLOTS:
     void pictures_data();
     void pictures();
     void stretchedPictureFromTheWorker();
+    void picturesDecodedAtBuild_data();
+    void picturesDecodedAtBuild();
     void applicationEndsAfterItsPictureWork();
     void refusalShowsItsLinesAsTyped();
 };
@@ -1298,6 +1300,40 @@ void TestControls::pictures()
     QCOMPARE(saidLater, saidNow);
     QCOMPARE(saidNow.count('\n'), decoded.Error.isEmpty() ? 0 : 1);
     QCOMPARE(later.Image(), now.Image());
+}
+
+// What the build writes for a picture, and nothing else, is taken as its pixels.
+void TestControls::picturesDecodedAtBuild_data()
+{
+    // Three pixels in a row: red, green, blue; and one row of two below.
+    const QByteArray pixels("\xff\x00\x00\x00\xff\x00\x00\x00\xff", 9);
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("size"); // invalid: refused
+    QTest::addRow("as written") << "P6\n3 1\n255\n" + pixels << QSize(3, 1);
+    QTest::addRow("rows of two") << "P6\n1 3\n255\n" + pixels << QSize(1, 3);
+    QTest::addRow("a pixel short") << "P6\n3 1\n255\n" + pixels.left(8) << QSize();
+    QTest::addRow("a byte over") << "P6\n3 1\n255\n" + pixels + 'x' << QSize();
+    QTest::addRow("text pixels") << "P3\n3 1\n255\n" + pixels << QSize();
+    QTest::addRow("16-bit channels") << "P6\n3 1\n65535\n" + pixels << QSize();
+    QTest::addRow("a comment") << "P6\n# by hand\n3 1\n255\n" + pixels << QSize();
+    QTest::addRow("no width") << "P6\n 1\n255\n" + pixels << QSize();
+    QTest::addRow("no pixels at all") << "P6\n0 0\n255\n" + QByteArray() << QSize();
+    QTest::addRow("far too large") << "P6\n99999 99999\n255\n" + pixels << QSize();
+    QTest::addRow("empty") << QByteArray() << QSize();
+}
+
+void TestControls::picturesDecodedAtBuild()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, size);
+    const QImage image = PixelsDecodedAtBuild(data);
+    QCOMPARE(image.size(), size.isValid() ? size : QSize(0, 0));
+    if (!size.isValid())
+        return;
+    QCOMPARE(image.format(), QImage::Format_RGB888);
+    const QList<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(image.pixel(size.width() == 3 ? i : 0, size.width() == 3 ? 0 : i), colours[i]);
 }
 
 // A stretched picture still decoding when it is set is scaled on the worker

@@ -5,6 +5,7 @@
 #include "frame/convert.h"
 
 #include <QProcess>
+#include <QResource>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void enterInEitherBoxStarts();
     void exitEndsTheProgram();
     void rulesTextPutsItsLastSentencesOnLinesOfTheirOwn();
+    void picturesComeDecodedWithTheProgram_data();
+    void picturesComeDecodedWithTheProgram();
 
     // Questions
     void questionsShowFourFreeOptions();
@@ -434,6 +437,49 @@ void TestQuiz::rulesTextPutsItsLastSentencesOnLinesOfTheirOwn()
         if (before.top() == after.top())
             QVERIFY2(after.left() - before.right() <= 2 * space + 1, qPrintable(text.mid(i - 10, 20)));
     }
+}
+
+// The windows' pictures are decoded when the program is built: the pixels
+// are those of the JPEG decoded now, and drawn (stretched too) as they were.
+void TestQuiz::picturesComeDecodedWithTheProgram_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("path");
+    QTest::addRow("the emblem, stretched") << "Form1" << "Image1" << ":/assets/emblem.jpg";
+    QTest::addRow("the banner") << "Form1" << "Image2" << ":/assets/banner.jpg";
+    QTest::addRow("the formulas") << "Form4" << "Image1" << ":/assets/formulas.jpg";
+}
+
+void TestQuiz::picturesComeDecodedWithTheProgram()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, control);
+    QFETCH(QString, path);
+    QVERIFY(QResource(path + QStringLiteral(".ppm")).isValid());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const TJPEGDecoded now = DecodeJpeg(file.readAll());
+    QVERIFY(now.Error.isEmpty());
+
+    Quiz quiz;
+    TForm *window = nullptr;
+    for (TForm *one : quiz.Forms.All())
+        if (one->objectName() == form)
+            window = one;
+    QVERIFY(window);
+    auto *image = window->findChild<TImage *>(control);
+    QVERIFY(image);
+    QCOMPARE(image->Picture().Image(), now.Image);
+    // Drawn as the picture decoded now and drawn the way it was before.
+    TImage before(nullptr);
+    before.setGeometry(image->geometry());
+    before.SetStretch(image->Stretch());
+    TJPEGImage decoded;
+    decoded.SetImage(now.Image);
+    before.SetPicture(decoded);
+    QCOMPARE(image->grab().toImage().convertToFormat(QImage::Format_RGB32),
+             before.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestQuiz::questionsShowFourFreeOptions()
