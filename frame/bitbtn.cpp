@@ -1,58 +1,42 @@
 #include "frame/bitbtn.h"
 
+#include "frame/glyphs.h"
 #include "frame/keys.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QResource>
 #include <QStyleHints>
+
+#include <cstring>
 
 namespace {
 
-QPixmap drawGlyph(TBitBtnKind kind, int side)
+// The glyph as the build drew it (draw_glyphs), or a null image.
+QImage drawnAtBuild(const QString &name, int side, QImage::Format format)
 {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 16.0, side / 16.0);
-    QPainterPath path;
-    if (kind == TBitBtnKind::bkOK) {
-        path.moveTo(2.5, 8.5);
-        path.lineTo(6.0, 12.0);
-        path.lineTo(13.5, 3.5);
-        p.setPen(QPen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    } else {
-        path.moveTo(3.5, 3.5);
-        path.lineTo(12.5, 12.5);
-        path.moveTo(12.5, 3.5);
-        path.lineTo(3.5, 12.5);
-        p.setPen(QPen(QColor(128, 0, 0), 2.6, Qt::SolidLine, Qt::RoundCap));
-    }
-    p.drawPath(path);
-    return pixmap;
-}
-
-QPixmap greyed(const QPixmap &pixmap)
-{
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgba(150, 150, 150, qAlpha(line[x]));
-    }
-    return QPixmap::fromImage(image);
+    const QResource resource(QStringLiteral(":/frame/glyphs/") + name);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() != qint64(side) * side * 4)
+        return {};
+    QImage image(side, side, format);
+    if (!image.isNull())
+        std::memcpy(image.bits(), resource.data(), std::size_t(resource.size()));
+    return image;
 }
 
 QIcon glyphIcon(TBitBtnKind kind)
 {
     QIcon icon;
-    for (int side : {16, 32}) {
-        const QPixmap pixmap = drawGlyph(kind, side);
-        icon.addPixmap(pixmap, QIcon::Normal);
-        icon.addPixmap(greyed(pixmap), QIcon::Disabled);
+    for (int side : kGlyphSides) {
+        const QString name = QLatin1String(kind == TBitBtnKind::bkOK ? "ok-" : "abort-") + QString::number(side);
+        TGlyphImages glyph{drawnAtBuild(name, side, QImage::Format_ARGB32_Premultiplied),
+                           drawnAtBuild(name + QLatin1String("-disabled"), side, QImage::Format_ARGB32)};
+        if (glyph.Normal.isNull() || glyph.Disabled.isNull())
+            glyph = DrawGlyph(kind, side);
+        icon.addPixmap(QPixmap::fromImage(glyph.Normal), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(glyph.Disabled), QIcon::Disabled);
     }
     return icon;
 }

@@ -2,6 +2,7 @@
 #include "frame/controls.h"
 #include "frame/convert.h"
 #include "frame/font.h"
+#include "frame/glyphs.h"
 #include "frame/application.h"
 #include "frame/form.h"
 #include "frame/refusal.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QResource>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QAbstractEventDispatcher>
@@ -195,6 +197,8 @@ private Q_SLOTS:
     void pictures_data();
     void pictures();
     void stretchedPictureFromTheWorker();
+    void glyphsComeDrawnWithTheProgram_data();
+    void glyphsComeDrawnWithTheProgram();
     void picturesDecodedAtBuild_data();
     void picturesDecodedAtBuild();
     void applicationEndsAfterItsPictureWork();
@@ -1300,6 +1304,40 @@ void TestControls::pictures()
     QCOMPARE(saidLater, saidNow);
     QCOMPARE(saidNow.count('\n'), decoded.Error.isEmpty() ? 0 : 1);
     QCOMPARE(later.Image(), now.Image());
+}
+
+// The buttons' glyphs are drawn when the program is built: the same pixels
+// as drawn now, on the button as shown and as disabled.
+void TestControls::glyphsComeDrawnWithTheProgram_data()
+{
+    QTest::addColumn<TBitBtnKind>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::addRow("OK, 16") << TBitBtnKind::bkOK << "ok-16" << 16;
+    QTest::addRow("OK, 32") << TBitBtnKind::bkOK << "ok-32" << 32;
+    QTest::addRow("Abort, 16") << TBitBtnKind::bkAbort << "abort-16" << 16;
+    QTest::addRow("Abort, 32") << TBitBtnKind::bkAbort << "abort-32" << 32;
+}
+
+void TestControls::glyphsComeDrawnWithTheProgram()
+{
+    QFETCH(TBitBtnKind, kind);
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    const TGlyphImages now = DrawGlyph(kind, side);
+    const auto bytes = [](const QResource &resource) {
+        return QByteArray(reinterpret_cast<const char *>(resource.data()), resource.size());
+    };
+    const auto pixels = [](const QImage &image) {
+        return QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    };
+    QCOMPARE(bytes(QResource(":/frame/glyphs/" + name)), pixels(now.Normal));
+    QCOMPARE(bytes(QResource(":/frame/glyphs/" + name + "-disabled")), pixels(now.Disabled));
+    TBitBtn button(nullptr);
+    button.SetKind(kind);
+    QCOMPARE(button.icon().pixmap(QSize(side, side)).toImage(), now.Normal);
+    QCOMPARE(button.icon().pixmap(QSize(side, side), QIcon::Disabled).toImage(),
+             QPixmap::fromImage(now.Disabled).toImage());
 }
 
 // What the build writes for a picture, and nothing else, is taken as its pixels.
