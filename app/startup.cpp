@@ -6,7 +6,6 @@
 #include "app/sessionbus.h"
 #include "app/singleinstance.h"
 #include "frame/application.h"
-#include "frame/font.h"
 #include "frame/form.h"
 #include "frame/refusal.h"
 #include "frame/texts.h"
@@ -252,8 +251,6 @@ int ExportQuestions(const QString &folder)
 int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetSettings &sets,
                const std::function<void(const TWindowSet &)> &atEnd, int &caught)
 {
-    // Read while the QApplication starts, before the first font is asked for.
-    TFontConfigReader fontConfiguration;
     HoldQtMessages();
     QApplication qt(argc, argv);
     // Asked for while Qt's warning about a missing XDG_RUNTIME_DIR is dropped.
@@ -291,7 +288,6 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
     TSessionBusLookup sessionBus;
 
     // Who the program is: the one place that names it.
-    fontConfiguration.Wait();
     TApplication Application;
     if (single)
         single->Listen([&Application] { Application.BringForward(); });

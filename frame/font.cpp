@@ -7,11 +7,8 @@
 #include <QPalette>
 #include <QRawFont>
 
-#include <fontconfig/fontconfig.h>
-
 #include <cmath>
 #include <cstdio>
-#include <system_error>
 
 namespace {
 const QString kStandIn = QStringLiteral("Liberation Sans");
@@ -95,22 +92,4 @@ QColor DesignColor(TColor color)
         break;
     }
     return QApplication::palette().color(QPalette::WindowText);
-}
-
-// FcInit sets the configuration every later call takes, once and atomically:
-// Qt's font database, asking for it later, takes this one. Should Qt ask
-// before it is read, each reads one and the second is dropped.
-TFontConfigReader::TFontConfigReader()
-{
-    try {
-        m_thread = std::thread([] { FcInit(); });
-    } catch (const std::system_error &) {
-        // No thread: Qt reads it when it needs it.
-    }
-}
-
-void TFontConfigReader::Wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
 }

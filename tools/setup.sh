@@ -17,10 +17,9 @@ set -euo pipefail
 
 # Building and running: the compiler and CMake, Qt's Widgets (with their
 # development files, the X11 platform plugin and the tools moc and rcc),
-# libjpeg for the pictures, fontconfig (the program reads its configuration
-# ahead of Qt, while Qt starts), Xlib and XCB for what the program tells the
-# X11 window manager itself (its one taskbar entry), the font the windows are
-# laid out for, Qt's own texts in Russian, Qt's translation tools (lrelease, and
+# libjpeg for the pictures, Xlib and XCB for what the program tells the X11
+# window manager itself (its one taskbar entry), the font the windows are laid
+# out for, Qt's own texts in Russian, Qt's translation tools (lrelease, and
 # their CMake part qt_add_translations in qt6-tools-dev) that compile the
 # program's own Russian texts of the command line into it, and libxlsxwriter
 # (found through pkg-config) for the teacher's workbook, with zlib's
@@ -29,7 +28,7 @@ set -euo pipefail
 run_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-tools-dev qt6-l10n-tools
-    libjpeg62-turbo-dev libfontconfig-dev
+    libjpeg62-turbo-dev
     libx11-dev libxcb1-dev
     fonts-liberation2 qt6-translations-l10n
     libxlsxwriter-dev zlib1g-dev
