@@ -57,12 +57,13 @@ public:
         m_thread.join(); // after the copies asked for: nothing is lost at the end
     }
 
-    // `then` runs once the copy is written (on the writer's thread).
-    void Write(QString path, QByteArray data, std::function<void()> then = {})
+    // `then` runs once the copy is written (on the writer's thread). The
+    // record is written out there too: its JSON is most of an answer's cost.
+    void Write(QString path, TQuizRecord record, std::function<void()> then = {})
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_queue.push_back({std::move(path), std::move(data), std::move(then)});
+            m_queue.push_back({std::move(path), std::move(record), std::move(then)});
         }
         m_changed.notify_all();
     }
@@ -79,7 +80,7 @@ public:
 private:
     struct TCopy {
         QString Path;
-        QByteArray Data;
+        TQuizRecord Record;
         std::function<void()> Then;
     };
 
@@ -106,11 +107,12 @@ private:
 
     static bool WriteCopy(const TCopy &copy)
     {
+        const QByteArray data = RecordToJson(copy.Record);
         QSaveFile file(copy.Path);
         // The flush is checked before the commit (which syncs the file and
         // renames it): a commit after a failed flush (a full disk) would
         // still put a cut file in place.
-        const bool ok = file.open(QIODevice::WriteOnly) && file.write(copy.Data) == copy.Data.size()
+        const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
             && file.flush() && file.error() == QFileDevice::NoError && file.commit();
         if (!ok) {
             file.cancelWriting();
@@ -288,7 +290,7 @@ void TOutbox::Write(TQuizRecord record, std::function<void()> then)
     record.Version = m_place.Version;
     if (!m_writer)
         m_writer = std::make_unique<TWriter>();
-    m_writer->Write(RecordPath(), RecordToJson(record), std::move(then));
+    m_writer->Write(RecordPath(), std::move(record), std::move(then));
 }
 
 bool TOutbox::WaitForWrites()
