@@ -25,7 +25,7 @@ void TImage::SetStretch(bool stretch)
 }
 
 // Scales a stretched picture to the control's size on the picture worker, off
-// the path of the window's first paint, where the picture is still decoding
+// the path of the window's first paint (unless the build made it as drawn), where the picture is still decoding
 // or large; the control takes the result when it is first drawn. Nothing to
 // scale (no picture yet, no size) starts no task.
 void TImage::Prepare()
@@ -33,6 +33,12 @@ void TImage::Prepare()
     m_ready = false;
     m_scaling = {};
     m_preparedFor = size();
+    if (QImage shown = m_picture.ShownAtBuild(m_stretch ? size() : QSize()); !shown.isNull()) {
+        m_shown = std::move(shown);
+        m_ready = true;
+        update();
+        return;
+    }
     if (m_stretch && !size().isEmpty() && !m_picture.Unset()) {
         auto promise = std::make_shared<std::promise<QImage>>();
         m_scaling = promise->get_future().share();
@@ -52,6 +58,11 @@ const QImage &TImage::Shown()
         m_scaling = {};
         m_ready = true;
     }
+    // Drawn as 32-bit pixels, the windows' own form, converted once: a
+    // picture of 24-bit ones would be converted at every paint, on threads
+    // Qt starts for it.
+    if (m_shown.format() == QImage::Format_RGB888)
+        m_shown = m_shown.convertToFormat(QImage::Format_RGB32);
     return m_shown;
 }
 

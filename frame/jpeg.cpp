@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -72,49 +73,15 @@ bool finishDecoding(jpeg_decompress_struct *cinfo, TJpegErrors *errors, unsigned
 
 } // namespace
 
-QImage PixelsDecodedAtBuild(QByteArrayView data)
-{
-    // Exactly "P6\nWIDTH HEIGHT\n255\n", then the rows.
-    qsizetype at = 0;
-    const auto literal = [&data, &at](QByteArrayView text) {
-        const bool there = data.sliced(at).startsWith(text);
-        at += there ? text.size() : 0;
-        return there;
-    };
-    const auto number = [&data, &at] {
-        long long value = 0;
-        const qsizetype from = at;
-        while (at < data.size() && at - from < 6 && data[at] >= '0' && data[at] <= '9')
-            value = value * 10 + (data[at++] - '0');
-        return at > from ? value : -1;
-    };
-    if (!literal("P6\n"))
-        return {};
-    const long long width = number();
-    if (!literal(" "))
-        return {};
-    const long long height = number();
-    if (!literal("\n255\n") || width <= 0 || height <= 0 || width * height > kMaxPixels ||
-        data.size() - at != width * height * 3)
-        return {};
-    // RGB888, as decoded (Qt scales pictures of each format its own way),
-    // read where they lie: the image is a view of `data`, which must outlive
-    // it, as the program's resources do.
-    return QImage(reinterpret_cast<const uchar *>(data.data() + at), int(width), int(height), width * 3,
-                  QImage::Format_RGB888);
-}
-
 namespace {
 
-// The pixels the build decoded from the picture at `path` (PATH.ppm beside
-// it, stored unpacked: see quiz_pictures in frame/CMakeLists.txt), or a null
-// image where there are none or they are not what decode_picture writes.
-QImage decodedAtBuild(const QString &path)
+// An unpacked resource's bytes, or none.
+QByteArrayView resourceBytes(const QString &path)
 {
-    const QResource resource(path + QLatin1String(".ppm"));
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+    const QResource resource(path);
+    if (path.isEmpty() || !resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
         return {};
-    return PixelsDecodedAtBuild(QByteArrayView(reinterpret_cast<const char *>(resource.data()), resource.size()));
+    return QByteArrayView(reinterpret_cast<const char *>(resource.data()), resource.size());
 }
 
 } // namespace
@@ -162,6 +129,8 @@ TJPEGDecoded DecodeJpeg(QByteArrayView data)
 bool TJPEGImage::LoadFromMemory(QByteArrayView data, const QString &what)
 {
     m_decoding = {};
+    m_resource.clear();
+    m_lazy = false;
     TJPEGDecoded decoded = DecodeJpeg(data);
     m_image = decoded.Image;
     if (!decoded.Error.isEmpty())
@@ -171,32 +140,52 @@ bool TJPEGImage::LoadFromMemory(QByteArrayView data, const QString &what)
     return decoded.Error.isEmpty();
 }
 
-bool TJPEGImage::LoadFromResource(const QString &path)
+namespace {
+
+// The picture in a file or resource, decoded; where it cannot be, one line
+// on stderr, `ok` false and what could be decoded of it.
+QImage decodeFile(const QString &path, bool &ok)
 {
-    if (QImage decoded = decodedAtBuild(path); !decoded.isNull()) {
-        SetImage(std::move(decoded));
-        return true;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "picture %s cannot be shown: not found\n", qPrintable(path));
-        m_image = QImage();
-        m_decoding = {};
-        return false;
+        ok = false;
+        return {};
     }
-    return LoadFromMemory(file.readAll(), path);
+    TJPEGDecoded decoded = DecodeJpeg(file.readAll());
+    if (!decoded.Error.isEmpty())
+        std::fprintf(stderr, "picture %s cannot be shown: %s\n", qPrintable(path), qPrintable(decoded.Error));
+    ok = decoded.Error.isEmpty();
+    return decoded.Image;
+}
+
+} // namespace
+
+bool TJPEGImage::LoadFromResource(const QString &path)
+{
+    m_decoding = {};
+    m_resource.clear();
+    m_lazy = false;
+    bool ok = false;
+    m_image = decodeFile(path, ok);
+    return ok;
 }
 
 void TJPEGImage::LoadFromResourceInBackground(const QString &path)
 {
-    // Pixels decoded when the program was built cost a copy, not a task.
-    if (QImage decoded = decodedAtBuild(path); !decoded.isNull()) {
-        SetImage(std::move(decoded));
+    // A picture the build made as drawn is decoded only when asked for.
+    if (!resourceBytes(path + QLatin1String(".rgb32")).isEmpty()) {
+        m_decoding = {};
+        m_image = QImage();
+        m_resource = path;
+        m_lazy = true;
         return;
     }
     auto promise = std::make_shared<std::promise<QImage>>();
     m_decoding = promise->get_future().share();
     m_image = QImage();
+    m_resource.clear();
+    m_lazy = false;
     PictureWorker()->start([promise, path] {
         TJPEGImage picture;
         picture.LoadFromResource(path);
@@ -204,8 +193,38 @@ void TJPEGImage::LoadFromResourceInBackground(const QString &path)
     });
 }
 
+TShownPicture PixelsShownAtBuild(QByteArrayView data)
+{
+    quint32 header[4] = {};
+    if (data.size() < qsizetype(sizeof header))
+        return {};
+    std::memcpy(header, data.data(), sizeof header);
+    const qint64 width = header[1], height = header[2];
+    if (header[0] != kShownMagic || header[3] > 1 || width <= 0 || height <= 0 || width * height > kMaxPixels ||
+        data.size() != qint64(sizeof header) + width * height * 4)
+        return {};
+    const auto *pixels = reinterpret_cast<const uchar *>(data.data() + sizeof header);
+    const QImage there(pixels, int(width), int(height), width * 4, QImage::Format_RGB32);
+    return {reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0 ? there : there.copy(), header[3] == 1};
+}
+
+QImage TJPEGImage::ShownAtBuild(QSize stretchedTo) const
+{
+    if (m_resource.isEmpty())
+        return {};
+    const TShownPicture shown = PixelsShownAtBuild(resourceBytes(m_resource + QLatin1String(".rgb32")));
+    if (shown.Stretched != stretchedTo.isValid() || (shown.Stretched && shown.Image.size() != stretchedTo))
+        return {};
+    return shown.Image;
+}
+
 const QImage &TJPEGImage::Image() const
 {
+    if (m_lazy) {
+        m_lazy = false;
+        bool ok = false;
+        m_image = decodeFile(m_resource, ok);
+    }
     if (m_decoding.valid()) {
         m_image = m_decoding.get();
         m_decoding = {};

@@ -1340,38 +1340,50 @@ void TestControls::glyphsComeDrawnWithTheProgram()
              QPixmap::fromImage(now.Disabled).toImage());
 }
 
-// What the build writes for a picture, and nothing else, is taken as its pixels.
+// What the build writes for a picture as drawn, and nothing else, is taken as
+// its pixels, wherever they lie.
 void TestControls::picturesDecodedAtBuild_data()
 {
-    // Three pixels in a row: red, green, blue; and one row of two below.
-    const QByteArray pixels("\xff\x00\x00\x00\xff\x00\x00\x00\xff", 9);
+    const auto words = [](std::initializer_list<quint32> values) {
+        QByteArray bytes;
+        for (quint32 value : values)
+            bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+        return bytes;
+    };
+    // Three pixels in a row: red, green, blue.
+    const QByteArray pixels = words({0xffff0000, 0xff00ff00, 0xff0000ff});
     QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("offset"); // where in a buffer the file lies
     QTest::addColumn<QSize>("size"); // invalid: refused
-    QTest::addRow("as written") << "P6\n3 1\n255\n" + pixels << QSize(3, 1);
-    QTest::addRow("rows of two") << "P6\n1 3\n255\n" + pixels << QSize(1, 3);
-    QTest::addRow("a pixel short") << "P6\n3 1\n255\n" + pixels.left(8) << QSize();
-    QTest::addRow("a byte over") << "P6\n3 1\n255\n" + pixels + 'x' << QSize();
-    QTest::addRow("text pixels") << "P3\n3 1\n255\n" + pixels << QSize();
-    QTest::addRow("16-bit channels") << "P6\n3 1\n65535\n" + pixels << QSize();
-    QTest::addRow("a comment") << "P6\n# by hand\n3 1\n255\n" + pixels << QSize();
-    QTest::addRow("no width") << "P6\n 1\n255\n" + pixels << QSize();
-    QTest::addRow("no pixels at all") << "P6\n0 0\n255\n" + QByteArray() << QSize();
-    QTest::addRow("far too large") << "P6\n99999 99999\n255\n" + pixels << QSize();
-    QTest::addRow("empty") << QByteArray() << QSize();
+    QTest::addColumn<bool>("stretched");
+    QTest::addRow("as decoded") << words({kShownMagic, 3, 1, 0}) + pixels << 0 << QSize(3, 1) << false;
+    QTest::addRow("stretched, a column") << words({kShownMagic, 1, 3, 1}) + pixels << 0 << QSize(1, 3) << true;
+    QTest::addRow("off a 32-bit boundary") << words({kShownMagic, 3, 1, 0}) + pixels << 1 << QSize(3, 1) << false;
+    QTest::addRow("a pixel short") << words({kShownMagic, 3, 1, 0}) + pixels.left(8) << 0 << QSize() << false;
+    QTest::addRow("a byte over") << words({kShownMagic, 3, 1, 0}) + pixels + 'x' << 0 << QSize() << false;
+    QTest::addRow("another file") << words({0x3650, 3, 1, 0}) + pixels << 0 << QSize() << false;
+    QTest::addRow("an unknown kind") << words({kShownMagic, 3, 1, 2}) + pixels << 0 << QSize() << false;
+    QTest::addRow("no pixels at all") << words({kShownMagic, 0, 0, 0}) << 0 << QSize() << false;
+    QTest::addRow("far too large") << words({kShownMagic, 99999, 99999, 0}) + pixels << 0 << QSize() << false;
+    QTest::addRow("cut in the header") << words({kShownMagic, 3}) << 0 << QSize() << false;
 }
 
 void TestControls::picturesDecodedAtBuild()
 {
     QFETCH(QByteArray, data);
+    QFETCH(int, offset);
     QFETCH(QSize, size);
-    const QImage image = PixelsDecodedAtBuild(data);
-    QCOMPARE(image.size(), size.isValid() ? size : QSize(0, 0));
+    QFETCH(bool, stretched);
+    const QByteArray buffer = QByteArray(offset, ' ') + data;
+    const TShownPicture shown = PixelsShownAtBuild(QByteArrayView(buffer).sliced(offset));
+    QCOMPARE(shown.Image.size(), size.isValid() ? size : QSize(0, 0));
     if (!size.isValid())
         return;
-    QCOMPARE(image.format(), QImage::Format_RGB888);
+    QCOMPARE(shown.Stretched, stretched);
+    QCOMPARE(shown.Image.format(), QImage::Format_RGB32);
     const QList<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(image.pixel(size.width() == 3 ? i : 0, size.width() == 3 ? 0 : i), colours[i]);
+        QCOMPARE(shown.Image.pixel(size.width() == 3 ? i : 0, size.width() == 3 ? 0 : i), colours[i]);
 }
 
 // A stretched picture still decoding when it is set is scaled on the worker

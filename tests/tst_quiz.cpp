@@ -5,7 +5,6 @@
 #include "frame/convert.h"
 
 #include <QProcess>
-#include <QResource>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -439,8 +438,9 @@ void TestQuiz::rulesTextPutsItsLastSentencesOnLinesOfTheirOwn()
     }
 }
 
-// The windows' pictures are decoded when the program is built: the pixels
-// are those of the JPEG decoded now, and drawn (stretched too) as they were.
+// The windows' pictures are made when the program is built as their controls
+// draw them: drawn as the picture decoded now and drawn then, stretched too;
+// the picture itself is still the JPEG as decoded.
 void TestQuiz::picturesComeDecodedWithTheProgram_data()
 {
     QTest::addColumn<QString>("form");
@@ -456,7 +456,6 @@ void TestQuiz::picturesComeDecodedWithTheProgram()
     QFETCH(QString, form);
     QFETCH(QString, control);
     QFETCH(QString, path);
-    QVERIFY(QResource(path + QStringLiteral(".ppm")).isValid());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const TJPEGDecoded now = DecodeJpeg(file.readAll());
@@ -470,8 +469,10 @@ void TestQuiz::picturesComeDecodedWithTheProgram()
     QVERIFY(window);
     auto *image = window->findChild<TImage *>(control);
     QVERIFY(image);
-    QCOMPARE(image->Picture().Image(), now.Image);
-    // Drawn as the picture decoded now and drawn the way it was before.
+    // Made by the build for the size the design shows it at (a stretched one's
+    // size is in quiz/CMakeLists.txt).
+    QVERIFY2(!image->Picture().ShownAtBuild(image->Stretch() ? image->size() : QSize()).isNull(),
+             qPrintable(QStringLiteral("%1.rgb32 is not made for %2 x %3").arg(path).arg(image->width()).arg(image->height())));
     TImage before(nullptr);
     before.setGeometry(image->geometry());
     before.SetStretch(image->Stretch());
@@ -480,6 +481,7 @@ void TestQuiz::picturesComeDecodedWithTheProgram()
     before.SetPicture(decoded);
     QCOMPARE(image->grab().toImage().convertToFormat(QImage::Format_RGB32),
              before.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(image->Picture().Image(), now.Image);
 }
 
 void TestQuiz::questionsShowFourFreeOptions()
