@@ -138,10 +138,13 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }
 runner_ratio() { grep '^ratio quiz ' "$1" | field "$2" | tr ':' ' '; }
 
 # ---- (a) and (b): start-up, without and with a session bus
+# Both sides are started through env(1), which the quiz needs for its
+# environment: the time is taken from the fork, so a side started without it
+# would be spared one exec (about 2 % of the baseline's start-up).
 startup() { # NAME QUIZ-ENVIRONMENT... : both programs, $rounds rounds, into $work/NAME.txt
     local name=$1
     shift
-    QT_QPA_PLATFORM=xcb "$bin/bench_runner" "$rounds" baseline="$bin/bench_baseline" \
+    QT_QPA_PLATFORM=xcb "$bin/bench_runner" "$rounds" baseline=env "$bin/bench_baseline" \
         -- quiz=env "$@" "$bin/startup_probe" >"$work/$name.txt"
     cat "$work/$name.txt"
 }
