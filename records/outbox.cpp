@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <cerrno>
 #include <cstdio>
@@ -40,7 +41,8 @@ void reapLater(pid_t pid, int tries = 100)
 
 } // namespace
 
-// The thread the copies are written on, in the order they were asked for.
+// The thread the copies are written on, and the courier spoken to, in the
+// order they were asked for.
 class TOutbox::TWriter {
 public:
     TWriter()
@@ -68,6 +70,16 @@ public:
         m_changed.notify_all();
     }
 
+    // `job` runs on the writer's thread after everything asked for before it.
+    void Queue(std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back({{}, {}, std::move(job)});
+        }
+        m_changed.notify_all();
+    }
+
     // Waits until every copy asked for is written; false when the last
     // could not be (the record on disk is then an older copy, or none).
     bool Wait()
@@ -79,7 +91,7 @@ public:
 
 private:
     struct TCopy {
-        QString Path;
+        QString Path; // empty: Then alone
         TQuizRecord Record;
         std::function<void()> Then;
     };
@@ -95,10 +107,11 @@ private:
             m_queue.pop_front();
             m_busy = true;
             lock.unlock();
-            const bool ok = WriteCopy(copy);
+            const bool ok = copy.Path.isEmpty() || WriteCopy(copy);
             lock.lock();
             m_busy = false;
-            m_lastOk = ok;
+            if (!copy.Path.isEmpty())
+                m_lastOk = ok;
             if (copy.Then)
                 copy.Then();
             m_changed.notify_all();
@@ -209,7 +222,18 @@ void TOutbox::Start(const TQuizRecord &record)
     m_courier = StartCourierProcess(m_place.Program, m_place.Outbox, m_name, m_place.Folder, &m_courierPid);
     first.Machine = m_place.Machine;
     first.Started = m_startTime;
-    SendProgress(m_courier, LiveOfRecord(first, m_place.LimitSeconds, TLiveState::Running));
+    Tell([courier = m_courier, live = LiveOfRecord(first, m_place.LimitSeconds, TLiveState::Running)] {
+        SendProgress(courier, live);
+    });
+}
+
+// What the courier is told goes through the writer, in order with the copies:
+// a message's JSON costs the GUI thread nothing either.
+void TOutbox::Tell(std::function<void()> message)
+{
+    if (!m_writer)
+        m_writer = std::make_unique<TWriter>();
+    m_writer->Queue(std::move(message));
 }
 
 void TOutbox::Beat(int seconds)
@@ -219,7 +243,7 @@ void TOutbox::Beat(int seconds)
     if (!m_started || m_final || (m_lastBeat.isValid() && m_lastBeat.elapsed() < 900))
         return;
     m_lastBeat.start();
-    SendTick(m_courier, seconds);
+    Tell([courier = m_courier, seconds] { SendTick(courier, seconds); });
 }
 
 void TOutbox::Update(const TQuizRecord &record)
@@ -231,7 +255,9 @@ void TOutbox::Update(const TQuizRecord &record)
     Write(sofar);
     sofar.Machine = m_place.Machine;
     sofar.Started = m_startTime;
-    SendProgress(m_courier, LiveOfRecord(sofar, m_place.LimitSeconds, TLiveState::Running));
+    Tell([courier = m_courier, live = LiveOfRecord(sofar, m_place.LimitSeconds, TLiveState::Running)] {
+        SendProgress(courier, live);
+    });
 }
 
 void TOutbox::Final(const TQuizRecord &record)
@@ -248,12 +274,13 @@ void TOutbox::Final(const TQuizRecord &record)
     const TLiveState state = record.End == TQuizEnd::Finished ? TLiveState::Finished
         : record.End == TQuizEnd::TimeOut                     ? TLiveState::TimeOut
                                                               : TLiveState::EndedEarly;
-    SendFinal(m_courier, LiveOfRecord(last, m_place.LimitSeconds, state));
-    if (m_courier >= 0) {
-        close(m_courier);
-        m_courier = -1;
-        reapLater(pid_t(m_courierPid), 600);
-    }
+    // The courier's socket is closed once it is told: the writer owns it now.
+    Tell([courier = std::exchange(m_courier, -1), live = LiveOfRecord(last, m_place.LimitSeconds, state)] {
+        SendFinal(courier, live);
+        if (courier >= 0)
+            close(courier);
+    });
+    reapLater(pid_t(m_courierPid), 600);
 }
 
 void TOutbox::Finish()

@@ -72,6 +72,7 @@ public:
     // Waits for the copies asked for so far to be on disk; false when the
     // last of them could not be written.
     bool WaitForWrites();
+    void Tell(std::function<void()> message);
 
     // Starts a delivery of whatever the outbox holds, not waiting for it (at
     // start-up, for records left from earlier runs).
