@@ -153,10 +153,11 @@ TSetSettings setSettings(const TCommandLine &line)
 
 // A set that cannot be asked is refused before any window of the quiz: the
 // problems on stderr and in a window the pupil can close.
-int refuseSet(const QString &headline, const QStringList &problems)
+int refuseSet(TApplication &application, const QString &headline, const QStringList &problems)
 {
     for (const QString &problem : problems)
         std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
+    application.UseQtTexts(); // its button is Qt's
     // Plain text only: the lines quote the set's file.
     TRefusal box(QStringLiteral("Тест"), headline, problems);
     box.exec();
@@ -307,14 +308,14 @@ int runWindows(int &argc, char **argv, const QString &resultsFolder, const TSetS
         QStringList lines;
         for (const QString &problem : sets.Problems)
             lines << sets.SettingsFile + QStringLiteral(": ") + problem;
-        return refuseSet(QStringLiteral("Тест не начать: ошибка в настройках %1. Пригласите учителя!")
+        return refuseSet(Application, QStringLiteral("Тест не начать: ошибка в настройках %1. Пригласите учителя!")
                              .arg(QFileInfo(sets.SettingsFile).fileName()),
                          lines);
     }
     if (!sets.File.isEmpty()) {
         loaded = LoadQuestionSet(sets.File);
         if (!loaded.Good())
-            return refuseSet(QStringLiteral("Тест не начать: набор вопросов %1 с ошибками. Пригласите учителя!")
+            return refuseSet(Application, QStringLiteral("Тест не начать: набор вопросов %1 с ошибками. Пригласите учителя!")
                                  .arg(QFileInfo(sets.File).fileName()),
                              ProblemLines(sets.File, loaded.Problems));
         choice.Set = &loaded;

@@ -62,15 +62,22 @@ TApplication::TApplication()
     // the system's default face is never loaded beside it.
     QApplication::setFont(DesignFont(-11));
     qApp->installEventFilter(m_input.get());
-    // Every text of the program is Russian, so Qt's own are too (Debian's
-    // qt6-translations-l10n), not in the language of the machine's locale.
+    InstallAccessibleForms();
+}
+
+// Every text of the program is Russian, so Qt's own are too (Debian's
+// qt6-translations-l10n), not in the language of the machine's locale.
+void TApplication::UseQtTexts()
+{
+    if (m_qtTextsAsked)
+        return;
+    m_qtTextsAsked = true;
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (m_qtTexts->load(QStringLiteral("qtbase_ru"), folder))
         QCoreApplication::installTranslator(m_qtTexts.get());
     else
         std::fprintf(stderr, "Qt's Russian texts (qtbase_ru.qm) are not installed in %s; Qt's own texts stay English\n",
                      qPrintable(folder));
-    InstallAccessibleForms();
 }
 
 TApplication::~TApplication()
@@ -167,8 +174,8 @@ private:
 // focus, the window manager's); input waits in its queue, and is handled
 // only once the message loop runs, when every window exists. A window the
 // window manager does not expose (mapped on another desktop, minimised) is
-// not waited for long. The taskbar entry follows the first paint, which
-// mapping it first would delay.
+// not waited for long. The taskbar entry and Qt's own texts follow the first
+// paint, which mapping the entry or reading the texts first would delay.
 void TApplication::ShowMainFormNow()
 {
     ShowMainForm();
@@ -180,12 +187,14 @@ void TApplication::ShowMainFormNow()
     while (!painted.Done() && !deadline.hasExpired() && !m_terminated)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     ShowTaskbarEntry();
+    UseQtTexts();
 }
 
 int TApplication::Run()
 {
     if (m_terminated)
         return 0;
+    UseQtTexts();
     ShowMainForm();
     ShowTaskbarEntry();
     return QApplication::exec();

@@ -19,9 +19,8 @@ class TTaskbarEntry;
 class TApplication : public TFormHost {
 public:
     // Prepares the running QApplication for the quiz: no quitting when the
-    // last window hides, and Qt's own texts (the edit boxes' menu, standard
-    // dialogs) in Russian whatever the locale. The program's name, title and
-    // icon come from the caller (the start-up), before the first window is shown.
+    // last window hides. The program's name, title and icon come from the
+    // caller (the start-up), before the first window is shown.
     TApplication();
     ~TApplication();
     TApplication(const TApplication &) = delete;
@@ -39,6 +38,12 @@ public:
     // whose side follows from the length. No image decoder is involved; a
     // file missing or of another length is reported on stderr and left out.
     void SetIcon(const QStringList &rawFiles);
+
+    // Qt's own texts (the edit boxes' menu, standard dialogs) in Russian
+    // whatever the locale, from now on. Run calls it, or with
+    // SetShowMainFormFirst the main window's first paint; a window of Qt's
+    // own shown before either (a refusal) calls it first.
+    void UseQtTexts();
 
     // The first window created becomes the main window.
     template <class T, class... Args> T *CreateForm(Args &&...args)
@@ -108,5 +113,6 @@ private:
     bool m_showMainFormFirst = false;
     bool m_mainFormShown = false;
     bool m_taskbarEntryShown = false;
+    bool m_qtTextsAsked = false;
     bool m_terminated = false;
 };

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QResource>
+#include <QAction>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QAbstractEventDispatcher>
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void cutTextEndsInAnEllipsisAtTheRightEdge_data();
     void cutTextEndsInAnEllipsisAtTheRightEdge();
     void groupBoxIsDrawnTheClassicWay();
+    void qtOwnTextsAreRussian_data();
     void qtOwnTextsAreRussian();
     void optionFiresExactlyWhenChosen_data();
     void optionFiresExactlyWhenChosen();
@@ -409,31 +411,61 @@ void TestControls::groupBoxIsDrawnTheClassicWay()
     QCOMPARE(shot.pixel(label->geometry().right(), label->geometry().bottom()), face); // the label's own fill
 }
 
-// Qt's standard texts, such as the edit box's own menu, are Russian in a
-// C locale.
+// Qt's standard texts, such as the edit box's own menu or a standard button,
+// are Russian in a C locale: from the main window's first paint on (not
+// before: reading them would delay that paint), and whenever the message
+// loop runs.
+void TestControls::qtOwnTextsAreRussian_data()
+{
+    QTest::addColumn<bool>("mainFirst");
+    QTest::addRow("from the main window's first paint") << true;
+    QTest::addRow("in the message loop") << false;
+}
+
 void TestControls::qtOwnTextsAreRussian()
 {
+    QFETCH(bool, mainFirst);
     QCOMPARE(QLocale::system().language(), QLocale::C);
-    Windows w;
-    w.Main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.Main));
-    auto *edit = w.On<TEdit>("Edit1");
-    edit->SetText(QStringLiteral("текст"));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(edit, &event);
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QVERIFY(menu);
-    QStringList entries;
-    for (QAction *action : menu->actions())
-        if (!action->isSeparator())
-            entries << action->text().section('\t', 0, 0).remove('&');
-    menu->close();
-    const QStringList english{"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"};
-    QCOMPARE(entries.size(), english.size());
-    for (const QString &entry : entries) {
-        QVERIFY2(!english.contains(entry), qPrintable(entry));
-        QVERIFY2(entry.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))), qPrintable(entry));
+    const auto menuOf = [](TEdit *edit) {
+        edit->SetText(QStringLiteral("текст"));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit, &event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QStringList entries;
+        if (!menu)
+            return entries;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->text().section('\t', 0, 0).remove('&');
+        menu->close();
+        return entries;
+    };
+    const auto russian = [](const QStringList &entries) {
+        const QStringList english{"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"};
+        if (entries.size() != english.size())
+            return false;
+        for (const QString &entry : entries)
+            if (english.contains(entry) || !entry.contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))))
+                return false;
+        return true;
+    };
+    TApplication application;
+    application.SetShowMainFormFirst(mainFirst);
+    TForm *main = application.CreateForm<TForm>(kDesign);
+    auto *edit = main->Control<TEdit>("Edit1");
+    if (mainFirst) {
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QStringList painted = menuOf(edit);
+        QVERIFY2(russian(painted), qPrintable(painted.join(u'|')));
     }
+    QStringList running;
+    QTimer::singleShot(0, main, [&] {
+        running = menuOf(edit);
+        main->Close();
+    });
+    QCOMPARE(application.Run(), 0);
+    QVERIFY2(russian(running), qPrintable(running.join(u'|')));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Close"), QStringLiteral("Закрыть"));
 }
 
 // How a pupil chooses: each action, and how many OnClick it fires on each option.

@@ -73,5 +73,7 @@ grep -qF "\"$folder/<p><img src=\\\"zero.png\\\">.gift\"" "$E2E_TMP/opened" || f
 if grep -E '"/dev/zero"|/zero\.png"|/big\.png"' "$E2E_TMP/opened"; then
     fail "the program opened a file the set names"
 fi
+# Its button is Qt's own: Qt's Russian texts are read before the window.
+grep -q '/qtbase_ru\.qm"' "$E2E_TMP/opened" || fail "Qt's Russian texts were not read for the window's button"
 log "refused set: the lines shown as typed, nothing they name opened, $hwm kB"
 exit 0
