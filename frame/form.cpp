@@ -278,6 +278,12 @@ bool TForm::event(QEvent *event)
         FitFrame();
         break;
     case QEvent::Show:
+        // A window shown for the first time has no frame yet: the window
+        // manager frames it once it is mapped, and asking the X server would
+        // only wait for its answer.
+        if (m_painted)
+            FitFrame();
+        break;
     case QEvent::Move:
     case QEvent::WindowActivate:
         FitFrame();
