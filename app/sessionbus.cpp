@@ -106,7 +106,7 @@ TSessionBusLookup::TSessionBusLookup()
 {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || userBusExists())
         return; // libdbus finds this bus by itself
-    m_asked = new TAsked;
+    m_asked = std::make_unique<TAsked>();
     if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         m_asked->Connection = x11->connection();
     if (!m_asked->Connection)
@@ -124,9 +124,14 @@ TSessionBusLookup::TSessionBusLookup()
     xcb_flush(m_asked->Connection);
 }
 
+TSessionBusLookup::~TSessionBusLookup()
+{
+    Finish();
+}
+
 void TSessionBusLookup::Finish()
 {
-    const std::unique_ptr<TAsked> asked(std::exchange(m_asked, nullptr));
+    const std::unique_ptr<TAsked> asked = std::move(m_asked);
     if (!asked)
         return;
     if (xcb_connection_t *connection = asked->Connection) {

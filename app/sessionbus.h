@@ -6,6 +6,8 @@
 // the X display announces.
 #pragma once
 
+#include <memory>
+
 // Started once the QApplication exists: it asks the X display what it needs
 // at once and goes on without waiting for the answers. Finish() (at the
 // latest before anything uses D-Bus: the accessibility bridge starts with
@@ -15,7 +17,7 @@
 class TSessionBusLookup {
 public:
     TSessionBusLookup();
-    ~TSessionBusLookup() { Finish(); }
+    ~TSessionBusLookup();
     TSessionBusLookup(const TSessionBusLookup &) = delete;
     TSessionBusLookup &operator=(const TSessionBusLookup &) = delete;
 
@@ -24,5 +26,5 @@ public:
 
 private:
     struct TAsked;
-    TAsked *m_asked = nullptr; // null: nothing to finish
+    std::unique_ptr<TAsked> m_asked; // null: nothing to finish
 };

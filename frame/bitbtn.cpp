@@ -2,11 +2,11 @@
 
 #include "frame/glyphs.h"
 #include "frame/keys.h"
+#include "frame/resourcebytes.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QResource>
 #include <QStyleHints>
 
 #include <cstring>
@@ -16,13 +16,12 @@ namespace {
 // The glyph as the build drew it (draw_glyphs), or a null image.
 QImage drawnAtBuild(const QString &name, int side, QImage::Format format)
 {
-    const QResource resource(QStringLiteral(":/frame/glyphs/") + name);
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
-        resource.size() != qint64(side) * side * 4)
+    const QByteArrayView bytes = UnpackedResource(QStringLiteral(":/frame/glyphs/") + name);
+    if (bytes.size() != qsizetype(side) * side * 4)
         return {};
     QImage image(side, side, format);
     if (!image.isNull())
-        std::memcpy(image.bits(), resource.data(), std::size_t(resource.size()));
+        std::memcpy(image.bits(), bytes.data(), std::size_t(bytes.size()));
     return image;
 }
 
@@ -30,7 +29,7 @@ QIcon glyphIcon(TBitBtnKind kind)
 {
     QIcon icon;
     for (int side : kGlyphSides) {
-        const QString name = QLatin1String(kind == TBitBtnKind::bkOK ? "ok-" : "abort-") + QString::number(side);
+        const QString name = GlyphName(kind, side);
         TGlyphImages glyph{drawnAtBuild(name, side, QImage::Format_ARGB32_Premultiplied),
                            drawnAtBuild(name + QLatin1String("-disabled"), side, QImage::Format_ARGB32)};
         if (glyph.Normal.isNull() || glyph.Disabled.isNull())

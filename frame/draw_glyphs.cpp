@@ -41,15 +41,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s: cannot make the folder\n", argv[1]);
         return 1;
     }
-    for (const auto &[kind, name] : {std::pair{TBitBtnKind::bkOK, "ok"}, std::pair{TBitBtnKind::bkAbort, "abort"}}) {
+    for (TBitBtnKind kind : {TBitBtnKind::bkOK, TBitBtnKind::bkAbort}) {
         for (int side : kGlyphSides) {
+            const QString name = GlyphName(kind, side);
             const TGlyphImages glyph = DrawGlyph(kind, side);
             if (glyph.Normal.format() != QImage::Format_ARGB32_Premultiplied ||
                 glyph.Disabled.format() != QImage::Format_ARGB32 || glyph.Normal.size() != QSize(side, side)) {
-                std::fprintf(stderr, "%s: the glyph is not drawn as the buttons take it\n", name);
+                std::fprintf(stderr, "%s: the glyph is not drawn as the buttons take it\n", qPrintable(name));
                 return 1;
             }
-            const QString base = folder.filePath(QLatin1String(name) + QLatin1Char('-') + QString::number(side));
+            const QString base = folder.filePath(name);
             if (!write(base, glyph.Normal) || !write(base + QLatin1String("-disabled"), glyph.Disabled)) {
                 std::fprintf(stderr, "%s: cannot write\n", qPrintable(base));
                 return 1;

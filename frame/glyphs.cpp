@@ -4,6 +4,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+QString GlyphName(TBitBtnKind kind, int side)
+{
+    return QLatin1String(kind == TBitBtnKind::bkOK ? "ok-" : "abort-") + QString::number(side);
+}
+
 TGlyphImages DrawGlyph(TBitBtnKind kind, int side)
 {
     QPixmap pixmap(side, side);

@@ -15,5 +15,9 @@ struct TGlyphImages {
 
 TGlyphImages DrawGlyph(TBitBtnKind kind, int side);
 
+// The name the build draws a glyph under ("ok-16"); "-disabled" follows it
+// for the disabled one.
+QString GlyphName(TBitBtnKind kind, int side);
+
 // The sides the buttons' icons carry.
 constexpr int kGlyphSides[] = {16, 32};

@@ -24,10 +24,11 @@ void TImage::SetStretch(bool stretch)
     Prepare();
 }
 
-// Scales a stretched picture to the control's size on the picture worker, off
-// the path of the window's first paint (unless the build made it as drawn), where the picture is still decoding
-// or large; the control takes the result when it is first drawn. Nothing to
-// scale (no picture yet, no size) starts no task.
+// Takes the picture as the build made it for the control where it did;
+// otherwise scales a stretched picture to the control's size on the picture
+// worker, off the path of the window's first paint, where the picture is
+// still decoding or large; the control takes the result when it is first
+// drawn. Nothing to scale (no picture yet, no size) starts no task.
 void TImage::Prepare()
 {
     m_ready = false;

@@ -1,9 +1,9 @@
 #include "frame/jpeg.h"
 
 #include "frame/jpeg_errors.h"
+#include "frame/resourcebytes.h"
 
 #include <QFile>
-#include <QResource>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -69,19 +69,6 @@ bool finishDecoding(jpeg_decompress_struct *cinfo, TJpegErrors *errors, unsigned
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
     return true;
-}
-
-} // namespace
-
-namespace {
-
-// An unpacked resource's bytes, or none.
-QByteArrayView resourceBytes(const QString &path)
-{
-    const QResource resource(path);
-    if (path.isEmpty() || !resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
-        return {};
-    return QByteArrayView(reinterpret_cast<const char *>(resource.data()), resource.size());
 }
 
 } // namespace
@@ -174,7 +161,7 @@ bool TJPEGImage::LoadFromResource(const QString &path)
 void TJPEGImage::LoadFromResourceInBackground(const QString &path)
 {
     // A picture the build made as drawn is decoded only when asked for.
-    if (!resourceBytes(path + QLatin1String(".rgb32")).isEmpty()) {
+    if (!UnpackedResource(path + QLatin1String(".rgb32")).isEmpty()) {
         m_decoding = {};
         m_image = QImage();
         m_resource = path;
@@ -212,7 +199,7 @@ QImage TJPEGImage::ShownAtBuild(QSize stretchedTo) const
 {
     if (m_resource.isEmpty())
         return {};
-    const TShownPicture shown = PixelsShownAtBuild(resourceBytes(m_resource + QLatin1String(".rgb32")));
+    const TShownPicture shown = PixelsShownAtBuild(UnpackedResource(m_resource + QLatin1String(".rgb32")));
     if (shown.Stretched != stretchedTo.isValid() || (shown.Stretched && shown.Image.size() != stretchedTo))
         return {};
     return shown.Image;

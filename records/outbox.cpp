@@ -231,9 +231,7 @@ void TOutbox::Start(const TQuizRecord &record)
 // a message's JSON costs the GUI thread nothing either.
 void TOutbox::Tell(std::function<void()> message)
 {
-    if (!m_writer)
-        m_writer = std::make_unique<TWriter>();
-    m_writer->Queue(std::move(message));
+    Writer().Queue(std::move(message));
 }
 
 void TOutbox::Beat(int seconds)
@@ -315,9 +313,14 @@ void TOutbox::Write(TQuizRecord record, std::function<void()> then)
         record.Ended = QDateTime::currentDateTime();
     record.Machine = m_place.Machine;
     record.Version = m_place.Version;
+    Writer().Write(RecordPath(), std::move(record), std::move(then));
+}
+
+TOutbox::TWriter &TOutbox::Writer()
+{
     if (!m_writer)
         m_writer = std::make_unique<TWriter>();
-    m_writer->Write(RecordPath(), std::move(record), std::move(then));
+    return *m_writer;
 }
 
 bool TOutbox::WaitForWrites()

@@ -72,7 +72,6 @@ public:
     // Waits for the copies asked for so far to be on disk; false when the
     // last of them could not be written.
     bool WaitForWrites();
-    void Tell(std::function<void()> message);
 
     // Starts a delivery of whatever the outbox holds, not waiting for it (at
     // start-up, for records left from earlier runs).
@@ -83,7 +82,10 @@ Q_SIGNALS:
 
 private:
     class TWriter;
+    TWriter &Writer(); // made when first asked for
     void Write(TQuizRecord record, std::function<void()> then = {});
+    // Tells the courier, through the writer, in order with the copies.
+    void Tell(std::function<void()> message);
     void Deliver();
     void StartDelivery();
     void ReadAnswer();
