@@ -71,6 +71,16 @@ deliver_once() {
 deliver_until_empty() {
     shares_poll 60 deliver_once "$1" || fail "the outbox keeps $(records "$outbox") records: $(tail -3 "$work/log/deliver.err")"
 }
+# deliveries_ended : no --deliver or --courier of these pupils runs any more
+# (a delivery cut off by a dead server may still be giving up, and removes
+# its temporary file itself once it does).
+deliveries_ended() {
+    local pid
+    for pid in $(pgrep -f -- '--(deliver|courier)'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "HOME=$work/home" && return 1
+    done
+    return 0
+}
 
 # ---- the servers: Samba serving a drop folder, sshd serving a plain one
 mkdir -p "$SHARES_TMP/export" "$SHARES_TMP/sftp"
@@ -123,7 +133,9 @@ deliver_until_empty "$smb"
 sed 's/^/    --deliver: /' "$work/log/deliver.out" "$work/log/deliver.err" >&2
 # The temporary files of the deliveries the server died under: each record
 # cut off stayed in the outbox, and its next delivery found its temporary
-# file by name (a pupil cannot list the drop folder) and removed it.
+# file by name (a pupil cannot list the drop folder) and removed it, or the
+# cut-off delivery did itself once it gave up.
+shares_poll 60 deliveries_ended || fail "killed: a cut-off delivery still runs a minute later"
 [ -z "$(find "$SHARES_TMP/export" -name '*.part')" ] ||
     fail "killed: temporary files left after the next deliveries: $(find "$SHARES_TMP/export" -name '*.part' | wc -l)"
 whole_table "$SHARES_TMP/export" 10 "after the server came back"
