@@ -376,6 +376,8 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
     // other folder the teacher reads it as any account does.
     struct stat where;
     const mode_t mode = fstat(folder, &where) == 0 && (where.st_mode & S_ISGID) ? 0640 : 0644;
+    const timespec kept = {time_t(plan.KeptMs / 1000), long(plan.KeptMs % 1000) * 1000000};
+    const timespec keptTimes[2] = {kept, kept}; // both: a share may take neither where one is left out
     std::size_t target = 0;
     std::size_t temporaryIndex = 0;
     // Eight tries in all, as the names are taken or the temporaries clash.
@@ -405,17 +407,21 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
             unlinkat(folder, temporary, 0);
             return DeliveryFailureOf(error == 0 ? EIO : error);
         }
-        if (plan.KeptMs > 0) {
-            // Set once the file is closed: a share may take the writes only
-            // then, and with them the time. One that cannot set the time
-            // still gets the record.
-            const timespec kept = {time_t(plan.KeptMs / 1000), long(plan.KeptMs % 1000) * 1000000};
-            const timespec times[2] = {kept, kept}; // both: a share may take neither where one is left out
-            utimensat(folder, temporary, times, AT_SYMLINK_NOFOLLOW);
-        }
+        // Set once the file is closed: a share may take the writes only
+        // then, and with them the time. One that cannot set the time still
+        // gets the record.
+        if (plan.KeptMs > 0)
+            utimensat(folder, temporary, keptTimes, AT_SYMLINK_NOFOLLOW);
         const Move moved = moveNoReplace(folder, temporary, to.Name.constData());
         const int moveError = errno;
         if (moved == Move::Done) {
+            // And once more under the record's name. A FUSE share closes a
+            // file in the background after close() returns, and through
+            // Samba that close may reach the server after the time above and
+            // stamp the time of the last write over it; by the move it has
+            // (through smbnetfs one record in a hundred lost its time before).
+            if (plan.KeptMs > 0)
+                utimensat(folder, to.Name.constData(), keptTimes, AT_SYMLINK_NOFOLLOW);
             // The new name on the disk too: only then may the outbox's copy go.
             if (syncFolder >= 0)
                 fsync(syncFolder);

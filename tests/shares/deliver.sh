@@ -146,12 +146,20 @@ log "server killed mid-delivery: ten whole records, each once, after it came bac
 mkdir -p "$work/elsewhere"
 finish_many 1 "$work/elsewhere" late
 [ "$(records "$outbox")" -eq 1 ] || fail "late: the outbox holds $(records "$outbox") records, want 1"
+# A whole class's records kept so: a time the share takes only now and then
+# shows in one of forty, not in one.
+late_name=$(basename "$(find "$outbox" -maxdepth 1 -name '*.json')")
+for i in $(seq 2 40); do
+    twin=${late_name%????.json}$(printf '%04x' "$i").json
+    sed "s/Ученик late 1\"/Ученик late $i\"/" "$outbox/$late_name" >"$outbox/$twin"
+    cp "$outbox/${late_name%.json}.folder" "$outbox/${twin%.json}.folder"
+done
+[ "$(grep -l 'Ученик late' "$outbox"/*.json | wc -l)" -eq 40 ] || fail "late: the class's records were not made"
 touch -m -d '-14 hours' "$outbox"/*.json
 rmdir "$work/elsewhere"
 # What a delivery of this record and a write of its progress leave when the
 # server dies under them, whatever the moment of the kill: both go with the
 # record's delivery.
-late_name=$(basename "$(find "$outbox" -maxdepth 1 -name '*.json')")
 # Written through the share, as the cut-off delivery wrote them: the share's
 # own view of the folder knows them then, as it would.
 for left in "$smb/.$late_name.000000.part" "$smb/live/.$late_name.000000.part"; do
@@ -164,9 +172,11 @@ deliver_until_empty "$smb"
     fail "late: temporary files of a delivery cut off stay after it: $(find "$SHARES_TMP/export" -name '*.part')"
 grep -q "was kept for $work/elsewhere, which no longer exists" "$work/log/deliver.err" ||
     fail "late: --deliver did not say where the record was kept for: $(cat "$work/log/deliver.err")"
-late=$(grep -l 'Ученик late 1' "$SHARES_TMP/export"/*.json)
-[ -n "$(find "$late" -mmin +600)" ] || fail "late: the record delivered late does not keep the time it was written: $(stat -c %y "$late")"
-log "a record kept on the pupil's machine, delivered to Samba the next morning, keeps the time it was written"
+late=$(grep -l 'Ученик late' "$SHARES_TMP/export"/*.json)
+[ "$(echo "$late" | wc -l)" -eq 40 ] || fail "late: $(echo "$late" | wc -l) of 40 records delivered"
+fresh=$(find $late -mmin -600)
+[ -z "$fresh" ] || fail "late: $(echo "$fresh" | wc -l) of 40 records delivered late do not keep the time they were written: $(stat -c '%n %y' $fresh)"
+log "forty records kept on the pupil's machine, delivered to Samba the next morning, keep the time they were written"
 
 # ---- 3. the share unmounted: its mount point is an empty local folder
 share_unmount "$SHARES_TMP/sshfs"
