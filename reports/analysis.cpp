@@ -14,6 +14,25 @@ bool isRight(const TQuizRecord &record, std::size_t question)
     return question < record.Answers.size() && record.Answers[question].Right;
 }
 
+// Counts one record's answer to a question into `chosen` (indexed as
+// TQuestionStats::Chosen): no answer at all into [0], each option chosen or
+// ticked into its own place. An answer typed is an answer, in no option's place.
+void countChoice(const TQuizRecord &record, std::size_t question, std::vector<int> &chosen)
+{
+    if (question >= record.Answers.size() || !record.Answers[question].Answered()) {
+        ++chosen[0];
+        return;
+    }
+    const TAnswer &answer = record.Answers[question];
+    const auto count = [&chosen](int option) {
+        if (option > 0 && std::size_t(option) < chosen.size())
+            ++chosen[std::size_t(option)];
+    };
+    count(answer.Chosen);
+    for (int option : answer.ChosenSeveral)
+        count(option);
+}
+
 // Pearson's correlation of two series; NAN when either does not vary.
 double correlation(const std::vector<double> &x, const std::vector<double> &y)
 {
@@ -51,8 +70,11 @@ TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<i
     bool builtIn = !records.empty();
     for (const TQuizRecord &record : records) {
         questions = std::max(questions, record.Answers.size());
-        for (const TAnswer &answer : record.Answers)
+        for (const TAnswer &answer : record.Answers) {
             options = std::max(options, answer.Chosen);
+            for (int option : answer.ChosenSeveral)
+                options = std::max(options, option);
+        }
         builtIn = builtIn && record.SetSha256.isEmpty();
     }
     for (int option : key)
@@ -73,8 +95,7 @@ TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<i
             item[q][r] = right ? 1.0 : 0.0;
             total[r] += item[q][r];
             each.Right += right ? 1 : 0;
-            const int chosen = q < records[r].Answers.size() ? records[r].Answers[q].Chosen : 0;
-            ++each.Chosen[std::size_t(chosen)];
+            countChoice(records[r], q, each.Chosen);
         }
         if (!records.empty())
             each.Facility = double(each.Right) / double(records.size());
@@ -102,12 +123,9 @@ TGroupStats Analyse(const std::vector<TQuizRecord> &records, const std::vector<i
             TQuestionStats &each = stats.Questions[q];
             each.UpperChosen.assign(each.Chosen.size(), 0);
             each.LowerChosen.assign(each.Chosen.size(), 0);
-            const auto chosen = [&](std::size_t r) {
-                return std::size_t(q < records[r].Answers.size() ? records[r].Answers[q].Chosen : 0);
-            };
             for (std::size_t i = 0; i < third; ++i) {
-                ++each.UpperChosen[chosen(order[i])];
-                ++each.LowerChosen[chosen(order[order.size() - 1 - i])];
+                countChoice(records[order[i]], q, each.UpperChosen);
+                countChoice(records[order[order.size() - 1 - i]], q, each.LowerChosen);
             }
         }
     }

@@ -23,7 +23,9 @@ struct TQuestionStats {
     int Number = 0;          // 1-based, the set's own numbering
     int Right = 0;           // records that answered it right
     double Facility = NAN;   // Right / records
-    std::vector<int> Chosen; // [0]: no option chosen; [k]: how many chose option k (the set's numbering)
+    // [0]: how many gave no answer at all; [k]: how many chose or ticked
+    // option k (the set's numbering). An answer typed counts in neither.
+    std::vector<int> Chosen;
     int CorrectOption = 0;   // from the set's answer key; 0 when unknown
     double Discrimination =
         NAN; // item–rest correlation (point-biserial of the item against the rest score); NAN when undefined

@@ -9,7 +9,8 @@
 namespace {
 
 // "2+ 1+ 3-/2+ 0- 1-": records split by "/", one token per question: the
-// option chosen (0: none) and + for right, - for wrong.
+// option chosen (0: none; several digits: the options ticked; t: an answer
+// typed) and + for right, - for wrong.
 std::vector<TQuizRecord> recordsOf(const QString &text, bool builtIn)
 {
     std::vector<TQuizRecord> records;
@@ -19,7 +20,14 @@ std::vector<TQuizRecord> recordsOf(const QString &text, bool builtIn)
         record.SetSha256 = builtIn ? QString() : QString(64, u'a');
         for (const QString &token : line.split(u' ', Qt::SkipEmptyParts)) {
             TAnswer answer;
-            answer.Chosen = token.left(1).toInt();
+            const QString given = token.chopped(1);
+            if (given == u't')
+                answer.Typed = QStringLiteral("7");
+            else if (given.size() > 1)
+                for (QChar digit : given)
+                    answer.ChosenSeveral.push_back(digit.digitValue());
+            else
+                answer.Chosen = given.toInt();
             answer.Right = token.endsWith(u'+');
             record.Score += answer.Right ? 1 : 0;
             record.Answers.push_back(answer);
@@ -94,6 +102,12 @@ void TestAnalysis::figures_data()
     // against the rest 1201: sxy -1, sxx 1, syy 2, -.707107; q2 x 1100 against
     // the rest 1111, which does not vary: undefined, not weak; q3 as q1.
     // Mean 1.5, SD sqrt(1/3) = .577350; KR-20 3/2 (1 - .75/.25) = -3.
+    // Typed answers are answers, in no option's place; each option ticked
+    // counts. Scores 3 0 0: every item 100, its rest 200, correlation 1.
+    // Mean 1, SD sqrt(6/2) = 1.732051; KR-20 3/2 (1 - (3 * 2/9) / 2) = 1.
+    QTest::addRow("typed and ticked answers")
+        << "t+ 13+ 2+/t- 12- 0-/0- 3- 1-" << false << QList<int>{} << QList<double>{1.0 / 3, 1.0 / 3, 1.0 / 3}
+        << "1,0,0,0;0,2,1,2;1,1,1,0" << QList<double>{1, 1, 1} << "..." << 1.0 << 1.732051 << 1.0 << true;
     QTest::addRow("negative and undefined discrimination")
         << "1+ 1+ 0-/0- 1+ 1+/1+ 0- 0-/0- 0- 1+" << false << QList<int>{} << QList<double>{0.5, 0.5, 0.5}
         << "2,2;2,2;2,2" << QList<double>{-0.707107, n, -0.707107} << "!.!" << 1.5 << 0.577350 << -3.0 << true;
