@@ -661,8 +661,12 @@ void TestReport::distractorsInWords()
         const auto add = [&records](int n, std::vector<int> chosen) {
             for (int i = 0; i < n; ++i) {
                 TQuizRecord r;
-                for (int c : chosen)
-                    r.Answers.push_back({c, c == 1, 0, {}});
+                for (int c : chosen) {
+                    TAnswer answer;
+                    answer.Chosen = c;
+                    answer.Right = c == 1;
+                    r.Answers.push_back(answer);
+                }
                 records.push_back(r);
             }
         };

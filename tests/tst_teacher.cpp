@@ -527,9 +527,9 @@ private Q_SLOTS:
         TGroupStats stats;
         stats.Records = 4;
         stats.Questions = {
-            {1, 3, 0.75, {1, 0, 3, 0, 0}, 2, 0.5234, false},
-            {2, 2, 0.5, {0, 1, 1, 0, 2}, 4, -0.2, true},
-            {3, 4, 1.0, {0, 0, 0, 4, 0}, 0, NAN, false},
+            {1, 3, 0.75, {1, 0, 3, 0, 0}, 2, 0.5234, false, {}, {}},
+            {2, 2, 0.5, {0, 1, 1, 0, 2}, 4, -0.2, true, {}, {}},
+            {3, 4, 1.0, {0, 0, 0, 4, 0}, 0, NAN, false, {}, {}},
         };
         TQuestionsModel model;
         model.SetStats(stats);
