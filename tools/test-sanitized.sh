@@ -36,13 +36,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
 export MONKEY_ACTIONS=${MONKEY_ACTIONS:-400}
 
 status=0
-# Left out here: the delivery test against a Samba server killed mid-burst.
-# Whether its cut-off deliveries have let go of their temporary files by the
-# time the next delivery runs depends on how fast they give up, and the
-# sanitized programs are several times slower: its check that no temporary
-# file is left fails here now and then, most likely for that reason (not yet
-# settled), while the plain suite runs it whole and passes.
-(cd "$build" && ctest --output-on-failure -j "$jobs" -E '^shares_deliver$' "$@") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then
     echo "FAIL: sanitizer reports:" >&2
