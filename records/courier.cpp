@@ -58,7 +58,7 @@ constexpr qint64 kLastWordMs = 30000; // the ended quiz's last progress is tried
         if (live >= 0) {
             said = ReplaceAt(live, name, data) == TDeliveryFailure::None ? Written : Away;
             if (said == Written && ended && fstatat(dir, name.constData(), &record, AT_SYMLINK_NOFOLLOW) == 0)
-                unlinkat(live, name.constData(), 0);
+                UnlinkClosed(live, name.constData()); // written a moment ago
         }
         else if (errno == ENOENT && CheckPrepared(dir) == TDeliveryFailure::None)
             said = NoLiveFolder; // prepared by a version before the lesson view

@@ -158,7 +158,7 @@ const char *decimal(std::size_t number, char *digits)
         int placed = -1;
         const TDeliveryFailure failure = DeliverPlanned(dir, records[i].Plan, sync, &placed);
         if (failure == TDeliveryFailure::None && live >= 0) {
-            unlinkat(live, records[i].Name.constData(), 0);
+            UnlinkClosed(live, records[i].Name.constData()); // the courier may have written it a moment ago
             // And what a progress write the server died under left (the
             // folder cannot be listed, its name is the record's own).
             RemoveFirstTemporary(live, records[i].Name.constData());

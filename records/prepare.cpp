@@ -100,7 +100,7 @@ bool writeMarker(int dir, int &error)
     if (!written || renameat(dir, temporary.constData(), dir, kMarkerName) != 0) {
         if (written)
             error = errno;
-        unlinkat(dir, temporary.constData(), 0);
+        UnlinkClosed(dir, temporary.constData());
         return false;
     }
     return true;

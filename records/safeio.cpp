@@ -60,7 +60,6 @@ QByteArray withNewRandomPart(const QByteArray &name)
     return base + '-' + hex16(randomNumber()) + ".json";
 }
 
-
 bool refusesNoReplace(int error)
 {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
@@ -84,7 +83,7 @@ Move moveNoReplace(int folder, const char *from, const char *to)
     if (!refusesNoReplace(errno))
         return Move::Failed;
     if (linkat(folder, from, folder, to, 0) == 0) {
-        unlinkat(folder, from, 0);
+        UnlinkClosed(folder, from);
         return Move::Done;
     }
     if (errno == EEXIST)
@@ -106,7 +105,7 @@ Move moveNoReplace(int folder, const char *from, const char *to)
 // whose writer is gone (its flock is free) and, unless `olderThanS` is
 // negative, older than that; false when it stays. The descriptor that tried
 // the lock is closed before the unlink: an SMB client (smbnetfs) refuses to
-// remove a file it holds open (EBUSY). Writers create their temporary files
+// remove a file it holds open (EBUSY), and UnlinkClosed waits for that close. Writers create their temporary files
 // with O_EXCL and never open one again, so the name still standing for the
 // very file tried is enough. Nothing allocated: a delivery's child calls this.
 bool removeIfFree(int folder, const char *name, qint64 olderThanS = -1)
@@ -120,7 +119,7 @@ bool removeIfFree(int folder, const char *name, qint64 olderThanS = -1)
     ::close(fd);
     struct stat named;
     return free && fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
-        && named.st_ino == opened.st_ino && unlinkat(folder, name, 0) == 0;
+        && named.st_ino == opened.st_ino && UnlinkClosed(folder, name) == 0;
 }
 
 // A new temporary file `name` in `folder`, made here (O_EXCL, never through a
@@ -150,6 +149,18 @@ QByteArray firstTemporary(const QByteArray &name)
 }
 
 } // namespace
+
+int UnlinkClosed(int folder, const char *name)
+{
+    constexpr timespec kPause = {0, 20 * 1000 * 1000};
+    for (int tries = 1;; ++tries) {
+        if (unlinkat(folder, name, 0) == 0)
+            return 0;
+        if (errno != EBUSY || tries == 50)
+            return -1;
+        nanosleep(&kPause, nullptr);
+    }
+}
 
 QByteArray MarkerContent()
 {
@@ -404,7 +415,7 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
         const bool closed = ::close(fd) == 0; // a network file system may report a failed write only here
         if (!written || !closed) {
             const int error = written ? errno : writeError;
-            unlinkat(folder, temporary, 0);
+            UnlinkClosed(folder, temporary);
             return DeliveryFailureOf(error == 0 ? EIO : error);
         }
         // Set once the file is closed: a share may take the writes only
@@ -429,7 +440,7 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
                 *placed = int(target);
             return TDeliveryFailure::None;
         }
-        unlinkat(folder, temporary, 0);
+        UnlinkClosed(folder, temporary);
         if (moved == Move::Failed)
             return DeliveryFailureOf(moveError == 0 ? EIO : moveError);
         // Taken: the same record delivered before counts; anything else is left alone.
@@ -476,7 +487,7 @@ TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray 
         const bool closed = ::close(fd) == 0;
         if (!written || !closed || renameat(folder, temporary.constData(), folder, name.constData()) != 0) {
             const int error = !written ? writeError : errno;
-            unlinkat(folder, temporary.constData(), 0);
+            UnlinkClosed(folder, temporary.constData());
             return DeliveryFailureOf(error == 0 ? EIO : error);
         }
         return TDeliveryFailure::None;

@@ -109,6 +109,13 @@ TDeliveryFailure ReplaceAt(int folder, const QByteArray &name, const QByteArray 
 // one is left there and its writer is gone. Allocates nothing.
 bool RemoveFirstTemporary(int folder, const char *name);
 
+// unlinkat(folder, name, 0), for a file that may have been closed a moment
+// ago: through a FUSE share a close reaches the server only after close()
+// returns, and until it does smbnetfs refuses the removal (EBUSY, about one
+// time in a hundred), so it is tried again for up to a second. Allocates
+// nothing; errno as the last try left it.
+int UnlinkClosed(int folder, const char *name);
+
 // Writes all of `data` to `fd`, again after EINTR and short writes; false
 // with errno set when it cannot (EIO for a write that wrote nothing).
 bool WriteAll(int fd, const QByteArray &data);
