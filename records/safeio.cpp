@@ -156,7 +156,7 @@ int UnlinkClosed(int folder, const char *name)
     for (int tries = 1;; ++tries) {
         if (unlinkat(folder, name, 0) == 0)
             return 0;
-        if (errno != EBUSY || tries == 50)
+        if (errno != EBUSY || tries == 100)
             return -1;
         nanosleep(&kPause, nullptr);
     }

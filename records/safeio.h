@@ -112,7 +112,7 @@ bool RemoveFirstTemporary(int folder, const char *name);
 // unlinkat(folder, name, 0), for a file that may have been closed a moment
 // ago: through a FUSE share a close reaches the server only after close()
 // returns, and until it does smbnetfs refuses the removal (EBUSY, about one
-// time in a hundred), so it is tried again for up to a second. Allocates
+// time in a hundred), so it is tried again for up to two seconds. Allocates
 // nothing; errno as the last try left it.
 int UnlinkClosed(int folder, const char *name);
 
