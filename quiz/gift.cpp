@@ -493,6 +493,7 @@ private:
         for (qsizetype k = 0; k + 1 < tex.size(); ++k)
             if (tex[k] == u'\\' && escapable(tex[k + 1]))
                 tex.remove(k, 1);
+        tex.remove(QChar(0x00ad)); // soft hyphens, as in the text around it
         if (m_script != TKind::Text)
             return Fail(start, QStringLiteral("формула внутри <sub> или <sup>"));
         TRichText runs;

@@ -618,6 +618,9 @@ void TestSets::exportedSetReadsBack_data()
     QTest::addRow("two indices side by side") << QByteArray("[html]a<sub>1</sub><sub>2</sub> {=1 ~2}") << 2;
     QTest::addRow("an index, then text") << QByteArray("[html]a<sub>n</sub>+1 {=1 ~2}") << 3;
     QTest::addRow("a break between indices") << QByteArray("[html]<sup>2</sup><br><sup>3</sup> {=1 ~2}") << 3;
+    // An editor's soft hyphen goes in a formula as it goes in the text: it
+    // once stayed there, and went when the set written out was read back.
+    QTest::addRow("a soft hyphen in a formula") << QByteArray("Сколько $$\\frac{1}\u00ad{2}$$ {=1 ~2}") << 1;
 }
 
 void TestSets::exportedSetReadsBack()
