@@ -479,11 +479,11 @@ void TestSets::refused_data()
                                           "[moodle] и [markdown]";
     QTest::addRow("} alone") << QByteArray("Вопрос } {=1 ~2}") << 1
                              << "«}» без «{»: чтобы написать её саму, напишите \\}";
-    QTest::addRow("weights of the right ones short of 100%") << QByteArray("Вопрос {~%50%1 ~%40%2 ~%-100%3}") << 1
+    QTest::addRow("weights of the right ones short of 100%%") << QByteArray("Вопрос {~%50%1 ~%40%2 ~%-100%3}") << 1
                                                            << "веса верных вариантов в сумме 90%, а нужно 100%";
-    QTest::addRow("the one right option weighs less than 100%") << QByteArray("Вопрос {~%50%1 ~2}") << 1
+    QTest::addRow("the one right option weighs less than 100%%") << QByteArray("Вопрос {~%50%1 ~2}") << 1
                                                               << "у единственного верного варианта вес 50%, а нужно 100%";
-    QTest::addRow("a weight beyond 100%") << QByteArray("Вопрос {~%150%1 ~%-50%2}") << 1
+    QTest::addRow("a weight beyond 100%%") << QByteArray("Вопрос {~%150%1 ~%-50%2}") << 1
                                           << "вес ответа 150% вне пределов от -100% до 100%";
     QTest::addRow("a number not read") << QByteArray("Сколько? {#пять}") << 1
                                        << "числовой ответ «пять» не прочитать: пишется 7, 3.5:0.1 (с допуском) или "
