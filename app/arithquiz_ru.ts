@@ -508,18 +508,20 @@ For a Samba share, the same on the server: run this command there on the shared 
 teacher&apos;s account, which then owns it), and in the share&apos;s section of smb.conf:
     read only = no
     create mask = 0640
-    force group = GROUP     (a group of the teacher&apos;s alone: only it reads the records)
     case sensitive = yes
 (without case sensitive, Samba lists the folder before it creates a file, which a drop folder refuses).
+Each record takes the folder&apos;s group, as the folder is set-group-ID. Set no force group: it puts
+every pupil in that group for the share, and each could read the others&apos; records.
 Pupils&apos; accounts then add files there; only the teacher lists and reads them.</source>
         <translation>
 Для сетевой папки Samba то же на сервере: выполните эту команду там для общего пути (от имени
 учётной записи учителя, которая станет владельцем), а в разделе этой папки в smb.conf укажите:
     read only = no
     create mask = 0640
-    force group = ГРУППА    (группа, в которой только учитель: только она читает записи)
     case sensitive = yes
 (без case sensitive Samba просматривает папку перед созданием файла, а папка для сдачи это запрещает).
+Каждая запись получает группу папки: у папки стоит бит set-group-ID. Не указывайте force group: с ним
+каждый ученик входит в эту группу в общей папке и может читать чужие записи.
 Учётные записи учеников смогут добавлять туда файлы; просматривать и читать их сможет только учитель.</translation>
     </message>
 </context>

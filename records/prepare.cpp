@@ -188,9 +188,10 @@ TPrepareReport PrepareResultsFolder(const QString &folder, qint64 tidyOlderThanS
             "teacher's account, which then owns it), and in the share's section of smb.conf:\n"
             "    read only = no\n"
             "    create mask = 0640\n"
-            "    force group = GROUP     (a group of the teacher's alone: only it reads the records)\n"
             "    case sensitive = yes\n"
             "(without case sensitive, Samba lists the folder before it creates a file, which a drop folder refuses).\n"
+            "Each record takes the folder's group, as the folder is set-group-ID. Set no force group: it puts\n"
+            "every pupil in that group for the share, and each could read the others' records.\n"
             "Pupils' accounts then add files there; only the teacher lists and reads them."));
     return report;
 }

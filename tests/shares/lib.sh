@@ -10,7 +10,10 @@
 #   shares_init [--no-trap]        # SHARES_TMP; sets the EXIT trap (shares_cleanup)
 #   samba_start EXPORT             # serves the folder EXPORT as the share "results"
 #                                  # (again on the same port when SAMBA_PORT is set)
-#   smbnetfs_mount                 # SAMBA_SHARE: the share's folder on this machine
+#   smbnetfs_mount [MOUNT [USER PASSWORD]]
+#                                  # SAMBA_SHARE: the share's folder on this machine
+#   samba_add_user USER PASSWORD   # one more account of the share (an existing
+#                                  # system account), for a second smbnetfs
 #   sshd_start                     # an sshd for root with a key of the test's own
 #   sshfs_mount REMOTE MOUNT [OPT] # REMOTE (a local folder) over sftp at MOUNT
 #   share_freeze "$SAMBA_PID"      # SIGSTOP to the server's processes; share_thaw
@@ -31,6 +34,7 @@ SAMBA_PID=
 SAMBA_PORT=
 SAMBA_SHARE=
 SMBNETFS_PID=
+SMBNETFS_PIDS=()
 SMBNETFS_MOUNT=
 SSHD_PID=
 SSHD_PORT=
@@ -108,7 +112,6 @@ samba_start() {
   path = $export
   read only = no
   create mask = 0640
-  force group = $(stat -c %G "$export")
   case sensitive = yes
 CONF
     [ -e "$dir/private/passdb.tdb" ] || printf 'pupil-secret\npupil-secret\n' | pdbedit -s "$dir/smb.conf" -a -t -u nobody >"$dir/log/pdbedit" 2>&1 ||
@@ -119,6 +122,15 @@ CONF
     SAMBA_PID=$!
     shares_poll 20 shares_listening "$SAMBA_PORT" || shares_fail "smbd did not listen on 127.0.0.1:$SAMBA_PORT: $(tail -5 "$dir/log/smbd")"
     shares_log "smbd pid $SAMBA_PID on 127.0.0.1:$SAMBA_PORT serving $export"
+}
+
+# samba_add_user USER PASSWORD : USER (a system account) may log in to the
+# share too, as another pupil would; smbnetfs_mount MOUNT USER PASSWORD
+# mounts the share as that account.
+samba_add_user() {
+    local dir="$SHARES_TMP/samba"
+    printf '%s\n%s\n' "$2" "$2" | pdbedit -s "$dir/smb.conf" -a -t -u "$1" >"$dir/log/pdbedit-$1" 2>&1 ||
+        shares_fail "pdbedit could not add the share's user $1: $(cat "$dir/log/pdbedit-$1")"
 }
 
 samba_stop() {
@@ -143,14 +155,16 @@ shares_answers() { timeout 5 stat "$1/." >/dev/null 2>&1; }
 # smbnetfs_mount [MOUNT] : the Samba share through smbnetfs; SAMBA_SHARE is
 # the share's folder under the mount.
 smbnetfs_mount() {
-    local mount=${1:-$SHARES_TMP/smb} home="$SHARES_TMP/smbnetfs"
+    local mount=${1:-$SHARES_TMP/smb} user=${2:-nobody} password=${3:-pupil-secret}
+    local home="$SHARES_TMP/smbnetfs${2:+-$2}"
     mkdir -p "$mount" "$home/.smb"
     printf '[global]\n  client min protocol = SMB2\n  workgroup = WORKGROUP\n' >"$home/.smb/smb.conf"
-    printf 'auth "nobody" "pupil-secret"\nsmb_query_browsers "false"\n' >"$home/.smb/smbnetfs.conf"
+    printf 'auth "%s" "%s"\nsmb_query_browsers "false"\n' "$user" "$password" >"$home/.smb/smbnetfs.conf"
     chmod 600 "$home/.smb/smbnetfs.conf"
     HOME="$home" smbnetfs "$mount" -f -o "config=$home/.smb/smbnetfs.conf,smb_query_browsers=false" \
         >"$home/log" 2>&1 &
     SMBNETFS_PID=$!
+    SMBNETFS_PIDS+=("$SMBNETFS_PID")
     SMBNETFS_MOUNT=$mount
     SHARES_MOUNTS+=("$mount")
     SAMBA_SHARE="$mount/127.0.0.1:$SAMBA_PORT/results"
@@ -250,15 +264,16 @@ shares_stop_all() {
     for mount in "${SHARES_MOUNTS[@]}"; do
         shares_mounted "$mount" && fusermount -u -z "$mount" 2>/dev/null
     done
-    for pid in "$SMBNETFS_PID" "${SSHFS_PIDS[@]}"; do
+    for pid in "${SMBNETFS_PIDS[@]}" "${SSHFS_PIDS[@]}"; do
         [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null
     done
     samba_stop
     sshd_stop
-    for pid in "$SMBNETFS_PID" "${SSHFS_PIDS[@]}"; do
+    for pid in "${SMBNETFS_PIDS[@]}" "${SSHFS_PIDS[@]}"; do
         [ -n "$pid" ] && wait "$pid" 2>/dev/null
     done
     SMBNETFS_PID=
+    SMBNETFS_PIDS=()
     SSHFS_PIDS=()
     SHARES_MOUNTS=()
 }
