@@ -105,9 +105,10 @@ Move moveNoReplace(int folder, const char *from, const char *to)
 // whose writer is gone (its flock is free) and, unless `olderThanS` is
 // negative, older than that; false when it stays. The descriptor that tried
 // the lock is closed before the unlink: an SMB client (smbnetfs) refuses to
-// remove a file it holds open (EBUSY), and UnlinkClosed waits for that close. Writers create their temporary files
-// with O_EXCL and never open one again, so the name still standing for the
-// very file tried is enough. Nothing allocated: a delivery's child calls this.
+// remove a file it holds open (EBUSY), and UnlinkClosed waits for that close
+// to reach it. Writers create their temporary files with O_EXCL and never
+// open one again, so the name still standing for the very file tried is
+// enough. Nothing allocated: a delivery's child calls this.
 bool removeIfFree(int folder, const char *name, qint64 olderThanS = -1)
 {
     const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -429,8 +430,9 @@ TDeliveryFailure DeliverPlanned(int folder, TDeliveryPlan &plan, int syncFolder,
             // And once more under the record's name. A FUSE share closes a
             // file in the background after close() returns, and through
             // Samba that close may reach the server after the time above and
-            // stamp the time of the last write over it; by the move it has
-            // (through smbnetfs one record in a hundred lost its time before).
+            // stamp the time of the last write over it. Set again after the
+            // move, the time held in every try (through smbnetfs about one
+            // record in a hundred lost it before).
             if (plan.KeptMs > 0)
                 utimensat(folder, to.Name.constData(), keptTimes, AT_SYMLINK_NOFOLLOW);
             // The new name on the disk too: only then may the outbox's copy go.
