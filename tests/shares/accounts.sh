@@ -28,21 +28,8 @@ second=games
 id "$second" >/dev/null 2>&1 || fail "the system account $second is missing"
 id -nG "$second" | grep -qw daemon && fail "$second is in the teacher's group"
 
-# pupil_env NAME ARRAY : env and its arguments for a pupil with a home of
-# his own on the machine, into ARRAY.
-pupil_env() {
-    local home="$SHARES_TMP/$1" name
-    local -n into=$2
-    mkdir -p "$home/home" "$home/runtime"
-    chmod 700 "$home/runtime"
-    into=(env -i PATH="$PATH" HOME="$home/home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_DIRS="$home/xdg"
-        XDG_DATA_HOME="$home/home/.local/share" XDG_CONFIG_HOME="$home/home/.config" LC_ALL=C.UTF-8)
-    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-        [ -z "${!name:-}" ] || into+=("$name=${!name}")
-    done
-}
-pupil_env first first_env
-pupil_env second second_env
+shares_pupil_env "$SHARES_TMP/first" first_env
+shares_pupil_env "$SHARES_TMP/second" second_env
 export_dir="$SHARES_TMP/export"
 mkdir -p "$export_dir"
 chgrp daemon "$export_dir"

@@ -27,13 +27,8 @@ fail() {
     exit 1
 }
 work="$SHARES_TMP/pupils"
-mkdir -p "$work/home" "$work/log" "$work/runtime"
-chmod 700 "$work/runtime"
-run_env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_DIRS="$work/xdg"
-    XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8)
-for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-    [ -z "${!name:-}" ] || run_env+=("$name=${!name}")
-done
+mkdir -p "$work/log"
+shares_pupil_env "$work" run_env
 outbox="$work/home/.local/share/ArithmeticQuiz/outbox"
 records() { find "$1" -maxdepth 1 -type f -name '*.json' 2>/dev/null | wc -l; }
 has_records() { [ "$(records "$1")" -eq "$2" ]; }

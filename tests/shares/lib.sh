@@ -14,6 +14,7 @@
 #                                  # SAMBA_SHARE: the share's folder on this machine
 #   samba_add_user USER PASSWORD   # one more account of the share (an existing
 #                                  # system account), for a second smbnetfs
+#   shares_pupil_env DIR ARRAY     # env and its arguments for a pupil's machine in DIR
 #   sshd_start                     # an sshd for root with a key of the test's own
 #   sshfs_mount REMOTE MOUNT [OPT] # REMOTE (a local folder) over sftp at MOUNT
 #   share_freeze "$SAMBA_PID"      # SIGSTOP to the server's processes; share_thaw
@@ -69,6 +70,21 @@ shares_init() {
     SHARES_TMP=$(mktemp -d "${TMPDIR:-/tmp}/arithquiz-shares.XXXXXX")
     chmod 755 "$SHARES_TMP"
     [ "${1:-}" = --no-trap ] || trap shares_cleanup EXIT
+}
+
+# shares_pupil_env DIR ARRAY : into ARRAY, env and its arguments for a pupil
+# on a machine of his own in DIR: a clean environment, his home DIR/home, no
+# display; the sanitizers' settings of tools/test-sanitized.sh go through.
+shares_pupil_env() {
+    local dir=$1 name
+    local -n into=$2
+    mkdir -p "$dir/home" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    into=(env -i PATH="$PATH" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_DIRS="$dir/xdg"
+        XDG_DATA_HOME="$dir/home/.local/share" XDG_CONFIG_HOME="$dir/home/.config" LC_ALL=C.UTF-8)
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        [ -z "${!name:-}" ] || into+=("$name=${!name}")
+    done
 }
 
 # A TCP port nobody listens on now.
