@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 TSetCatalogue::TSetCatalogue()
 {
     m_sets.push_back(std::make_shared<const TQuestionSet>(BuiltInSet()));
@@ -27,11 +29,14 @@ bool TSetCatalogue::AddFile(const QString &file, QString *why)
     }
     const QByteArray bytes = in.read(kMaxGiftBytes + 1);
     TGiftParsed parsed = ParseGift(bytes, file);
-    if (!parsed.Problems.empty() || parsed.Set.Questions.empty()) {
+    // As the quiz takes it: a set with notices alone (a skipped essay,
+    // feedback not shown) is the set the pupils took.
+    if (!parsed.Good()) {
+        const auto error = std::find_if(parsed.Problems.begin(), parsed.Problems.end(),
+                                        [](const TSetProblem &problem) { return !problem.Notice; });
         if (why)
             *why = QStringLiteral("%1: не набор вопросов (%2)")
-                       .arg(file, parsed.Problems.empty() ? QStringLiteral("вопросов нет")
-                                                          : parsed.Problems.front().Message);
+                       .arg(file, error == parsed.Problems.end() ? QStringLiteral("вопросов нет") : error->Message);
         return false;
     }
     Add(std::move(parsed.Set));

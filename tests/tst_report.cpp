@@ -10,7 +10,9 @@
 #include "reports/folderreader.h"
 #include "reports/folderscan.h"
 #include "reports/marks.h"
+#include "reports/sets.h"
 #include "reports/summary.h"
+#include "quiz/gift.h"
 #include "records/schoolsettings.h"
 #include "teacher/answersmodel.h"
 #include "teacher/classfilter.h"
@@ -204,6 +206,8 @@ private Q_SLOTS:
     void decisionsFileThroughTheReader();
     void ctrlTabFromAnyBox();
     void distractorsInWords();
+    void setFileWithNotices_data();
+    void setFileWithNotices();
 
 private:
     QTemporaryDir Home;
@@ -684,6 +688,35 @@ void TestReport::distractorsInWords()
     const TGroupStats most = Analyse(group(3, 0, 1), {1, 1, 1});
     QCOMPARE(DistractorNotes(most.Questions[0], {}),
              QStringList{"Неверный ответ 2 выбрали чаще верного: 3 против 1."});
+}
+
+// A set file the quiz runs is one the teacher's side reads: notices (a
+// skipped essay, feedback not shown) do not make it "not a set"; an error does.
+void TestReport::setFileWithNotices_data()
+{
+    QTest::addColumn<QByteArray>("gift");
+    QTest::addColumn<QString>("why"); // empty: taken
+    QTest::addRow("feedback, not shown") << QByteArray("Сколько? {=1#верно ~2#нет}\n") << QString();
+    QTest::addRow("an essay, skipped") << QByteArray("Сколько? {=1 ~2}\n\nОпишите {}\n") << QString();
+    QTest::addRow("an error") << QByteArray("Сколько? {~%50%1 ~2}\n")
+                              << QStringLiteral("не набор вопросов (у единственного верного варианта вес 50%, а нужно 100%)");
+}
+
+void TestReport::setFileWithNotices()
+{
+    QFETCH(QByteArray, gift);
+    QFETCH(QString, why);
+    const QString file = Home.filePath("notices.gift");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(gift), gift.size());
+    out.close();
+    TSetCatalogue sets;
+    QString got;
+    QCOMPARE(sets.AddFile(file, &got), why.isEmpty());
+    QCOMPARE(got, why.isEmpty() ? QString() : file + QStringLiteral(": ") + why);
+    if (why.isEmpty())
+        QVERIFY(sets.Find(QStringLiteral("notices"), ParseGift(gift, file).Set.Sha256));
 }
 
 QTEST_MAIN(TestReport)
